@@ -1,0 +1,81 @@
+#include "zq5500fp_app_messages.h"
+
+#include <zq7260.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace {
+
+QString &modelTextStore()
+{
+    static QString text;
+    return text;
+}
+
+QString title(const char *suffix)
+{
+    return QStringLiteral("Zentrix ") + modelTextStore() + QLatin1String(suffix);
+}
+
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &boxTitle, const QString &text,
+                                QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, boxTitle, text, buttons, QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// The driver's text, bounded by its buffer even when the driver left it unterminated.
+QString driverText(const char *buffer, int size)
+{
+    return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, uint(size))));
+}
+
+} // namespace
+
+void zq5500fp_setModelText(const QString &modelText)
+{
+    modelTextStore() = modelText;
+}
+
+QString zq5500fp_modelText()
+{
+    return modelTextStore();
+}
+
+void showError(QString text)
+{
+    const QMessageBox::StandardButton answer =
+        ask(QMessageBox::Critical, title(" SFP Error message"), text + QStringLiteral("\nDo you want to exit?"),
+            QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        std::exit(0);
+}
+
+void showWarning(QString text)
+{
+    ask(QMessageBox::Warning, title(" SFP Warning message"), text, QMessageBox::Ok);
+}
+
+void showInfo(QString text)
+{
+    ask(QMessageBox::Information, title(" SFP Info message"), text, QMessageBox::Ok);
+}
+
+void reportStatus(ViStatus status, const char *callText)
+{
+    if (status == VI_SUCCESS)
+        return;
+    char buffer[zq7260_ERROR_MESSAGE_BUFLEN] = {};
+    zq7260_error_message(VI_NULL, status, buffer);
+    const QString text = driverText(buffer, int(sizeof buffer));
+    // The texts are joined, never used as a printf format.
+    if (status < 0)
+        showError(QString::fromLatin1(callText) + QStringLiteral(" failed due to [") + text + QLatin1Char(']'));
+    else
+        showWarning(QStringLiteral("Warning: [") + text + QLatin1Char(']'));
+}

@@ -1,0 +1,8 @@
+#include "zq5500fp_fc.h"
+
+zq5500fp_genFC::zq5500fp_genFC(ViInt32 modelNumber)
+    : model(modelNumber), descriptor(), fcNumber()
+{
+}
+
+zq5500fp_genFC::~zq5500fp_genFC() = default;
