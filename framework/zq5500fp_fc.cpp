@@ -6,3 +6,8 @@ zq5500fp_genFC::zq5500fp_genFC(ViInt32 modelNumber)
 }
 
 zq5500fp_genFC::~zq5500fp_genFC() = default;
+
+QString zq5500fp_genFC::modelText() const
+{
+    return QStringLiteral("%1").arg(model, 4, 16, QLatin1Char(' '));
+}
