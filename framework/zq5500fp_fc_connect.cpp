@@ -100,7 +100,7 @@ int zq5500fp_fcSelect::connectFC()
             for (;;) {
                 QStringList descriptors;
                 QList<int> numbers;
-                enterAddress.saveDescriptors(descriptors, numbers);
+                enterAddress.saveDescriptors(&descriptors, &numbers);
                 if (entriesValid(descriptors, numbers)) {
                     descriptor = descriptors.join(QLatin1Char(','));
                     for (int i = 0; i < descriptors.size() && i < FcNumberCount; ++i)
