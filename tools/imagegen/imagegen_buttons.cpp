@@ -35,7 +35,8 @@ QImage startContIcon()
     QImage image(12, 12, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    drawTriangle(p, 1, 5);
+    // A column apart, so that the two stay distinct at this size.
+    drawTriangle(p, 0, 5);
     drawTriangle(p, 6, 5);
     return image;
 }

@@ -7,6 +7,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <cstring>
+
 namespace imagegen {
 
 QFont pictureFont(int pixelSize, bool bold)
@@ -62,7 +64,9 @@ QImage twoColour(const QSize &size, const QRect &inner, QRgb outside, QRgb insid
 {
     QImage image(size, QImage::Format_Mono);
     image.setColorTable({outside, inside});
-    image.fill(0);
+    // fill() leaves the padding at the end of each line untouched; clear it all so that the
+    // files come out the same every time.
+    std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
     for (int y = inner.top(); y <= inner.bottom(); ++y) {
         for (int x = inner.left(); x <= inner.right(); ++x)
             image.setPixel(x, y, 1);
