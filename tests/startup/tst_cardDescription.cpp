@@ -1,6 +1,7 @@
 // The 7260 card description: hardware codes, texts, and the driver operations against the
 // simulated system.
 #include "zq7260fp_fc.h"
+#include "zqsim.h"
 #include "zqtest.h"
 
 #include <visa.h>
@@ -14,12 +15,15 @@ class tst_cardDescription : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void isSupportedOnlyForItsCode();
     void modelAndTexts();
     void driverRevision();
     void errorText_data();
     void errorText();
     void openKeepsCopiesAndOpens();
+    void openPassesNumberAndFlags_data();
+    void openPassesNumberAndFlags();
     void openCutsStoredDescriptorOnly();
     void openRefusesNullArguments_data();
     void openRefusesNullArguments();
@@ -39,6 +43,13 @@ std::unique_ptr<ViInt16[]> numbers(ViInt16 first)
 }
 
 } // namespace
+
+void tst_cardDescription::init()
+{
+    // The built-in default system: a 7260 in FC 1 of "VXI0::3::INSTR", another model in FC 2.
+    zqsim::reset();
+    QVERIFY(zqsim::systemError().isEmpty());
+}
 
 void tst_cardDescription::isSupportedOnlyForItsCode()
 {
@@ -117,25 +128,70 @@ void tst_cardDescription::openKeepsCopiesAndOpens()
     QCOMPARE(fc.fcNumber[0], ViInt16(2));
 }
 
+void tst_cardDescription::openPassesNumberAndFlags_data()
+{
+    QTest::addColumn<int>("fcNumber");
+    QTest::addColumn<int>("flag1");
+    QTest::addColumn<int>("flag2");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("textNames");
+
+    QTest::newRow("the 7260") << 1 << 1 << 1 << int(VI_SUCCESS) << QString();
+    QTest::newRow("flags 0 and 0") << 1 << 0 << 0 << int(VI_SUCCESS) << QString();
+    QTest::newRow("another model") << 2 << 1 << 1 << int(zq7260_ERROR_NO_CARD) << "another model";
+    QTest::newRow("first flag is the ID query") << 1 << 2 << 1 << int(zq7260_ERROR_PARAMETER_RANGE) << "ID query flag";
+    QTest::newRow("second flag is the reset") << 1 << 1 << 2 << int(zq7260_ERROR_PARAMETER_RANGE) << "reset flag";
+}
+
+void tst_cardDescription::openPassesNumberAndFlags()
+{
+    QFETCH(int, fcNumber);
+    QFETCH(int, flag1);
+    QFETCH(int, flag2);
+    QFETCH(int, status);
+    QFETCH(QString, textNames);
+
+    zq7260_fc fc;
+    const auto list = numbers(ViInt16(fcNumber));
+    ViSession vi = 0;
+    QCOMPARE(fc.open("VXI0::3::INSTR", list.get(), ViUInt16(flag1), ViUInt16(flag2), &vi), ViStatus(status));
+    if (status == VI_SUCCESS) {
+        QVERIFY(zqsim::cardState(QStringLiteral("VXI0::3::INSTR"), fcNumber).sessionOpen);
+        QCOMPARE(fc.close(vi), ViStatus(VI_SUCCESS));
+        QVERIFY(!zqsim::cardState(QStringLiteral("VXI0::3::INSTR"), fcNumber).sessionOpen);
+    } else {
+        QVERIFY2(fc.errorText(status).contains(textNames), qPrintable(fc.errorText(status)));
+    }
+}
+
 void tst_cardDescription::openCutsStoredDescriptorOnly()
 {
-    // The carrier's descriptor padded with blanks far beyond the stored copy: the driver must see
-    // the whole text, so the stored copy is cut and the session still opens.
+    // A descriptor far longer than the stored copy: the copy keeps its first 2047 characters, and
+    // the driver is called once, with the caller's whole text (which it refuses as too long, as
+    // it refuses the same text given to it directly).
     zq7260_fc fc;
-    const QByteArray whole = QByteArray("VXI0::3::INSTR") + QByteArray(3000, ' ');
+    QByteArray whole(3000, 'x');
+    whole.replace(0, 14, "VXI0::3::INSTR");
+    whole[2046] = 'A';
+    whole[2047] = 'B';
     const auto list = numbers(1);
     ViSession vi = 0;
+    zqsim::resetCallCounts();
     const ViStatus status = fc.open(whole.constData(), list.get(), 1, 1, &vi);
+    QCOMPARE(zqsim::callCount("zq7260_init"), 1);
+    QCOMPARE(std::strlen(fc.descriptor), size_t(zq5500fp_genFC::DescriptorSize - 1));
     QCOMPARE(QByteArray(fc.descriptor), whole.left(zq5500fp_genFC::DescriptorSize - 1));
-    QCOMPARE(std::strlen(fc.descriptor), size_t(2047));
+    QCOMPARE(fc.descriptor[2046], 'A');
+    QCOMPARE(std::memcmp(fc.fcNumber, list.get(), sizeof fc.fcNumber), 0);
 
     ViSession direct = 0;
-    const ViStatus expected = zq7260_init(whole.constData(), 1, 1, 1, &direct);
-    if (expected >= 0)
-        zq7260_close(direct);
-    QCOMPARE(status, expected);
-    if (status >= 0)
-        fc.close(vi);
+    QCOMPARE(status, zq7260_init(whole.constData(), 1, 1, 1, &direct));
+    QCOMPARE(status, ViStatus(VI_ERROR_INV_RSRC_NAME));
+
+    // Exactly 2047 characters fit whole.
+    const QByteArray fits = whole.left(zq5500fp_genFC::DescriptorSize - 1);
+    fc.open(fits.constData(), list.get(), 1, 1, &vi);
+    QCOMPARE(QByteArray(fc.descriptor), fits);
 }
 
 void tst_cardDescription::openRefusesNullArguments_data()
@@ -157,7 +213,8 @@ void tst_cardDescription::openRefusesNullArguments()
     const auto first = numbers(1);
     ViSession vi = 0;
     QCOMPARE(fc.open("VXI0::3::INSTR", first.get(), 1, 1, &vi), ViStatus(VI_SUCCESS));
-    fc.close(vi);
+    QCOMPARE(fc.close(vi), ViStatus(VI_SUCCESS));
+    zqsim::resetCallCounts();
 
     const auto list = numbers(7);
     ViSession untouched = 0;
@@ -165,6 +222,8 @@ void tst_cardDescription::openRefusesNullArguments()
                      &untouched),
              ViStatus(zq7260_ERROR_NULL_POINTER));
     QCOMPARE(untouched, ViSession(0));
+    QCOMPARE(zqsim::openSessionCount(), 0);
+    QCOMPARE(zqsim::callCount("zq7260_init"), 0);
     // Nothing of the refused call is kept.
     QCOMPARE(QByteArray(fc.descriptor), QByteArray("VXI0::3::INSTR"));
     QCOMPARE(fc.fcNumber[0], ViInt16(1));
