@@ -69,8 +69,8 @@ QFont boldFont(int pointSize)
 
 int lineHeight(int pointSize)
 {
-    const QPixmap device(1, 1);
-    return QFontMetrics(boldFont(pointSize), const_cast<QPixmap *>(&device)).height();
+    QPixmap device(1, 1);
+    return QFontMetrics(boldFont(pointSize), &device).height();
 }
 
 // The smallest rectangle holding every pixel of image that differs from reference inside area.
@@ -217,13 +217,13 @@ void tst_splash::textPlaces()
     const QRect noticeRect(x, 400 - 2 * h8, w, h8);
     const QRect textBand(0, DeviceArea.bottom() + 1, 520, 400 - DeviceArea.bottom() - 1);
 
-    const QImage empty = splash(0x0042, true);
+    const QImage empty = splash(0x0042, true, QString(), QString(), margin);
     const QImage notice = splash(0x0042, true, QStringLiteral("Notice"), QString(), margin);
     const QImage described = splash(0x0042, true, QString(), QStringLiteral("Short"), margin);
 
     const QRect title = changedRect(empty, background(), textBand);
     QVERIFY(titleRect.contains(title));
-    QVERIFY(qAbs((title.left() - 87) - (499 - title.right())) <= 2);
+    QVERIFY(qAbs((title.left() - x) - (x + w - 1 - title.right())) <= 2);
 
     const QRect noticeText = changedRect(notice, empty, textBand);
     QVERIFY(noticeText.isValid());
