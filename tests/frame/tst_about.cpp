@@ -4,14 +4,13 @@
 #include "zqtest.h"
 
 #include <zq5500fp_app_about.h>
+#include <zq_resources.h>
 
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-
-void zq_initResources();
 
 namespace {
 
@@ -249,10 +248,14 @@ void tst_about::pictureAtFontHeight14()
     const QFont font = zqtest::fontWithHeight(14, 14, &ok);
     if (!ok)
         QSKIP("no font with a metrics height of 14");
-    const QFont previous = QApplication::font();
+    // The dialog takes the application font when it is built (and follows it afterwards).
+    struct FontGuard
+    {
+        QFont previous = QApplication::font();
+        ~FontGuard() { QApplication::setFont(previous); }
+    } guard;
     QApplication::setFont(font);
     zq5500fp_About dialog("4.3.1", "3.1.7", "7260", "notice", nullptr, "5.2.0");
-    QApplication::setFont(previous);
     QCOMPARE(dialog.fontMetrics().height(), 14);
 
     QLabel *label = pictureLabel(dialog);

@@ -7,9 +7,12 @@
 
 #include <visa.h>
 #include <zq7260.h>
+#include <zqsim.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QMessageBox>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -72,6 +75,7 @@ class tst_messages : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void boxes_data();
     void boxes();
     void boxOverActiveWindow();
@@ -83,6 +87,8 @@ private slots:
     void yesEndsProcess();
     void oneBoxPerFailingCall();
     void callTextIsNotAFormat();
+    void driverTextFillingTheBuffer();
+    void driverLeavesNoText();
 };
 
 void tst_messages::initTestCase()
@@ -90,6 +96,11 @@ void tst_messages::initTestCase()
     zq5500fp_setModelText(QStringLiteral("7260"));
     QVERIFY(!driverText(ErrorStatus).isEmpty());
     QVERIFY(!driverText(WarningStatus).isEmpty());
+}
+
+void tst_messages::cleanup()
+{
+    zqsim::reset(); // back to the default system whatever a test loaded
 }
 
 void tst_messages::boxes_data()
@@ -165,10 +176,13 @@ void tst_messages::zeroStatusReportsNothing()
 {
     BoxAnswerer answerer;
     answerer.escape(); // would close a box if one came
+    zqsim::resetCallCounts();
     reportStatus(VI_SUCCESS, "zq7260_stopDAQ(d_vi)");
     QTest::qWait(50);
     QVERIFY(answerer.seen.isEmpty());
     QCOMPARE(answerer.pending(), 1);
+    QCOMPARE(zqsim::callCount("zq7260_error_message"), 0);
+    QCOMPARE(zqsim::totalCallCount(), 0);
 }
 
 void tst_messages::errorStatus_data()
@@ -185,7 +199,9 @@ void tst_messages::errorStatus()
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QWidget *parent = nullptr;
     answerNoting(answerer, answer, &icon, &parent);
+    zqsim::resetCallCounts();
     reportStatus(ErrorStatus, "zq7260_stopDAQ(d_vi)");
+    QCOMPARE(zqsim::callCount("zq7260_error_message"), 1);
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen.at(0).title, QStringLiteral("Zentrix 7260 SFP Error message"));
     QCOMPARE(answerer.seen.at(0).text, QStringLiteral("zq7260_stopDAQ(d_vi) failed due to [") + driverText(ErrorStatus)
@@ -252,6 +268,44 @@ void tst_messages::callTextIsNotAFormat()
     reportStatus(ErrorStatus, "zq7260_setName(d_vi, \"%s%n%d\")");
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.at(0).text.startsWith(QStringLiteral("zq7260_setName(d_vi, \"%s%n%d\") failed due to [")));
+}
+
+// A driver text as long as the buffer, or longer, is shown as far as the buffer holds it. The
+// simulator names the file of an unusable system in its text, so a long file name makes one.
+void tst_messages::driverTextFillingTheBuffer()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.path();
+    while (path.size() < 2 * zq7260_ERROR_MESSAGE_BUFLEN)
+        path += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    path += QStringLiteral("/system.json");
+    QVERIFY(!zqsim::loadSystemFromFile(path));
+
+    const QString full = QStringLiteral("The simulated system is unusable");
+    const QString shownByDriver = driverText(zq7260_ERROR_SIM_SYSTEM);
+    QCOMPARE(shownByDriver.toLocal8Bit().size(), zq7260_ERROR_MESSAGE_BUFLEN - 1);
+    QVERIFY(shownByDriver.startsWith(full));
+
+    BoxAnswerer answerer;
+    answerer.answer(QStringLiteral("No"));
+    reportStatus(zq7260_ERROR_SIM_SYSTEM, "zq7260_stopDAQ(d_vi)");
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.at(0).text, QStringLiteral("zq7260_stopDAQ(d_vi) failed due to [") + shownByDriver
+                                           + QStringLiteral("]\nDo you want to exit?"));
+}
+
+// A status the driver has no text for leaves its buffer as it was: the text is empty.
+void tst_messages::driverLeavesNoText()
+{
+    BoxAnswerer answerer;
+    answerer.answer(QStringLiteral("No"));
+    answerer.answer(QStringLiteral("OK"));
+    reportStatus(-1, "zq7260_stopDAQ(d_vi)");
+    reportStatus(1, "zq7260_stopDAQ(d_vi)");
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.at(0).text, QStringLiteral("zq7260_stopDAQ(d_vi) failed due to []\nDo you want to exit?"));
+    QCOMPARE(answerer.seen.at(1).text, QStringLiteral("Warning: []"));
 }
 
 ZQ_TEST_MAIN(tst_messages)

@@ -7,6 +7,7 @@
 #include <zq5500fp_app_messages.h>
 #include <zq5500fp_app_util.h>
 #include <zq5500fp_led.h>
+#include <zq_resources.h>
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -19,8 +20,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWhatsThis>
-
-void zq_initResources();
 
 namespace {
 
