@@ -154,7 +154,8 @@ void zq5500fp_digitCtrl::buildFormat()
     const Row &row = formatTable[base];
     format = PrintfFormat::build(formatSpec, row, intMode == 1);
     if (intMode == 1) {
-        inputExpression.setPattern(inputPattern(isSigned, bitWidth, row.radix, formatSpec.precision));
+        inputExpression.setPattern(
+            inputPattern(isSigned, bitWidth, row.radix, formatSpec.precision));
         patternValidator->setRegularExpression(inputExpression);
     }
 }

@@ -60,6 +60,9 @@ public:
     QSize minimumSizeHint() const override;
 
 public slots:
+    // Set the value, clamped into the range; valueChanged() follows only when it changed (a NaN
+    // after a number or the other way round is a change, NaN after NaN is not). Setting the other
+    // kind of value asks first.
     void setValue(double v);
     void setValue(const intXXL &v);
     void setValue(qint64 init);

@@ -177,7 +177,8 @@ QString formatInteger(const PrintfFormat &format, quint64 bits)
     if (format.conversion() == 'd')
         n = std::snprintf(buffer, sizeof buffer, format.text(), static_cast<long long>(bits));
     else
-        n = std::snprintf(buffer, sizeof buffer, format.text(), static_cast<unsigned long long>(bits));
+        n = std::snprintf(buffer, sizeof buffer, format.text(),
+                          static_cast<unsigned long long>(bits));
     if (n < 0)
         buffer[0] = '\0';
     return QString::fromLatin1(buffer);

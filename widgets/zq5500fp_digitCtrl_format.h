@@ -76,7 +76,8 @@ private:
 // (a "%f" of a huge number) is shown in the shortest exact form instead ("%.17g"), so that taking
 // the text back never changes the value by cutting it.
 QString formatDouble(const PrintfFormat &format, double v);
-// printf of a 64-bit pattern with an integer format: 'd' reads it as signed, the others as unsigned.
+// printf of a 64-bit pattern with an integer format: 'd' reads it as signed, the others as
+// unsigned.
 QString formatInteger(const PrintfFormat &format, quint64 bits);
 
 // The input pattern of an integer control for a row of the given radix: digits of the row, at

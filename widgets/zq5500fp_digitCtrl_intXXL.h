@@ -38,14 +38,18 @@ public:
         return r;
     }
     static constexpr intXXL minimum80() { return fromWords(0, 0, 0, 0, 0x8000); }
-    static constexpr intXXL maximum80() { return fromWords(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x7FFF); }
+    static constexpr intXXL maximum80()
+    {
+        return fromWords(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x7FFF);
+    }
 
     constexpr quint16 word(int i) const { return w[i]; }
     // The low four words read as a signed 64-bit number (the fifth word is dropped).
     constexpr qint64 toInt64() const { return qint64(low64()); }
     constexpr quint64 low64() const
     {
-        return quint64(w[0]) | (quint64(w[1]) << 16) | (quint64(w[2]) << 32) | (quint64(w[3]) << 48);
+        return quint64(w[0]) | (quint64(w[1]) << 16) | (quint64(w[2]) << 32)
+            | (quint64(w[3]) << 48);
     }
     constexpr bool isNegative() const { return (w[4] & 0x8000) != 0; }
     constexpr bool isZero() const { return (w[0] | w[1] | w[2] | w[3] | w[4]) == 0; }

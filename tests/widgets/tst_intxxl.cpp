@@ -209,8 +209,8 @@ void tst_intXXL::divisionBySigned16()
     const qint16 edgeDivisors[] = {1, -1, 2, -2, 10, 16, 8, 32767, -32768, -32767};
     for (int i = 0; i < rounds; ++i) {
         const intXXL a = ops.next();
-        qint16 d = (i % 3 == 0) ? edgeDivisors[ops.raw() % (sizeof edgeDivisors / sizeof *edgeDivisors)]
-                                : qint16(ops.raw());
+        const size_t edges = sizeof edgeDivisors / sizeof *edgeDivisors;
+        qint16 d = (i % 3 == 0) ? edgeDivisors[ops.raw() % edges] : qint16(ops.raw());
         if (d == 0)
             d = 7;
         // C++ division truncates toward zero, as the quotient must.
