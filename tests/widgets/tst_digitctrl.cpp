@@ -69,6 +69,22 @@ QSignalSpy *intSpy(zq5500fp_digitCtrl *c)
     return new QSignalSpy(c, QOverload<qint64>::of(&zq5500fp_digitCtrl::valueChanged));
 }
 
+// Counts the losses of focus a widget is told of.
+class FocusOutCounter : public QObject
+{
+public:
+    explicit FocusOutCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            ++count;
+        return false;
+    }
+};
+
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
@@ -727,6 +743,7 @@ void tst_digitCtrl::formatMenu()
 
     // Typed in decimal, not taken over yet; the menu opening takes it in the old format.
     typeInto(c, "26");
+    const FocusOutCounter focusOuts(c);
     clickMenuItemWhenShown(QStringLiteral("hexadecimal upper"));
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(2, 2));
     QVERIFY(QApplication::sendEvent(c->formatButton(), &rightClick));
@@ -737,7 +754,10 @@ void tst_digitCtrl::formatMenu()
     QCOMPARE(c->text(), QStringLiteral("1A"));
     QCOMPARE(c->formatButton()->text(), QStringLiteral("H"));
     QCOMPARE(changed->count(), 1);
-    QCOMPARE(returned.count(), 1); // the menu opening took the focus
+    // The menu opening took the focus (and, on some platforms, the activation of its window as
+    // well): one returnPressed() for each loss.
+    QVERIFY(focusOuts.count >= 1);
+    QCOMPARE(returned.count(), focusOuts.count);
     const QList<QAction *> actions = c->formatMenu()->actions();
     QVERIFY(actions.at(2)->isChecked());
     QVERIFY(!actions.at(0)->isChecked());

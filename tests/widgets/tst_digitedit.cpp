@@ -16,6 +16,26 @@
 #include <cmath>
 #include <memory>
 
+namespace {
+
+// Counts the losses of focus a widget is told of.
+class FocusOutCounter : public QObject
+{
+public:
+    explicit FocusOutCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
 class tst_digitEdit : public QObject
 {
     Q_OBJECT
@@ -89,6 +109,7 @@ void tst_digitEdit::eachLossOfFocusIsReturn()
     QFETCH(QString, how);
     showAndFocus(edit);
     QSignalSpy returned(edit, &QLineEdit::returnPressed);
+    const FocusOutCounter focusOuts(edit);
     if (how == QLatin1String("tab")) {
         QTest::keyClick(edit, Qt::Key_Tab);
         QTRY_VERIFY(other->hasFocus());
@@ -100,8 +121,11 @@ void tst_digitEdit::eachLossOfFocusIsReturn()
         menu.addAction(QStringLiteral("item"));
         menu.popup(edit->mapToGlobal(QPoint(0, 0)));
         QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
-        QCOMPARE(returned.count(), 1);
+        QVERIFY(returned.count() >= 1);
+        // Some platforms also move the window activation to the popup: a further loss.
+        QCOMPARE(returned.count(), focusOuts.count);
         menu.close();
+        return;
     }
     QCOMPARE(returned.count(), 1);
 }

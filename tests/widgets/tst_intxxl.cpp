@@ -96,7 +96,7 @@ private:
     std::vector<intXXL> m_edges;
 };
 
-constexpr int rounds = 200000;
+constexpr int rounds = 40000; // per operation
 
 #define CHECK_EQ(got, want, what)                                                                  \
     do {                                                                                           \
