@@ -1,0 +1,33 @@
+// The behaviour of a simulated 7260: its setting ranges and timing grids, the acquisition pace
+// and the data it acquires.
+#ifndef SIMULATOR_ZQSIM_CARD_H
+#define SIMULATOR_ZQSIM_CARD_H
+
+#include <visa.h>
+
+#include <QtGlobal>
+
+namespace zqsim {
+
+// The scan interval's grid: steps of 3.2e-6 s below 8.192e-4 s and of 1.024e-4 s from there,
+// within 5.12e-5 to 0.0262144 s. Returns false when seconds lies outside that range; otherwise
+// *snapped is the next grid point at or above it.
+bool snapScanInterval(double seconds, double *snapped);
+// The conversion time's grid: steps of 1.6e-6 s up to 0.0065408 s, 2.56e-5 s up to 0.1046528 s
+// and 0.0065536 s above, within 5.12e-5 to 1.671168 s.
+bool snapConvTime(double seconds, double *snapped);
+
+// The input range in volts for a gain index (0..3: gains 1, 10, 100, 1000).
+double gainRange(int gain);
+
+// The value of a channel (0..23 inputs, 24 ground, 25 reference) at one scan of an acquisition.
+double sampleValue(int channel, int scan, double scanInterval, int gain, double vref, quint32 acquisition);
+
+int channelCount(ViUInt32 pattern);
+
+const ViUInt32 AllChannels = (1u << 26) - 1;
+const ViInt32 MaxScans = 65535;
+
+} // namespace zqsim
+
+#endif // SIMULATOR_ZQSIM_CARD_H
