@@ -3,6 +3,8 @@
 #include "zq5500fp_fc_resourceinfo.h"
 #include "zq5500fp_fc_select.h"
 
+#include <zq_records.h>
+
 #include "boxanswerer.h"
 #include "zqsim.h"
 #include "zqtest.h"
@@ -382,13 +384,13 @@ void tst_autofind::threadCountFollowsResources()
 
 void tst_autofind::slotCountBeyondRecord()
 {
-    // The carrier data hold the codes of the first slots only; a carrier that reports more slots
+    // The carrier data hold the codes of the first slotCodes only; a carrier that reports more slotCodes
     // shows the cards of those.
-    QJsonArray slots = repeated(0, zq5500_CARRIER_CODES - 1);
-    slots.append("0xC61E");
+    QJsonArray slotCodes = repeated(0, zq5500_CARRIER_CODES - 1);
+    slotCodes.append("0xC61E");
     for (int i = 0; i < 5; ++i)
-        slots.append("0xC61E");
-    QVERIFY(load(systemText({vxiCarrier("VXI0::3::INSTR", 3, 5500, slots)})));
+        slotCodes.append("0xC61E");
+    QVERIFY(load(systemText({vxiCarrier("VXI0::3::INSTR", 3, 5500, slotCodes)})));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
     QCOMPARE(dialog.autoFind(), 1);
@@ -433,17 +435,18 @@ void tst_autofind::cardLimit()
 void tst_autofind::exactlyTheCardLimit()
 {
     QVERIFY(load(systemText({
-        vxiCarrier("VXI0::1::INSTR", 1, 5500, repeated("0xC61E", 200)),
-        vxiCarrier("VXI0::2::INSTR", 2, 5500, repeated("0xC61E", 56)),
-        vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC41C"}),
+        vxiCarrier("VXI0::1::INSTR", 1, 5500, repeated("0xC61E", 100)),
+        vxiCarrier("VXI0::2::INSTR", 2, 5500, repeated("0xC61E", 100)),
+        vxiCarrier("VXI0::3::INSTR", 3, 5500, repeated("0xC61E", 56)),
+        vxiCarrier("VXI0::4::INSTR", 4, 5500, {"0xC41C"}),
     })));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
     BoxAnswerer answerer;
     QCOMPARE(dialog.autoFind(), zq5500fp_CARD_LIMIT);
     QVERIFY(answerer.seen.isEmpty()); // not more than the tree can offer: nothing to say
-    QCOMPARE(dialog.tree->topLevelItem(0)->childCount(), 3);
-    QCOMPARE(dialog.tree->topLevelItem(0)->child(2)->childCount(), 1);
+    QCOMPARE(dialog.tree->topLevelItem(0)->childCount(), 4);
+    QCOMPARE(dialog.tree->topLevelItem(0)->child(3)->childCount(), 1);
 }
 
 void tst_autofind::searchAgainStartsOver()

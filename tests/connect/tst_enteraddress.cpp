@@ -77,14 +77,16 @@ QString tst_enteraddress::storedValue(const QString &key) const
 }
 
 // Types into a row as a user does: the descriptor replaces the box's text, the card number is
-// picked by typing its item's text into the closed box.
+// picked with the arrow keys in the closed box.
 static void fillRow(zq5500fp_fcEnterAddressFc *row, const QString &descriptor, int fcNumber)
 {
     QLineEdit *edit = row->descriptorBox->lineEdit();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, descriptor);
-    QTest::keyClicks(row->fcNumberBox, fcNumber == 0 ? QStringLiteral("Select") : QStringLiteral("FC %1").arg(fcNumber));
+    QTest::keyClick(row->fcNumberBox, Qt::Key_Home);
+    for (int i = 0; i < fcNumber; ++i)
+        QTest::keyClick(row->fcNumberBox, Qt::Key_Down);
     QCOMPARE(row->fcNumberBox->currentIndex(), fcNumber);
 }
 

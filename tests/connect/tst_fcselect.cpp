@@ -101,6 +101,14 @@ static QPoint centre(QTreeWidget *tree, QTreeWidgetItem *item)
     return tree->visualItemRect(item).center();
 }
 
+// A double-click as the window system delivers it: a click, then the double-click event.
+static void doubleClick(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    const QPoint at = centre(tree, item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
 void tst_fcselect::dialogLook_data()
 {
     QTest::addColumn<bool>("multi");
@@ -156,8 +164,7 @@ void tst_fcselect::doubleClickOnRowsThatAreNoCard()
     dialog.descriptor = QStringLiteral("before");
     dialog.fcCount = 7;
 
-    QTreeWidgetItem *item = row(&dialog, kind);
-    QTest::mouseDClick(dialog.tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre(dialog.tree, item));
+    doubleClick(dialog.tree, row(&dialog, kind));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(dialog.descriptor, QStringLiteral("before"));
@@ -170,8 +177,9 @@ void tst_fcselect::doubleClickAcceptsCard()
     fill(&dialog);
     BoxAnswerer answerer;
     answerer.act([&](QWidget *) {
-        QTreeWidgetItem *item = row(&dialog, "lxi card");
-        QTest::mouseDClick(dialog.tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre(dialog.tree, item));
+        doubleClick(dialog.tree, row(&dialog, "other card")); // disabled: nothing happens
+        QVERIFY(dialog.isVisible());
+        doubleClick(dialog.tree, row(&dialog, "lxi card"));
     });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QCOMPARE(dialog.descriptor, QStringLiteral("TCPIP0::192.168.2.60::inst0::INSTR"));
@@ -282,7 +290,8 @@ void tst_fcselect::cancelRejects()
     BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Cancel"));
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
-    answerer.escape();
+    BoxAnswerer escaper;
+    escaper.escape();
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
 }
 

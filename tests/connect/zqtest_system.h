@@ -10,21 +10,21 @@
 
 namespace zqtest {
 
-inline QJsonObject carrier(int model, const QJsonArray &slots)
+inline QJsonObject carrier(int model, const QJsonArray &slotCodes)
 {
-    return QJsonObject{{"model", model}, {"slots", slots}};
+    return QJsonObject{{"model", model}, {"slots", slotCodes}};
 }
 
 // A VXI carrier in the given VXI slot.
-inline QJsonObject vxiCarrier(const QString &descriptor, int slot, int model, const QJsonArray &slots)
+inline QJsonObject vxiCarrier(const QString &descriptor, int slot, int model, const QJsonArray &slotCodes)
 {
-    return QJsonObject{{"descriptor", descriptor}, {"slot", slot}, {"carrier", carrier(model, slots)}};
+    return QJsonObject{{"descriptor", descriptor}, {"slot", slot}, {"carrier", carrier(model, slotCodes)}};
 }
 
 // An LXI carrier at the given network address.
-inline QJsonObject lxiCarrier(const QString &descriptor, const QString &address, int model, const QJsonArray &slots)
+inline QJsonObject lxiCarrier(const QString &descriptor, const QString &address, int model, const QJsonArray &slotCodes)
 {
-    return QJsonObject{{"descriptor", descriptor}, {"address", address}, {"carrier", carrier(model, slots)}};
+    return QJsonObject{{"descriptor", descriptor}, {"address", address}, {"carrier", carrier(model, slotCodes)}};
 }
 
 // A resource that is not a carrier of the family.
@@ -48,10 +48,10 @@ inline QByteArray systemText(const QJsonArray &resources, double timeScale = 0.0
 // n copies of one slot entry.
 inline QJsonArray repeated(const QJsonValue &slot, int n)
 {
-    QJsonArray slots;
+    QJsonArray slotCodes;
     for (int i = 0; i < n; ++i)
-        slots.append(slot);
-    return slots;
+        slotCodes.append(slot);
+    return slotCodes;
 }
 
 } // namespace zqtest
