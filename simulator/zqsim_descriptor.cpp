@@ -232,10 +232,15 @@ bool translateExpression(const QString &expression, QString *pattern)
 {
     QString out;
     bool haveAtom = false; // whether a quantifier may follow
+    // What was read last, for the places where an alternative may not be empty: the translated
+    // text cannot tell, as it also ends in '|' after a quoted one.
+    enum { Start, Open, Bar, Other } last = Start;
     int depth = 0;
     const int n = expression.size();
     for (int i = 0; i < n; ++i) {
         const QChar c = expression.at(i);
+        const auto previous = last;
+        last = Other;
         switch (c.unicode()) {
         case '?':
             out += QLatin1Char('.');
@@ -290,19 +295,21 @@ bool translateExpression(const QString &expression, QString *pattern)
             ++depth;
             out += QLatin1String("(?:");
             haveAtom = false;
+            last = Open;
             break;
         case ')':
-            if (depth == 0 || out.endsWith(QLatin1String("(?:")))
+            if (depth == 0 || previous == Open)
                 return false;
             --depth;
             out += QLatin1Char(')');
             haveAtom = true;
             break;
         case '|':
-            if (out.isEmpty() || out.endsWith(QLatin1Char('|')) || out.endsWith(QLatin1String("(?:")))
+            if (previous == Start || previous == Bar || previous == Open)
                 return false;
             out += QLatin1Char('|');
             haveAtom = false;
+            last = Bar;
             break;
         case '{':
         case '}':
@@ -315,7 +322,7 @@ bool translateExpression(const QString &expression, QString *pattern)
             break;
         }
     }
-    if (depth != 0 || out.isEmpty() || out.endsWith(QLatin1Char('|')))
+    if (depth != 0 || last == Start || last == Bar)
         return false;
     *pattern = QLatin1String("\\A(?:") + out + QLatin1String(")\\z");
     return true;

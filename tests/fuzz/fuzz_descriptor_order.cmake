@@ -1,0 +1,1 @@
+zq_add_fuzzer(NAME fuzz_descriptor_order SOURCES fuzz_descriptor_order.cpp LIBS zq_framework zq_platform)

@@ -1,0 +1,1 @@
+zq_add_fuzzer(NAME fuzz_stored_descriptors SOURCES fuzz_stored_descriptors.cpp LIBS zq_framework zq_platform zq_resources)
