@@ -1,7 +1,8 @@
+#include "zq_resources.h"
+
 #include <QtGlobal>
 
-// Registers the compiled-in images; a static library's resources must be initialised explicitly,
-// or the linker may drop them.
+// A static library's resources must be initialised explicitly, or the linker may drop them.
 void zq_initResources()
 {
     Q_INIT_RESOURCE(zq_resources);
