@@ -111,8 +111,14 @@ void tst_SimFile::badText()
     QFETCH(QString, place);
     QFETCH(QString, reason);
 
+    // Checking alone leaves the system as it was.
+    QString checked;
+    QVERIFY(!zqsim::checkSystemText(json, &checked));
+    QVERIFY(zqsim::systemError().isEmpty());
+
     QString error;
     QVERIFY(!zqsim::loadSystemFromText(json, &error));
+    QCOMPARE(error, checked);
     QVERIFY2(error.startsWith("(text):" + place + ": "), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY(!error.contains('\n'));
