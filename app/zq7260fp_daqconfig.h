@@ -1,0 +1,70 @@
+// The data-acquisition configuration dialog: channels, scans, input trigger, scan interval,
+// conversion time and voltage reference, read from the card and written back to it.
+#ifndef APP_ZQ7260FP_DAQCONFIG_H
+#define APP_ZQ7260FP_DAQCONFIG_H
+
+#include <visa.h>
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class zq5500fp_AppFC;
+class zq5500fp_digitCtrl;
+
+class zq7260fp_daqConfigWidget : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ChannelCount = 26;   // ids 0..23 inputs, 24 ground, 25 voltage reference
+    static constexpr int GroundChannel = 24;
+    static constexpr int VrefChannel = 25;
+    static constexpr int FilterCount = 4;
+    static constexpr int VrefTableSize = 20;
+    static constexpr int MaxFifoSize = 16382;
+
+    // "Ch 1".."Ch 24", "Gnd", "Vref", indexed by channel id.
+    static const char *const channelNames[ChannelCount];
+    // The conversion time preset for each front-end filter index, in seconds.
+    static const double convTimeTable[FilterCount];
+    // The selectable reference voltages; the main window replaces them from the card.
+    static double vrefTable[VrefTableSize];
+    static ViInt32 vrefCount;
+
+    // Copies the session and the demo flag of parent, then reads the card.
+    explicit zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent);
+
+    // Read by the acquisition: the selected channel ids in ascending order.
+    int selCount = 0;
+    int selList[ChannelCount] = {};
+
+    QSpinBox *scans;
+    QComboBox *itri;
+    zq5500fp_digitCtrl *freq;
+    QLabel *freqLabel;
+    zq5500fp_digitCtrl *adel;
+    QComboBox *vrefCombo;
+
+public slots:
+    void selAllCh();
+    void clrAllCh();
+    void updateFreq();
+    void setItri(int itri);
+    void setAdel(int filt);
+    void adelChanged(double value);
+    void setConfig();
+    void getConfig();
+    void setFreqStep(double value);
+    void closeSlot();
+
+private:
+    ViSession d_vi;
+    int d_demo;
+    int d_fifoSize = MaxFifoSize;
+    QCheckBox *channelBoxes[ChannelCount];
+};
+
+#endif // APP_ZQ7260FP_DAQCONFIG_H

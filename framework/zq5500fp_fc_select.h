@@ -1,0 +1,55 @@
+// The card selection dialog: a tree of interfaces, carriers and function cards from which the user
+// picks one card of this model. The same object holds the connection outcome.
+#ifndef FRAMEWORK_ZQ5500FP_FC_SELECT_H
+#define FRAMEWORK_ZQ5500FP_FC_SELECT_H
+
+#include <visa.h>
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class zq5500fp_genFC;
+
+class zq5500fp_fcSelect : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int FcNumberCount = 256;
+
+    zq5500fp_fcSelect(zq5500fp_genFC *fc, bool multiSelection);
+    ~zq5500fp_fcSelect() override;
+
+    // Searches every VISA resource for carriers of the family and fills the tree. Returns the
+    // number of selectable cards (0 to 256); for each one it sets descriptor and fcNumber[0], so
+    // after a return of 1 they name the single card found.
+    virtual int autoFind();
+
+    // The connection workflow: asks how to connect, searches or takes a typed address, opens the
+    // card. Returns 1 when a session is open or demo mode was chosen, 0 when the user cancelled.
+    int connectFC();
+
+public slots:
+    void dblClick(QTreeWidgetItem *item);
+    void okPressed();
+
+public:
+    QPushButton *okButton;
+    QTreeWidget *tree;
+    QPushButton *cancelButton;
+    QList<QTreeWidgetItem *> selection; // the items selected when OK was last pressed
+
+    // The connection outcome.
+    QString descriptor;               // several descriptors are joined with ","
+    ViInt16 fcNumber[FcNumberCount];  // the location record handed to open
+    int demo;
+    ViInt32 fcCount;
+    ViSession session;
+    zq5500fp_genFC *fc;
+};
+
+#endif // FRAMEWORK_ZQ5500FP_FC_SELECT_H

@@ -1,0 +1,477 @@
+// The descriptor entry dialog and the stored-descriptor file behind it.
+#include "zq5500fp_fc_enteraddress.h"
+
+#include "boxanswerer.h"
+#include "zqtest.h"
+#include "zqtest_card.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+static const QString defaultDescriptor = QStringLiteral("TCPIP::192.168.2.100::INSTR");
+
+class tst_enteraddress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstRun();
+    void savedDescriptorComesFirst();
+    void historyHoldsFiveWithoutRepeats();
+    void emptyPlacesAreWritten();
+    void storedCount_data();
+    void storedCount();
+    void storedCardNumber_data();
+    void storedCardNumber();
+    void fallbackFolder_data();
+    void fallbackFolder();
+    void multiCardRowsBeyondCount();
+    void badFile_data();
+    void badFile();
+    void unwritableFolder();
+    void valueWithCommas();
+
+private:
+    QString iniFile() const { return m_dir->path() + QStringLiteral("/Tarvex/DefaultInstrDescr.ini"); }
+    void writeIni(const QByteArray &content) const;
+    QString storedValue(const QString &key) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_enteraddress::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("ALLUSERSPROFILE", QFile::encodeName(m_dir->path()));
+}
+
+void tst_enteraddress::cleanup()
+{
+    m_dir.reset();
+}
+
+void tst_enteraddress::writeIni(const QByteArray &content) const
+{
+    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/Tarvex")));
+    QFile file(iniFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QString tst_enteraddress::storedValue(const QString &key) const
+{
+    QSettings settings(iniFile(), QSettings::IniFormat);
+    return settings.value(key, QStringLiteral("<absent>")).toString();
+}
+
+// Types into a row as a user does: the descriptor replaces the box's text, the card number is
+// picked with the arrow keys in the closed box.
+static void fillRow(zq5500fp_fcEnterAddressFc *row, const QString &descriptor, int fcNumber)
+{
+    QLineEdit *edit = row->descriptorBox->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, descriptor);
+    QTest::keyClick(row->fcNumberBox, Qt::Key_Home);
+    for (int i = 0; i < fcNumber; ++i)
+        QTest::keyClick(row->fcNumberBox, Qt::Key_Down);
+    QCOMPARE(row->fcNumberBox->currentIndex(), fcNumber);
+}
+
+static QPushButton *button(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+// One connection through a typed address: load, run the dialog, type, OK, save.
+static void connectOnce(const QString &descriptor, int fcNumber, QStringList *descriptors = nullptr,
+                        QList<int> *numbers = nullptr)
+{
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    BoxAnswerer answerer;
+    answerer.act([&](QWidget *w) {
+        QCOMPARE(w, &dialog);
+        fillRow(dialog.rows[0], descriptor, fcNumber);
+        QTest::mouseClick(button(&dialog, QStringLiteral("OK")), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QStringList d;
+    QList<int> n;
+    dialog.saveDescriptors(&d, &n);
+    QCOMPARE(d, QStringList(descriptor));
+    QCOMPARE(n, QList<int>({fcNumber}));
+    if (descriptors)
+        *descriptors = d;
+    if (numbers)
+        *numbers = n;
+}
+
+static QStringList items(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts.append(box->itemText(i));
+    return texts;
+}
+
+void tst_enteraddress::firstRun()
+{
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Zentrix 7260 SFP: Enter Function Card Address"));
+    QCOMPARE(QDir::fromNativeSeparators(dialog.iniPath), iniFile());
+    QCOMPARE(dialog.group, QStringLiteral("7260"));
+    QVERIFY(dialog.rows[0]);
+    for (int i = 1; i < zq5500fp_fcEnterAddress::RowCount; ++i)
+        QVERIFY(!dialog.rows[i]);
+
+    dialog.loadDescriptors();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!dialog.countBox->isVisible());
+    QCOMPARE(dialog.countBox->currentIndex(), 0);
+    QCOMPARE(items(dialog.rows[0]->descriptorBox), QStringList(defaultDescriptor));
+    QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), defaultDescriptor);
+    QCOMPARE(dialog.rows[0]->fcNumberBox->currentText(), QStringLiteral("Select"));
+    QVERIFY(dialog.rows[0]->isEnabled());
+    QVERIFY(!QFile::exists(iniFile())); // loading writes nothing
+
+    // The row as the user sees it.
+    const QList<QLabel *> labels = dialog.rows[0]->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 2);
+    QCOMPARE(labels.at(0)->text(), QStringLiteral("Instrument Descriptor:"));
+    QCOMPARE(labels.at(1)->text(), QStringLiteral("Function Card Number:"));
+    QCOMPARE(items(dialog.rows[0]->fcNumberBox),
+             QStringList({"Select", "FC 1", "FC 2", "FC 3", "FC 4", "FC 5", "FC 6", "FC 7", "FC 8"}));
+    QVERIFY(dialog.rows[0]->descriptorBox->isEditable());
+    QVERIFY(dialog.rows[0]->descriptorBox->toolTip().startsWith(
+        QStringLiteral("Enter the Instrument descriptor for the Function Card you want to connect to.<br>Examples:<br>")));
+    QCOMPARE(dialog.rows[0]->fcNumberBox->toolTip(), QStringLiteral("Select the Function Card Number"));
+    QVERIFY(!button(&dialog, QStringLiteral("OK"))->autoDefault());
+    QVERIFY(!button(&dialog, QStringLiteral("Cancel"))->autoDefault());
+
+    // OK without a card number still hands back what is in the row.
+    QStringList descriptors;
+    QList<int> numbers;
+    dialog.saveDescriptors(&descriptors, &numbers);
+    QCOMPARE(descriptors, QStringList(defaultDescriptor));
+    QCOMPARE(numbers, QList<int>({0}));
+}
+
+void tst_enteraddress::savedDescriptorComesFirst()
+{
+    connectOnce(QStringLiteral("VXI0::1::INSTR"), 2);
+    QCOMPARE(storedValue("7260/1.1.Descriptor"), QStringLiteral("VXI0::1::INSTR"));
+    QCOMPARE(storedValue("7260/1.2.Descriptor"), defaultDescriptor);
+    QCOMPARE(storedValue("7260/1.FC_Number"), QStringLiteral("2"));
+    QCOMPARE(storedValue("7260/FC_Count"), QStringLiteral("1"));
+
+    connectOnce(QStringLiteral("TCPIP::192.168.2.60::INSTR"), 1);
+
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QCOMPARE(items(dialog.rows[0]->descriptorBox),
+             QStringList({"TCPIP::192.168.2.60::INSTR", "VXI0::1::INSTR", defaultDescriptor}));
+    QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), QStringLiteral("TCPIP::192.168.2.60::INSTR"));
+    QCOMPARE(dialog.rows[0]->fcNumberBox->currentText(), QStringLiteral("FC 1"));
+}
+
+void tst_enteraddress::historyHoldsFiveWithoutRepeats()
+{
+    const QStringList typed = {"VXI0::1::INSTR", "VXI0::2::INSTR", "VXI0::3::INSTR", "VXI0::4::INSTR",
+                               "VXI0::5::INSTR", "VXI0::6::INSTR", "VXI0::3::INSTR"};
+    for (const QString &descriptor : typed)
+        connectOnce(descriptor, 1);
+
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QCOMPARE(items(dialog.rows[0]->descriptorBox),
+             QStringList({"VXI0::3::INSTR", "VXI0::6::INSTR", "VXI0::5::INSTR", "VXI0::4::INSTR", "VXI0::2::INSTR"}));
+
+    // Taking an older entry from the list moves it to the front.
+    BoxAnswerer answerer;
+    answerer.act([&](QWidget *) {
+        QComboBox *box = dialog.rows[0]->descriptorBox;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down); // the next item: VXI0::6::INSTR
+        QCOMPARE(box->currentText(), QStringLiteral("VXI0::6::INSTR"));
+        QTest::mouseClick(button(&dialog, QStringLiteral("OK")), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QStringList descriptors;
+    QList<int> numbers;
+    dialog.saveDescriptors(&descriptors, &numbers);
+    QCOMPARE(descriptors, QStringList("VXI0::6::INSTR"));
+    dialog.loadDescriptors();
+    QCOMPARE(items(dialog.rows[0]->descriptorBox),
+             QStringList({"VXI0::6::INSTR", "VXI0::3::INSTR", "VXI0::5::INSTR", "VXI0::4::INSTR", "VXI0::2::INSTR"}));
+}
+
+void tst_enteraddress::emptyPlacesAreWritten()
+{
+    writeIni("[7260]\n1.1.Descriptor=VXI0::9::INSTR\n1.3.Descriptor=VXI0::8::INSTR\n");
+    connectOnce(QStringLiteral("VXI0::9::INSTR"), 4);
+
+    QFile file(iniFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.contains("1.1.Descriptor=VXI0::9::INSTR\n"), text.constData());
+    QVERIFY2(text.contains("1.2.Descriptor=VXI0::8::INSTR\n"), text.constData());
+    QVERIFY2(text.contains("1.3.Descriptor=\n"), text.constData());
+    QVERIFY2(text.contains("1.4.Descriptor=\n"), text.constData());
+    QVERIFY2(text.contains("1.5.Descriptor=\n"), text.constData());
+    QVERIFY2(text.contains("1.FC_Number=4\n"), text.constData());
+    QVERIFY2(text.contains("FC_Count=1\n"), text.constData());
+    QVERIFY2(!text.contains("2.1.Descriptor"), text.constData()); // only the existing row
+}
+
+void tst_enteraddress::storedCount_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("0") << QByteArray("0") << 0;
+    QTest::newRow("9") << QByteArray("9") << 0;
+    QTest::newRow("abc") << QByteArray("abc") << 0;
+    QTest::newRow("-2") << QByteArray("-2") << 0;
+    QTest::newRow("3") << QByteArray("3") << 2;
+    QTest::newRow("8") << QByteArray("8") << 7;
+}
+
+void tst_enteraddress::storedCount()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, index);
+    writeIni("[5860]\nFC_Count=" + stored + "\n[7260]\nFC_Count=" + stored + "\n");
+
+    zqtest_card multi(0x5860);
+    zq5500fp_fcEnterAddress dialog(&multi);
+    dialog.loadDescriptors();
+    QCOMPARE(dialog.countBox->currentIndex(), index);
+    for (int j = 0; j < zq5500fp_fcEnterAddress::RowCount; ++j)
+        QCOMPARE(dialog.rows[j]->isEnabled(), j <= index);
+
+    // In single-card mode one row is used, whatever the file says.
+    zqtest_card single;
+    zq5500fp_fcEnterAddress singleDialog(&single);
+    singleDialog.loadDescriptors();
+    QCOMPARE(singleDialog.countBox->currentIndex(), index);
+    QStringList descriptors;
+    QList<int> numbers;
+    singleDialog.saveDescriptors(&descriptors, &numbers);
+    QCOMPARE(descriptors.size(), 1);
+}
+
+void tst_enteraddress::storedCardNumber_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("3") << QByteArray("3") << QStringLiteral("FC 3");
+    QTest::newRow("8") << QByteArray("8") << QStringLiteral("FC 8");
+    QTest::newRow("0") << QByteArray("0") << QStringLiteral("Select");
+    QTest::newRow("-5") << QByteArray("-5") << QStringLiteral("Select");
+    QTest::newRow("99") << QByteArray("99") << QStringLiteral("Select");
+    QTest::newRow("abc") << QByteArray("abc") << QStringLiteral("Select");
+    QTest::newRow("empty") << QByteArray("") << QStringLiteral("Select");
+}
+
+void tst_enteraddress::storedCardNumber()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    writeIni("[7260]\n1.1.Descriptor=VXI0::5::INSTR\n1.FC_Number=" + stored + "\n");
+
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QCOMPARE(dialog.rows[0]->fcNumberBox->currentText(), shown);
+    QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), QStringLiteral("VXI0::5::INSTR"));
+}
+
+void tst_enteraddress::fallbackFolder_data()
+{
+    QTest::addColumn<bool>("unset");
+    QTest::newRow("unset") << true;
+    QTest::newRow("empty") << false;
+}
+
+void tst_enteraddress::fallbackFolder()
+{
+    QFETCH(bool, unset);
+    if (unset)
+        qunsetenv("ALLUSERSPROFILE");
+    else
+        qputenv("ALLUSERSPROFILE", "");
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->path() + QStringLiteral("/share")));
+
+    {
+        zqtest_card card;
+        zq5500fp_fcEnterAddress dialog(&card);
+        QCOMPARE(dialog.iniPath, QDir::toNativeSeparators(m_dir->path() + QStringLiteral("/share/Tarvex/DefaultInstrDescr.ini")));
+        dialog.loadDescriptors();
+        QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), defaultDescriptor);
+    }
+    connectOnce(QStringLiteral("VXI0::2::INSTR"), 3);
+    QSettings written(m_dir->path() + QStringLiteral("/share/Tarvex/DefaultInstrDescr.ini"), QSettings::IniFormat);
+    QCOMPARE(written.value("7260/1.1.Descriptor").toString(), QStringLiteral("VXI0::2::INSTR"));
+
+    if (savedDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
+void tst_enteraddress::multiCardRowsBeyondCount()
+{
+    zqtest_card card(0x5860);
+    zq5500fp_fcEnterAddress dialog(&card);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Zentrix 5860 SFP: Enter Addresses of Function Cards"));
+    for (int i = 0; i < zq5500fp_fcEnterAddress::RowCount; ++i)
+        QVERIFY(dialog.rows[i]);
+    dialog.loadDescriptors();
+
+    BoxAnswerer answerer;
+    answerer.act([&](QWidget *) {
+        QVERIFY(dialog.countBox->isVisible());
+        QTest::keyClicks(dialog.countBox, QStringLiteral("2"));
+        QCOMPARE(dialog.countBox->currentIndex(), 1);
+        QVERIFY(dialog.rows[1]->isEnabled());
+        QVERIFY(!dialog.rows[2]->isEnabled());
+        fillRow(dialog.rows[0], QStringLiteral("VXI0::1::INSTR"), 1);
+        fillRow(dialog.rows[1], QStringLiteral("VXI0::1::INSTR"), 2);
+        // A row beyond the count is disabled; what it holds is still remembered.
+        dialog.rows[2]->setEnabled(true);
+        fillRow(dialog.rows[2], QStringLiteral("VXI0::4::INSTR"), 5);
+        dialog.rows[2]->setEnabled(false);
+        QTest::mouseClick(button(&dialog, QStringLiteral("OK")), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+
+    QStringList descriptors;
+    QList<int> numbers;
+    dialog.saveDescriptors(&descriptors, &numbers);
+    QCOMPARE(descriptors, QStringList({"VXI0::1::INSTR", "VXI0::1::INSTR"}));
+    QCOMPARE(numbers, QList<int>({1, 2}));
+    QCOMPARE(storedValue("5860/FC_Count"), QStringLiteral("2"));
+    QCOMPARE(storedValue("5860/3.1.Descriptor"), QStringLiteral("VXI0::4::INSTR"));
+    QCOMPARE(storedValue("5860/3.FC_Number"), QStringLiteral("5"));
+    QCOMPARE(storedValue("5860/8.1.Descriptor"), QString());
+    QCOMPARE(storedValue("5860/2.1.Descriptor"), QStringLiteral("VXI0::1::INSTR"));
+
+    zq5500fp_fcEnterAddress again(&card);
+    again.loadDescriptors();
+    QCOMPARE(again.countBox->currentIndex(), 1);
+    QVERIFY(!again.rows[2]->isEnabled());
+    QCOMPARE(again.rows[2]->descriptorBox->currentText(), QStringLiteral("VXI0::4::INSTR"));
+    QCOMPARE(again.rows[2]->fcNumberBox->currentIndex(), 5);
+    QCOMPARE(again.rows[3]->descriptorBox->count(), 0); // only row 1 offers the default
+}
+
+void tst_enteraddress::badFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7919 + 13) % 256));
+    QTest::newRow("binary") << binary;
+    QTest::newRow("nul bytes") << QByteArray("[7260]\n1.1.Descriptor=VX\0I0::1::INSTR\n1.FC_Number=\0\0\n", 48);
+    QTest::newRow("broken section") << QByteArray("[7260\n1.1.Descriptor\n=\n==\n[[]]\n1.FC_Number=2=3\nFC_Count");
+    QTest::newRow("serialised values")
+        << QByteArray("[7260]\n1.1.Descriptor=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QRect)\n"
+                      "1.FC_Number=@ByteArray(3)\nFC_Count=@Invalid()\n");
+    QTest::newRow("huge numbers")
+        << QByteArray("[7260]\n1.FC_Number=99999999999999999999\nFC_Count=-99999999999999999999\n");
+    QTest::newRow("very long line") << QByteArray("[7260]\n1.1.Descriptor=") + QByteArray(1 << 20, 'x') + "\n";
+}
+
+void tst_enteraddress::badFile()
+{
+    QFETCH(QByteArray, content);
+    writeIni(content);
+
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QVERIFY(dialog.rows[0]->descriptorBox->count() >= 1);
+    QVERIFY(dialog.rows[0]->descriptorBox->count() <= 5);
+    QVERIFY(dialog.rows[0]->fcNumberBox->currentIndex() >= 0);
+    QCOMPARE(dialog.countBox->currentIndex(), 0);
+
+    // The user's entry is taken and written over the bad content.
+    fillRow(dialog.rows[0], QStringLiteral("VXI0::3::INSTR"), 2);
+    QStringList descriptors;
+    QList<int> numbers;
+    dialog.saveDescriptors(&descriptors, &numbers);
+    QCOMPARE(descriptors, QStringList("VXI0::3::INSTR"));
+    QCOMPARE(numbers, QList<int>({2}));
+}
+
+void tst_enteraddress::unwritableFolder()
+{
+    // The folder of the file cannot be created: a plain file holds its name.
+    QFile blocker(m_dir->path() + QStringLiteral("/Tarvex"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QStringList descriptors;
+    QList<int> numbers;
+    connectOnce(QStringLiteral("VXI0::1::INSTR"), 1, &descriptors, &numbers);
+    QCOMPARE(descriptors, QStringList("VXI0::1::INSTR"));
+    QCOMPARE(numbers, QList<int>({1}));
+
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), defaultDescriptor);
+
+    // A folder where the file should be: it can be neither read nor written.
+    QVERIFY(blocker.remove());
+    QVERIFY(QDir().mkpath(iniFile()));
+    dialog.loadDescriptors();
+    QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), defaultDescriptor);
+    fillRow(dialog.rows[0], QStringLiteral("VXI0::2::INSTR"), 3);
+    dialog.saveDescriptors(&descriptors, &numbers);
+    QCOMPARE(descriptors, QStringList("VXI0::2::INSTR"));
+    QCOMPARE(numbers, QList<int>({3}));
+}
+
+void tst_enteraddress::valueWithCommas()
+{
+    connectOnce(QStringLiteral("VXI0::1::INSTR,VXI0::2::INSTR"), 1);
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), QStringLiteral("VXI0::1::INSTR,VXI0::2::INSTR"));
+
+    // Written by hand without quotes, the text still comes back whole.
+    writeIni("[7260]\n1.1.Descriptor=VXI0::1::INSTR, VXI0::2::INSTR\n");
+    zq5500fp_fcEnterAddress edited(&card);
+    edited.loadDescriptors();
+    QCOMPARE(edited.rows[0]->descriptorBox->currentText(), QStringLiteral("VXI0::1::INSTR, VXI0::2::INSTR"));
+}
+
+ZQ_TEST_MAIN(tst_enteraddress)
+#include "tst_enteraddress.moc"

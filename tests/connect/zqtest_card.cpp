@@ -1,0 +1,48 @@
+#include "zqtest_card.h"
+
+zqtest_card::zqtest_card(ViInt32 modelNumber)
+    : zq5500fp_genFC(modelNumber)
+{
+}
+
+bool zqtest_card::isSupported(ViUInt16 hardwareCode) const
+{
+    return hardwareCode == 0xC61E;
+}
+
+QString zqtest_card::description() const
+{
+    return QStringLiteral("Test Function Card");
+}
+
+QString zqtest_card::copyright() const
+{
+    return QString();
+}
+
+QString zqtest_card::version() const
+{
+    return QStringLiteral("0");
+}
+
+QString zqtest_card::driverRevision() const
+{
+    return QString();
+}
+
+QString zqtest_card::errorText(ViStatus) const
+{
+    return QString();
+}
+
+ViStatus zqtest_card::open(const char *, const ViInt16 *, ViUInt16, ViUInt16, ViSession *session)
+{
+    if (session)
+        *session = 0;
+    return VI_ERROR_NSUP_OPER;
+}
+
+ViStatus zqtest_card::close(ViSession)
+{
+    return VI_SUCCESS;
+}

@@ -1,0 +1,44 @@
+// A round two-state lamp with a bevelled rim and a one-line text to its right.
+#ifndef WIDGETS_ZQ5500FP_LED_H
+#define WIDGETS_ZQ5500FP_LED_H
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class zq5500fp_led : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // An off colour of Qt::magenta asks for a dark lamp in the window background colour.
+    zq5500fp_led(const QString &text, const QColor &onColor, const QColor &offColor,
+                 QWidget *parent = nullptr);
+    ~zq5500fp_led() override;
+
+    QSize minimumSizeHint() const override;
+
+    // Both repaint at once, and only when the value or text really changes: callers set them on
+    // every poll tick.
+    void setValue(int value);
+    void setText(const QString &text);
+
+    int value() const { return m_value; }
+    QString text() const { return m_text; }
+    QColor onColor() const { return m_onColor; }
+    QColor offColor() const { return m_offColor; }
+
+public slots:
+    void toggleValue();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_value = 0; // 0 is dark, anything else lit
+    QColor m_onColor;
+    QColor m_offColor;
+    QString m_text;
+};
+
+#endif // WIDGETS_ZQ5500FP_LED_H
