@@ -60,6 +60,11 @@ bool near(double a, double b)
     return std::fabs(a - b) <= 1e-12 * std::fabs(b);
 }
 
+QString digits(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
 void addModes()
 {
     QTest::addColumn<Parent::Mode>("mode");
@@ -144,7 +149,8 @@ void tst_daqconfig::layout()
     QCOMPARE(cell(channelBox(dialog, 25)), (QVector<int>{9, 2, 1, 1}));
     QCOMPARE(channelBox(dialog, 24)->text(), QStringLiteral("Gnd"));
     QCOMPARE(channelBox(dialog, 25)->toolTip(),
-             QStringLiteral("Select Voltage Reference Channel for Data Acquisition.\nAt least one channel must be selected."));
+             QStringLiteral("Select Voltage Reference Channel for Data Acquisition.\n"
+                            "At least one channel must be selected."));
     QCOMPARE(selection(dialog), QVector<int>{0});
 
     QCOMPARE(cell(dialog->scans), (QVector<int>{1, 7, 1, 1}));
@@ -352,7 +358,7 @@ void tst_daqconfig::scanIntervalGrid()
     zqsim::resetCallCounts();
     QSignalSpy changes(dialog->freq, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged));
     dialogtest::type(dialog->freq, typed);
-    QVERIFY2(near(dialog->freq->doublevalue(), interval), qPrintable(QString::number(dialog->freq->doublevalue(), 'g', 17)));
+    QVERIFY2(near(dialog->freq->doublevalue(), interval), qPrintable(digits(dialog->freq->doublevalue())));
     QCOMPARE(dialog->freq->findChild<QLineEdit *>()->text(), shown);
     QCOMPARE(dialogtest::step(dialog->freq), interval < 8.192e-4 ? 3.2e-6 : 1.024e-4);
     // The typed value, and its grid point when that differs. The grid point is emitted from
@@ -419,7 +425,7 @@ void tst_daqconfig::scanIntervalMinimum()
     // Anything typed below the minimum is raised to it.
     dialog->show();
     dialogtest::type(dialog->freq, QStringLiteral("1e-9"));
-    QVERIFY2(near(dialog->freq->doublevalue(), minimum), qPrintable(QString::number(dialog->freq->doublevalue(), 'g', 17)));
+    QVERIFY2(near(dialog->freq->doublevalue(), minimum), qPrintable(digits(dialog->freq->doublevalue())));
     if (mode == Parent::Real) {
         QVERIFY(near(dialogtest::card().scanInterval, minimum));
         QVERIFY(near(dialogtest::card().convTime, convTime));

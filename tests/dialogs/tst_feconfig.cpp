@@ -148,7 +148,8 @@ void tst_feconfig::layout()
     QCOMPARE(cell(dialog->gain), (QVector<int>{0, 1, 1, 1}));
     QCOMPARE(cell(dialog->filt), (QVector<int>{0, 5, 1, 1}));
     QCOMPARE(cell(dialog->otd), (QVector<int>{1, 4, 1, 3}));
-    QCOMPARE(dialog->gain->toolTip(), QStringLiteral("Selects the Gain for the input signal\nPossible values are from 1 to 800"));
+    QCOMPARE(dialog->gain->toolTip(),
+             QStringLiteral("Selects the Gain for the input signal\nPossible values are from 1 to 800"));
     QCOMPARE(dialog->otd->toolTip(), QStringLiteral("Switch On and Off the Open\n Thermocouple Detection circuitry"));
     QStringList captions;
     for (const QLabel *label : dialog->otd->findChildren<QLabel *>())
@@ -302,7 +303,8 @@ void tst_feconfig::failures()
     QCOMPARE(answerer.seen.size(), 2);
     QVERIFY(answerer.seen.at(0).text.startsWith(dialogtest::failurePrefix(
         "zq7260_setFEconf(d_vi, gain->currentIndex(), filt->currentIndex(), otd->value())")));
-    QVERIFY(answerer.seen.at(1).text.startsWith(dialogtest::failurePrefix("zq7260_getFEconf(d_vi, &d_gain, &d_filt, &d_otd)")));
+    QVERIFY(answerer.seen.at(1).text.startsWith(
+        dialogtest::failurePrefix("zq7260_getFEconf(d_vi, &d_gain, &d_filt, &d_otd)")));
     // After a failed read the controls keep what the user chose.
     QCOMPARE(shown(dialog), (QVector<int>{0, 1, 0}));
 }
