@@ -227,6 +227,16 @@ bool descriptorsMatch(const QString &a, const QString &b)
 
 namespace {
 
+// The character at *i: a surrogate pair is one character, and *i is left at its second half.
+QString characterAt(const QString &text, int *i)
+{
+    if (text.at(*i).isHighSurrogate() && *i + 1 < text.size() && text.at(*i + 1).isLowSurrogate()) {
+        ++*i;
+        return text.mid(*i - 1, 2);
+    }
+    return QString(text.at(*i));
+}
+
 // Translates a VISA search expression into an anchored regular expression; false when malformed.
 bool translateExpression(const QString &expression, QString *pattern)
 {
@@ -256,7 +266,8 @@ bool translateExpression(const QString &expression, QString *pattern)
         case '\\':
             if (i + 1 >= n)
                 return false;
-            out += QRegularExpression::escape(QString(expression.at(++i)));
+            ++i;
+            out += QRegularExpression::escape(characterAt(expression, &i));
             haveAtom = true;
             break;
         case '[': {
@@ -317,7 +328,7 @@ bool translateExpression(const QString &expression, QString *pattern)
         default:
             if (c.unicode() < 0x20)
                 return false;
-            out += QRegularExpression::escape(QString(c));
+            out += QRegularExpression::escape(characterAt(expression, &i));
             haveAtom = true;
             break;
         }

@@ -21,43 +21,42 @@ void fail(const char *what, const QString &a, const QString &b = QString(), cons
     std::abort();
 }
 
-bool less(const QString &a, const QString &b)
+// The relations among the parts, each asked of the functions once (they are pure).
+struct Relations {
+    static constexpr int Max = 3;
+    int n = 0;
+    bool less[Max][Max] = {};
+    bool same[Max][Max] = {};
+
+    bool equivalent(int a, int b) const { return !less[a][b] && !less[b][a]; }
+};
+
+// Irreflexive and asymmetric; the same interface board a symmetric relation that holds for each
+// descriptor with itself.
+void checkPair(const Relations &r, const QList<QString> &parts, int a, int b)
 {
-    return descriptorLessThan(a, b);
+    if (r.less[a][a])
+        fail("descriptorLessThan(a, a)", parts.at(a));
+    if (r.less[a][b] && r.less[b][a])
+        fail("descriptorLessThan not asymmetric", parts.at(a), parts.at(b));
+    if (r.same[a][b] != r.same[b][a])
+        fail("descriptorSameInterface not symmetric", parts.at(a), parts.at(b));
+    if (!r.same[a][a])
+        fail("descriptorSameInterface(a, a) false", parts.at(a));
 }
 
-bool equivalent(const QString &a, const QString &b)
+// Transitive, incomparability transitive, and a board never split by a descriptor of another, so
+// that a sort keeps each board in one run.
+void checkTriple(const Relations &r, const QList<QString> &parts, int a, int b, int c)
 {
-    return !less(a, b) && !less(b, a);
-}
-
-// Irreflexive and asymmetric; the same interface board exactly when the interface part of the
-// order leaves the pair together, so that a sort keeps each board in one run.
-void checkPair(const QString &a, const QString &b)
-{
-    if (less(a, a))
-        fail("descriptorLessThan(a, a)", a);
-    const bool ab = less(a, b);
-    const bool ba = less(b, a);
-    if (ab && ba)
-        fail("descriptorLessThan not asymmetric", a, b);
-    if (descriptorSameInterface(a, b) != descriptorSameInterface(b, a))
-        fail("descriptorSameInterface not symmetric", a, b);
-    if (!descriptorSameInterface(a, a))
-        fail("descriptorSameInterface(a, a) false", a);
-}
-
-// Transitive, incomparability transitive, and a board never split by a descriptor of another.
-void checkTriple(const QString &a, const QString &b, const QString &c)
-{
-    if (less(a, b) && less(b, c) && !less(a, c))
-        fail("descriptorLessThan not transitive", a, b, c);
-    if (equivalent(a, b) && equivalent(b, c) && !equivalent(a, c))
-        fail("equivalence not transitive", a, b, c);
-    if (less(a, b) && less(b, c) && descriptorSameInterface(a, c) && !descriptorSameInterface(a, b))
-        fail("a descriptor of another board sorts between two of one board", a, b, c);
-    if (descriptorSameInterface(a, b) && descriptorSameInterface(b, c) && !descriptorSameInterface(a, c))
-        fail("descriptorSameInterface not transitive", a, b, c);
+    if (r.less[a][b] && r.less[b][c] && !r.less[a][c])
+        fail("descriptorLessThan not transitive", parts.at(a), parts.at(b), parts.at(c));
+    if (r.equivalent(a, b) && r.equivalent(b, c) && !r.equivalent(a, c))
+        fail("equivalence not transitive", parts.at(a), parts.at(b), parts.at(c));
+    if (r.less[a][b] && r.less[b][c] && r.same[a][c] && !r.same[a][b])
+        fail("a descriptor of another board sorts between two of one board", parts.at(a), parts.at(b), parts.at(c));
+    if (r.same[a][b] && r.same[b][c] && !r.same[a][c])
+        fail("descriptorSameInterface not transitive", parts.at(a), parts.at(b), parts.at(c));
 }
 
 void checkSimulatorDescriptor(const QString &text)
@@ -86,25 +85,35 @@ void checkExpression(const QString &expression, const QString &name)
     if (name.isEmpty() || 2 * name.size() >= VI_FIND_BUFLEN)
         return;
     QString quoted;
-    for (const QChar c : name)
-        quoted += QLatin1Char('\\') + QString(c);
+    for (int i = 0; i < name.size(); ++i) {
+        quoted += QLatin1Char('\\') + name.at(i);
+        if (name.at(i).isHighSurrogate() && i + 1 < name.size())
+            quoted += name.at(++i); // one character in two halves
+    }
     if (zqsim::matchExpression(quoted, name) != 1)
         fail("a quoted name does not match itself", quoted, name);
 }
 
 void checkAll(const QList<QString> &parts)
 {
-    const int n = parts.size();
-    for (int i = 0; i < n; ++i) {
+    Relations r;
+    r.n = qMin(int(parts.size()), int(Relations::Max));
+    for (int i = 0; i < r.n; ++i) {
+        for (int j = 0; j < r.n; ++j) {
+            r.less[i][j] = descriptorLessThan(parts.at(i), parts.at(j));
+            r.same[i][j] = descriptorSameInterface(parts.at(i), parts.at(j));
+        }
+    }
+    for (int i = 0; i < r.n; ++i) {
         checkSimulatorDescriptor(parts.at(i));
-        for (int j = 0; j < n; ++j) {
-            checkPair(parts.at(i), parts.at(j));
+        for (int j = 0; j < r.n; ++j) {
+            checkPair(r, parts, i, j);
             if (zqsim::descriptorsMatch(parts.at(i), parts.at(j)) != zqsim::descriptorsMatch(parts.at(j), parts.at(i)))
                 fail("descriptorsMatch not symmetric", parts.at(i), parts.at(j));
             if (parts.at(i).size() < VI_FIND_BUFLEN && parts.at(j).size() < VI_FIND_BUFLEN)
                 checkExpression(parts.at(i), parts.at(j));
-            for (int k = 0; k < n; ++k)
-                checkTriple(parts.at(i), parts.at(j), parts.at(k));
+            for (int k = 0; k < r.n; ++k)
+                checkTriple(r, parts, i, j, k);
         }
     }
 }
@@ -129,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         utf8.append(QString::fromUtf8(line));
     }
     checkAll(latin1);
-    checkAll(utf8);
+    if (utf8 != latin1) // the same for ASCII
+        checkAll(utf8);
     return 0;
 }

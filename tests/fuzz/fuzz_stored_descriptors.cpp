@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -76,8 +77,6 @@ void checkShown(const zq5500fp_fcEnterAddress &dialog)
 
 void run(zq5500fp_fcEnterAddress &dialog)
 {
-    // The file of this input, found as the dialog finds it when it is made.
-    dialog.iniPath = zq5500fp_storedDescriptorsPath();
     dialog.loadDescriptors();
     checkShown(dialog);
     QStringList saved;
@@ -98,6 +97,13 @@ void run(zq5500fp_fcEnterAddress &dialog)
     }
 }
 
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        fail("cannot write the file", path);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -105,14 +111,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     application = new QApplication(*argc, *argv);
     baseDir = new QTemporaryDir;
-    if (!baseDir->isValid())
+    if (!baseDir->isValid() || !QDir().mkpath(baseDir->filePath(QStringLiteral("Tarvex"))))
         fail("no temporary folder");
+    qputenv("ALLUSERSPROFILE", QFile::encodeName(baseDir->path()));
     oneCard = new FuzzCard(0x7260);
     multiCard = new FuzzCard(0x5860);
     oneCardDialog = new zq5500fp_fcEnterAddress(oneCard);
     multiCardDialog = new zq5500fp_fcEnterAddress(multiCard);
     if (oneCardDialog->rows[1] || !multiCardDialog->rows[zq5500fp_fcEnterAddress::RowCount - 1])
         fail("the models do not give one row and all rows");
+    if (oneCardDialog->iniPath != baseDir->filePath(QStringLiteral("Tarvex/DefaultInstrDescr.ini")))
+        fail("the dialog does not use the file under ALLUSERSPROFILE", oneCardDialog->iniPath);
     return 0;
 }
 
@@ -120,21 +129,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 65536)
         return 0;
-    // A fresh base folder for every input, so that no cached reading of an earlier file counts.
-    static int round = 0;
-    const QString base = baseDir->filePath(QString::number(++round));
-    if (!QDir().mkpath(base + QStringLiteral("/Tarvex")))
-        fail("cannot make the base folder", base);
-    qputenv("ALLUSERSPROFILE", QFile::encodeName(base));
-    {
-        QFile file(base + QStringLiteral("/Tarvex/DefaultInstrDescr.ini"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
-            fail("cannot write the file", file.fileName());
-    }
+    const QString path = zq5500fp_storedDescriptorsPath();
+    writeFile(path, QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
     run(*oneCardDialog);
     // The one-card model wrote its group; the multi-card model reads the file with it.
     run(*multiCardDialog);
-    QDir(base).removeRecursively();
+
+    // The settings reader keeps what it read of a file and reads it again only when its size or
+    // time has changed. Leave it holding an empty file: what this input made it keep is freed
+    // within the input, and the next input, of any size, is read afresh.
+    writeFile(path, QByteArray());
+    QSettings(path, QSettings::IniFormat).sync();
     // Deliver what the dialogs posted, so that the queue does not grow from input to input.
     QCoreApplication::processEvents();
     return 0;

@@ -174,6 +174,11 @@ void tst_SimSearch::expression_data()
     QTest::newRow("double star") << "V**" << "V" << -1;
     QTest::newRow("trailing escape") << "VXI\\" << "VXI" << -1;
     QTest::newRow("empty alternative") << "VXI|" << "VXI" << -1;
+    QTest::newRow("quoted bar last") << "VXI\\|" << "VXI|" << 1;
+    QTest::newRow("bar after a quoted bar") << "A\\||B" << "B" << 1;
+    const QString beyond16 = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character in two halves
+    QTest::newRow("character beyond 16 bits") << "ASRL" + beyond16 + "*" << "asrl" + beyond16 + beyond16 << 1;
+    QTest::newRow("quoted character beyond 16 bits") << "ASRL\\" + beyond16 << "ASRL" + beyond16 << 1;
     QTest::newRow("attribute filter") << "?*INSTR{VI_ATTR_SLOT==3}" << "VXI0::3::INSTR" << -1;
 }
 
