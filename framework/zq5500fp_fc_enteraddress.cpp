@@ -5,9 +5,11 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPair>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -60,30 +62,114 @@ QString zq5500fp_storedDescriptorsPath()
     return QDir::toNativeSeparators(QDir(base).filePath(QStringLiteral("Tarvex/DefaultInstrDescr.ini")));
 }
 
-zq5500fp_storedDescriptors zq5500fp_readStoredDescriptors(const QString &iniPath, const QString &group, int rows)
+// Whether the INI reader would make an object of a value of the file from its serialised form
+// ("@Variant(...)" or "@DateTime(...)"). No panel writes such values; in a corrupt file they can
+// claim more memory than there is, and the reader then fails in ways its caller cannot catch. So
+// such a file is not given to the reader at all: it reads as the defaults and is not written.
+// The escapes of the whole text are decoded as the reader decodes those of a value, so that an
+// escaped form is found too; the text outside the values only makes the test stricter.
+static int digitValue(char c, int base)
+{
+    int value = 99;
+    if (c >= '0' && c <= '9')
+        value = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        value = c - 'A' + 10;
+    return value < base ? value : -1;
+}
+
+static bool holdsSerialisedValues(const QString &iniPath)
+{
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false; // missing or unreadable: the reader finds nothing either
+    const QByteArray text = file.readAll();
+    QString decoded;
+    decoded.reserve(text.size());
+    const int n = text.size();
+    for (int i = 0; i < n;) {
+        const char c = text.at(i++);
+        if (c == '"')
+            continue; // quotes only delimit
+        if (c != '\\') {
+            decoded += QLatin1Char(c);
+            continue;
+        }
+        if (i >= n)
+            break;
+        const char e = text.at(i++);
+        switch (e) {
+        case 'a': decoded += QLatin1Char('\a'); break;
+        case 'b': decoded += QLatin1Char('\b'); break;
+        case 'f': decoded += QLatin1Char('\f'); break;
+        case 'n': decoded += QLatin1Char('\n'); break;
+        case 'r': decoded += QLatin1Char('\r'); break;
+        case 't': decoded += QLatin1Char('\t'); break;
+        case 'v': decoded += QLatin1Char('\v'); break;
+        case '"':
+        case '?':
+        case '\'':
+        case '\\':
+            decoded += QLatin1Char(e);
+            break;
+        case '\n':
+        case '\r':
+            // A continued line: the line end is dropped.
+            if (i < n && (text.at(i) == '\n' || text.at(i) == '\r') && text.at(i) != e)
+                ++i;
+            break;
+        default: {
+            // Hexadecimal ("\x" and at least one digit) or octal digits, as many as follow; the
+            // character is their low 16 bits. Any other escaped character is dropped.
+            const int base = e == 'x' ? 16 : digitValue(e, 8) >= 0 ? 8 : 0;
+            if (base == 0 || (base == 16 && (i >= n || digitValue(text.at(i), 16) < 0)))
+                break;
+            quint32 value = base == 8 ? quint32(digitValue(e, 8)) : 0;
+            while (i < n && digitValue(text.at(i), base) >= 0)
+                value = value * quint32(base) + quint32(digitValue(text.at(i++), base));
+            decoded += QChar(ushort(value & 0xFFFF));
+            break;
+        }
+        }
+    }
+    return decoded.contains(QLatin1String("@Variant(")) || decoded.contains(QLatin1String("@DateTime("));
+}
+
+// The rows as value(key, fallback) gives them, cut to the ranges of the boxes.
+template <typename Value>
+static zq5500fp_storedDescriptors readRows(int rowCount, const Value &value)
 {
     zq5500fp_storedDescriptors stored;
-    const int rowCount = qBound(0, rows, zq5500fp_storedDescriptors::RowCount);
-
-    QSettings settings(iniPath, QSettings::IniFormat);
-    settings.beginGroup(group);
     for (int n = 1; n <= rowCount; ++n) {
         QStringList &items = stored.descriptors[n - 1];
         for (int k = 1; k <= zq5500fp_storedDescriptors::HistoryLength; ++k) {
-            const QString text = textValue(settings.value(descriptorKey(n, k)));
+            const QString text = textValue(value(descriptorKey(n, k), QVariant()));
             if (!text.isEmpty())
                 items.append(text);
             else if (n == 1 && k == 1)
                 items.append(QLatin1String(defaultDescriptor));
         }
         // A number outside the box's items shows "Select".
-        const int number = intValue(settings.value(fcNumberKey(n), 0), 0);
+        const int number = intValue(value(fcNumberKey(n), 0), 0);
         stored.fcNumber[n - 1] = (number >= 0 && number <= 8) ? number : 0;
     }
-    const int countIndex = intValue(settings.value(QStringLiteral("FC_Count"), 1), 1) - 1;
+    const int countIndex = intValue(value(QStringLiteral("FC_Count"), 1), 1) - 1;
     stored.countIndex = (countIndex >= 0 && countIndex < zq5500fp_storedDescriptors::RowCount) ? countIndex : 0;
-    settings.endGroup();
     return stored;
+}
+
+zq5500fp_storedDescriptors zq5500fp_readStoredDescriptors(const QString &iniPath, const QString &group, int rows)
+{
+    const int rowCount = qBound(0, rows, zq5500fp_storedDescriptors::RowCount);
+    if (holdsSerialisedValues(iniPath))
+        return readRows(rowCount, [](const QString &, const QVariant &fallback) { return fallback; });
+    QSettings settings(iniPath, QSettings::IniFormat);
+    settings.beginGroup(group);
+    return readRows(rowCount, [&settings](const QString &key, const QVariant &fallback) {
+        return settings.value(key, fallback);
+    });
 }
 
 zq5500fp_fcEnterAddressFc::zq5500fp_fcEnterAddressFc(QWidget *parent)
@@ -199,14 +285,12 @@ void zq5500fp_fcEnterAddress::saveDescriptors(QStringList *descriptors, QList<in
 {
     QStringList descriptorList;
     QList<int> numberList;
+    QList<QPair<QString, QVariant>> values; // what the group is to hold, in writing order
 
-    QSettings settings(iniPath, QSettings::IniFormat);
-    settings.beginGroup(group);
     const int inUse = countBox->currentIndex() + 1;
     for (int n = 1; n <= RowCount && rows[n - 1]; ++n) {
         const zq5500fp_fcEnterAddressFc *row = rows[n - 1];
         const QString current = row->descriptorBox->currentText();
-        settings.setValue(descriptorKey(n, 1), current);
 
         // Most recent first, every descriptor once.
         QStringList history(current);
@@ -216,17 +300,26 @@ void zq5500fp_fcEnterAddress::saveDescriptors(QStringList *descriptors, QList<in
                 history.append(item);
         }
         for (int k = 1; k <= zq5500fp_storedDescriptors::HistoryLength; ++k)
-            settings.setValue(descriptorKey(n, k), k <= history.size() ? history.at(k - 1) : QString());
+            values.append({descriptorKey(n, k), k <= history.size() ? history.at(k - 1) : QString()});
 
         const int number = row->fcNumberBox->currentIndex();
-        settings.setValue(fcNumberKey(n), number);
+        values.append({fcNumberKey(n), number});
         if (n - 1 < inUse) {
             descriptorList.append(current);
             numberList.append(number);
         }
     }
-    settings.setValue(QStringLiteral("FC_Count"), inUse);
-    settings.endGroup();
+    values.append({QStringLiteral("FC_Count"), inUse});
+
+    // Writing reads the rest of the file first; one that holds serialised values is left as it is
+    // (the entries are used, only not remembered).
+    if (!holdsSerialisedValues(iniPath)) {
+        QSettings settings(iniPath, QSettings::IniFormat);
+        settings.beginGroup(group);
+        for (const auto &value : qAsConst(values))
+            settings.setValue(value.first, value.second);
+        settings.endGroup();
+    }
 
     if (descriptors)
         *descriptors = descriptorList;

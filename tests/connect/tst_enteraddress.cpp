@@ -402,6 +402,11 @@ void tst_enteraddress::badFile_data()
     QTest::newRow("serialised values")
         << QByteArray("[7260]\n1.1.Descriptor=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QRect)\n"
                       "1.FC_Number=@ByteArray(3)\nFC_Count=@Invalid()\n");
+    // A serialised list that claims 2^31 - 1 entries: making room for them fails.
+    QTest::newRow("serialised list beyond memory")
+        << QByteArray("[7260]\n1.FC_Number=@Variant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)\n");
+    QTest::newRow("serialised list, escaped and continued")
+        << QByteArray("[7260]\nFC_Count=\"\\x40Var\\\niant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)\"\n");
     QTest::newRow("huge numbers")
         << QByteArray("[7260]\n1.FC_Number=99999999999999999999\nFC_Count=-99999999999999999999\n");
     QTest::newRow("very long line") << QByteArray("[7260]\n1.1.Descriptor=") + QByteArray(1 << 20, 'x') + "\n";
