@@ -13,6 +13,7 @@ class QLabel;
 class QSpinBox;
 class zq5500fp_AppFC;
 class zq5500fp_digitCtrl;
+struct zq7260_instrEnv;
 
 class zq7260fp_daqConfigWidget : public QDialog
 {
@@ -61,10 +62,25 @@ public slots:
     void closeSlot();
 
 private:
+    // The FIFO size to work with from the query's status and answer.
+    static int usableFifoSize(ViStatus status, ViInt32 size);
+    // vrefCount within the table's room.
+    static int usableVrefCount();
+    // The first vrefTable index near volts, or usableVrefCount() when none is.
+    static int vrefIndex(double volts);
+
+    ViUInt32 boxPattern() const;
+    void rebuildSelection();
+    void setScansMaximum(int channels);
+    // The driver's environment of d_vi, or null when the query fails (reported).
+    const zq7260_instrEnv *instrumentEnvironment() const;
+
     ViSession d_vi;
     int d_demo;
     int d_fifoSize = MaxFifoSize;
     QCheckBox *channelBoxes[ChannelCount];
+    double d_freqMin;       // the scan interval's present minimum
+    int d_freqNesting = 0;  // setFreqStep calls on the stack
 };
 
 #endif // APP_ZQ7260FP_DAQCONFIG_H

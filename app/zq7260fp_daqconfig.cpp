@@ -1,0 +1,245 @@
+// The data-acquisition dialog: its shared tables, its controls and their wiring.
+#include "zq7260fp_daqconfig.h"
+
+#include "zq7260fp_daqconfig_grid.h"
+
+#include "zq5500fp_app_messages.h"
+#include "zq5500fp_digitCtrl.h"
+#include "zq5500fp_fc_appfc.h"
+
+#include <zq7260.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+const char *const zq7260fp_daqConfigWidget::channelNames[ChannelCount] = {
+    "Ch 1",  "Ch 2",  "Ch 3",  "Ch 4",  "Ch 5",  "Ch 6",  "Ch 7",  "Ch 8",  "Ch 9",
+    "Ch 10", "Ch 11", "Ch 12", "Ch 13", "Ch 14", "Ch 15", "Ch 16", "Ch 17", "Ch 18",
+    "Ch 19", "Ch 20", "Ch 21", "Ch 22", "Ch 23", "Ch 24", "Gnd",   "Vref"};
+
+// Bypass, 1 KHz, 100 Hz, 10 Hz.
+const double zq7260fp_daqConfigWidget::convTimeTable[FilterCount] = {2.56e-5, 0.0015104, 0.0151552, 0.1507328};
+
+double zq7260fp_daqConfigWidget::vrefTable[VrefTableSize] = {0.0, 4.5, 0.45, 0.045, 0.0045, 0.0, -4.5, -0.45, -0.045};
+ViInt32 zq7260fp_daqConfigWidget::vrefCount = 9;
+
+namespace {
+
+void setHelp(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(text);
+    widget->setWhatsThis(text);
+}
+
+} // namespace
+
+zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
+    : QDialog(parent, Qt::WindowFlags())
+    , d_vi(parent ? parent->instrumentSession() : 0)
+    , d_demo(parent ? int(parent->isDemo()) : 1)
+    , d_freqMin(zq7260fp_daqGrid::ScanIntervalMin)
+{
+    setModal(true);
+
+    if (!d_demo) {
+        ViInt32 size = 0;
+        const ViStatus status = zq7260_getFIFOsize(d_vi, &size);
+        reportStatus(status, "zq7260_getFIFOsize(d_vi, &d_fifoSize)");
+        d_fifoSize = usableFifoSize(status, size);
+    }
+
+    auto *grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
+
+    auto *channelsLabel = new QLabel(tr("Channels"), this);
+    channelsLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    grid->addWidget(channelsLabel, 0, 0, 1, 3, Qt::AlignHCenter);
+
+    for (int id = 0; id < ChannelCount; ++id) {
+        auto *box = new QCheckBox(QString::fromLatin1(channelNames[id]), this);
+        channelBoxes[id] = box;
+        if (id == GroundChannel) {
+            setHelp(box, tr("Select Ground Channel for Data Acquisition.\nAt least one channel must be selected."));
+            grid->addWidget(box, 9, 0);
+        } else if (id == VrefChannel) {
+            setHelp(box, tr("Select Voltage Reference Channel for Data Acquisition.\n"
+                            "At least one channel must be selected."));
+            grid->addWidget(box, 9, 2);
+        } else {
+            setHelp(box, tr("Select Channel %1 for Data Acquisition.\nAt least one channel must be selected.")
+                             .arg(id + 1));
+            grid->addWidget(box, 1 + id % 8, id / 8);
+        }
+    }
+    channelBoxes[0]->setChecked(true);
+
+    auto *selectRow = new QHBoxLayout;
+    auto *selectAllButton = new QPushButton(tr("Select All"), this);
+    setHelp(selectAllButton, tr("Select All channels for Data Acquisition"));
+    selectAllButton->setAutoDefault(false);
+    auto *clearAllButton = new QPushButton(tr("Clear All"), this);
+    setHelp(clearAllButton, tr("Clear All selected channels for Data Acquisition\n"
+                               "At least one channel must be selected after clearing."));
+    clearAllButton->setAutoDefault(false);
+    selectRow->addWidget(selectAllButton);
+    selectRow->addWidget(clearAllButton);
+    grid->addLayout(selectRow, 10, 0, 1, 3, Qt::AlignHCenter);
+
+    scans = new QSpinBox(this);
+    scans->setRange(1, qMax(1, d_fifoSize));
+    scans->setValue(100);
+    setHelp(scans, tr("Select number of scans to be collected"));
+    grid->addWidget(new QLabel(tr("Scans to collect:"), this), 1, 6);
+    grid->addWidget(scans, 1, 7);
+
+    itri = new QComboBox(this);
+    setHelp(itri, tr("Select Source for Input Trigger"));
+    itri->addItem(tr("Clock Divider"));
+    itri->addItem(tr("Motherboard"));
+    itri->addItem(tr("Software"));
+    itri->addItem(tr("Front Panel"));
+    grid->addWidget(new QLabel(tr("Input Trigger:"), this), 2, 6);
+    grid->addWidget(itri, 2, 7);
+
+    freq = new zq5500fp_digitCtrl(zq7260fp_daqGrid::ScanIntervalMin, zq7260fp_daqGrid::ScanIntervalMax,
+                                  zq7260fp_daqGrid::ScanIntervalCoarseStep, "%.3e", this);
+    freq->setValue(1.024e-4);
+    setHelp(freq, tr("Select the scan interval (seconds) i.e. the time between\n"
+                     "two subsequent scans in Data Acquisition.\n"
+                     "This value is used only if internal clock was selected\n"
+                     "as an input trigger source."));
+    freqLabel = new QLabel(tr("Scan Interval [s]:"), this);
+    grid->addWidget(freqLabel, 3, 6);
+    grid->addWidget(freq, 3, 7);
+
+    adel = new zq5500fp_digitCtrl(zq7260fp_daqGrid::ConvTimeMin, zq7260fp_daqGrid::ConvTimeMax,
+                                  zq7260fp_daqGrid::ConvTimeFineStep, "%.3e", this);
+    adel->setValue(5.12e-5);
+    setHelp(adel, tr("Select the ADC conversion time (seconds), i.e.\n"
+                     "Time between switching ADC input to the channel\n"
+                     "And till the actual ADC conversion finished\n"
+                     "The delay value should depend on input filter setting"));
+    grid->addWidget(new QLabel(tr("Conversion Time [s]:"), this), 4, 6);
+    grid->addWidget(adel, 4, 7);
+
+    vrefCombo = new QComboBox(this);
+    if (!d_demo)
+        vrefCombo->setEnabled(vrefCount != 0);
+    for (int i = 0; i < usableVrefCount(); ++i)
+        vrefCombo->addItem(tr("%1 V").arg(vrefTable[i], 0, 'f', 5));
+    setHelp(vrefCombo, tr("Select The Voltage Reference value"));
+    grid->addWidget(new QLabel(tr("Voltage Reference:"), this), 5, 6);
+    grid->addWidget(vrefCombo, 5, 7);
+
+    auto *verticalLine = new QFrame(this);
+    verticalLine->setFrameShape(QFrame::VLine);
+    verticalLine->setFrameShadow(QFrame::Sunken);
+    verticalLine->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    grid->addWidget(verticalLine, 0, 4, grid->rowCount(), 1);
+
+    auto *horizontalLine = new QFrame(this);
+    horizontalLine->setFrameShape(QFrame::HLine);
+    horizontalLine->setFrameShadow(QFrame::Sunken);
+    horizontalLine->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const int lineRow = grid->rowCount();
+    const int columns = grid->columnCount();
+    grid->addWidget(horizontalLine, lineRow, 0, 1, columns);
+
+    auto *closeButton = new QPushButton(tr("Close"), this);
+    closeButton->setFocusPolicy(Qt::ClickFocus);
+    setHelp(closeButton, tr("Close the window"));
+    closeButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    closeButton->setAutoDefault(false);
+    grid->addWidget(closeButton, lineRow + 1, 0, 1, columns, Qt::AlignHCenter);
+
+    for (QCheckBox *box : channelBoxes)
+        connect(box, &QCheckBox::clicked, this, &zq7260fp_daqConfigWidget::setConfig);
+    connect(closeButton, &QPushButton::clicked, this, &zq7260fp_daqConfigWidget::closeSlot);
+    connect(selectAllButton, &QPushButton::clicked, this, &zq7260fp_daqConfigWidget::selAllCh);
+    connect(clearAllButton, &QPushButton::clicked, this, &zq7260fp_daqConfigWidget::clrAllCh);
+    connect(itri, QOverload<int>::of(&QComboBox::activated), this, &zq7260fp_daqConfigWidget::setItri);
+    connect(vrefCombo, QOverload<int>::of(&QComboBox::activated), this, &zq7260fp_daqConfigWidget::setConfig);
+    connect(scans, QOverload<int>::of(&QSpinBox::valueChanged), this, &zq7260fp_daqConfigWidget::setConfig);
+    connect(freq, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged), this,
+            &zq7260fp_daqConfigWidget::setFreqStep);
+    connect(adel, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged), this,
+            &zq7260fp_daqConfigWidget::adelChanged);
+
+    setFocusPolicy(Qt::ClickFocus);
+
+    getConfig();
+}
+
+int zq7260fp_daqConfigWidget::usableFifoSize(ViStatus status, ViInt32 size)
+{
+    // A failed query or a size that bounds nothing leaves the panel's own limit; the card still
+    // refuses an acquisition that does not fit when it is started.
+    if (status < 0 || size <= 0)
+        return MaxFifoSize;
+    return qMin(size, ViInt32(MaxFifoSize));
+}
+
+int zq7260fp_daqConfigWidget::usableVrefCount()
+{
+    return qBound(0, int(vrefCount), int(VrefTableSize));
+}
+
+ViUInt32 zq7260fp_daqConfigWidget::boxPattern() const
+{
+    ViUInt32 pattern = 0;
+    for (int id = 0; id < ChannelCount; ++id) {
+        if (channelBoxes[id]->isChecked())
+            pattern |= ViUInt32(1) << id;
+    }
+    return pattern;
+}
+
+void zq7260fp_daqConfigWidget::rebuildSelection()
+{
+    selCount = 0;
+    for (int id = 0; id < ChannelCount; ++id) {
+        if (channelBoxes[id]->isChecked())
+            selList[selCount++] = id;
+    }
+}
+
+void zq7260fp_daqConfigWidget::setScansMaximum(int channels)
+{
+    // Scans times channels must fit the FIFO; the count is kept even, and the spin box never goes
+    // below one scan.
+    const int perChannel = d_fifoSize / qMax(1, channels);
+    scans->setMaximum(qMax(1, perChannel - perChannel % 2));
+}
+
+void zq7260fp_daqConfigWidget::selAllCh()
+{
+    for (QCheckBox *box : channelBoxes)
+        box->setChecked(true);
+    rebuildSelection();
+    setScansMaximum(ChannelCount);
+}
+
+void zq7260fp_daqConfigWidget::clrAllCh()
+{
+    for (QCheckBox *box : channelBoxes)
+        box->setChecked(false);
+    selCount = 0;
+}
+
+void zq7260fp_daqConfigWidget::setItri(int itri)
+{
+    freq->setEnabled(itri == 0);
+    freqLabel->setEnabled(itri == 0);
+}
+
+void zq7260fp_daqConfigWidget::closeSlot()
+{
+    setConfig();
+    hide();
+}

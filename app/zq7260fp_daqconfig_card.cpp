@@ -1,0 +1,120 @@
+// The data-acquisition dialog and the card: writing every setting, reading them back, and the
+// voltage-reference output reached through the driver's instrument environment.
+#include "zq7260fp_daqconfig.h"
+
+#include "zq5500fp_app_messages.h"
+#include "zq5500fp_digitCtrl.h"
+
+#include <zq7260.h>
+#include <zq_records.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+
+#include <cmath>
+
+void zq7260fp_daqConfigWidget::setConfig()
+{
+    updateFreq();
+    const ViUInt32 pat = boxPattern();
+    if (d_demo) {
+        rebuildSelection();
+        updateFreq();
+        return;
+    }
+
+    reportStatus(zq7260_setChanPattern(d_vi, pat), "zq7260_setChanPattern(d_vi, pat)");
+    reportStatus(zq7260_setNScans(d_vi, scans->value()), "zq7260_setNScans(d_vi, scans->value())");
+    reportStatus(zq7260_setScanInterval(d_vi, freq->doublevalue()),
+                 "zq7260_setScanInterval(d_vi, freq->doublevalue())");
+    reportStatus(zq7260_setConvTime(d_vi, adel->doublevalue()), "zq7260_setConvTime(d_vi, adel->doublevalue())");
+    reportStatus(zq7260_setITRI(d_vi, ViInt16(itri->currentIndex())), "zq7260_setITRI(d_vi, itri->currentIndex())");
+    reportStatus(zq7260_setOTRI(d_vi, zq7260_OFF, zq7260_OFF, zq7260_OFF),
+                 "zq7260_setOTRI(d_vi, zq7260_OFF, zq7260_OFF, zq7260_OFF)");
+
+    if (vrefCombo->isEnabled()) {
+        const zq7260_instrEnv *instEnv = instrumentEnvironment();
+        const int index = vrefCombo->currentIndex();
+        // Without an environment, or with no table entry shown, the output stays as it is.
+        if (instEnv && instEnv->head.ifVref && instEnv->head.ifVref->setVoltRefOutput && index >= 0
+            && index < usableVrefCount()) {
+            const double voltRef = vrefTable[index];
+            reportStatus(instEnv->head.ifVref->setVoltRefOutput(instEnv->head.libEnv, voltRef),
+                         "instEnv->head.ifVref->setVoltRefOutput(instEnv->head.libEnv, voltRef )");
+        }
+    }
+
+    getConfig();
+}
+
+void zq7260fp_daqConfigWidget::getConfig()
+{
+    if (d_demo) {
+        rebuildSelection();
+        return;
+    }
+
+    // After a failed read each control keeps what it showed; the driver's outputs are preset to
+    // that, and a failed call's outputs are not looked at.
+    ViUInt32 pat = boxPattern();
+    ViStatus status = zq7260_getChanPattern(d_vi, &pat);
+    reportStatus(status, "zq7260_getChanPattern(d_vi, &pat)");
+    if (status < 0)
+        pat = boxPattern();
+    // Bits 26 to 31 name no channel and are ignored.
+    for (int id = 0; id < ChannelCount; ++id)
+        channelBoxes[id]->setChecked((pat >> id) & 1u);
+    rebuildSelection();
+
+    double convTime = adel->doublevalue();
+    status = zq7260_getConvTime(d_vi, &convTime);
+    reportStatus(status, "zq7260_getConvTime(d_vi, &d_adel)");
+    if (status >= 0 && !std::isnan(convTime))
+        adel->setValue(convTime);
+
+    double interval = freq->doublevalue();
+    status = zq7260_getScanInterval(d_vi, &interval);
+    reportStatus(status, "zq7260_getScanInterval(d_vi, &d_ival)");
+    if (status >= 0 && !std::isnan(interval))
+        freq->setValue(interval);
+
+    ViInt16 src = ViInt16(itri->currentIndex());
+    status = zq7260_getITRI(d_vi, &src);
+    reportStatus(status, "zq7260_getITRI(d_vi, &src)");
+    // A source the combo has no entry for leaves the entry shown.
+    if (status >= 0 && src >= 0 && src < itri->count())
+        itri->setCurrentIndex(src);
+    freq->setEnabled(itri->currentIndex() == 0);
+
+    if (vrefCombo->isEnabled()) {
+        const zq7260_instrEnv *instEnv = instrumentEnvironment();
+        if (instEnv && instEnv->head.ifVref && instEnv->head.ifVref->getVoltRefOutput) {
+            double voltRef = 0.0;
+            status = instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef);
+            reportStatus(status, "instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef)");
+            if (status >= 0)
+                vrefCombo->setCurrentIndex(vrefIndex(voltRef));
+        }
+    }
+}
+
+const zq7260_instrEnv *zq7260fp_daqConfigWidget::instrumentEnvironment() const
+{
+    zq7260_instrEnv *instEnv = nullptr;
+    const ViStatus status = viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv);
+    reportStatus(status, "viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
+    return status < 0 ? nullptr : instEnv;
+}
+
+int zq7260fp_daqConfigWidget::vrefIndex(double volts)
+{
+    // The first entry within a tenth of the output; none (the index past the table, which leaves
+    // the combo without a current entry) when no entry is that close.
+    const int count = usableVrefCount();
+    for (int i = 0; i < count; ++i) {
+        if (std::fabs(volts - vrefTable[i]) <= std::fabs(volts / 10))
+            return i;
+    }
+    return count;
+}

@@ -1,0 +1,155 @@
+// The front-end dialog: gain, filter and open-thermocouple detection written to the card at every
+// change and read back, and the calibration behind a wait window.
+#include "zq7260fp_feconfig.h"
+
+#include "zq5500fp_app_messages.h"
+#include "zq5500fp_app_util.h"
+#include "zq5500fp_binSwitch.h"
+#include "zq5500fp_fc_appfc.h"
+
+#include <zq5500.h>
+#include <zq7260.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const int gainValues[] = {1, 10, 100, 1000};
+
+void setHelp(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(text);
+    widget->setWhatsThis(text);
+}
+
+} // namespace
+
+zq7260fp_feConfigWidget::zq7260fp_feConfigWidget(zq5500fp_AppFC *parent)
+    : QDialog(parent, Qt::WindowFlags())
+    , d_vi(parent ? parent->instrumentSession() : 0)
+    , d_demo(parent ? int(parent->isDemo()) : 1)
+{
+    setModal(true);
+
+    auto *grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
+    grid->setVerticalSpacing(10);
+
+    gain = new QComboBox(this);
+    setHelp(gain, tr("Selects the Gain for the input signal\nPossible values are from 1 to 800"));
+    for (const int factor : gainValues)
+        gain->addItem(tr("   %1").arg(factor));
+    grid->addWidget(new QLabel(tr("Gain"), this), 0, 0, Qt::AlignRight);
+    grid->addWidget(gain, 0, 1);
+
+    filt = new QComboBox(this);
+    setHelp(filt, tr("Selects the Filter for the input signal"));
+    filt->addItem(tr("Bypass"));
+    filt->addItem(tr("1 KHz"));
+    filt->addItem(tr("100 Hz"));
+    filt->addItem(tr("10 Hz"));
+    grid->addWidget(new QLabel(tr("Filter"), this), 0, 4, Qt::AlignRight);
+    grid->addWidget(filt, 0, 5);
+
+    otd = new zq5500fp_binSwitch("On", "Off", 0);
+    setHelp(otd, tr("Switch On and Off the Open\n Thermocouple Detection circuitry"));
+    auto *otdLabel = new QLabel(tr("Open Thermocouple\nDetection"), this);
+    otdLabel->setAlignment(Qt::AlignCenter);
+    grid->addWidget(otdLabel, 1, 0, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(otd, 1, 4, 1, 3, Qt::AlignLeft);
+
+    const int columns = grid->columnCount();
+    auto *calibrateButton = new QPushButton(tr("Calibrate"), this);
+    setHelp(calibrateButton, tr("Perform calibration of ADC board for current\nfilter and gain settings."));
+    calibrateButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    calibrateButton->setAutoDefault(false);
+    grid->addWidget(calibrateButton, 2, 0, 1, columns, Qt::AlignHCenter);
+
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const int lineRow = grid->rowCount();
+    grid->addWidget(line, lineRow, 0, 1, columns);
+
+    auto *closeButton = new QPushButton(tr("Close"), this);
+    closeButton->setFocusPolicy(Qt::StrongFocus);
+    setHelp(closeButton, tr("Closes Window"));
+    closeButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    closeButton->setAutoDefault(false);
+    grid->addWidget(closeButton, lineRow + 1, 0, 1, columns, Qt::AlignHCenter);
+
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(gain, QOverload<int>::of(&QComboBox::activated), this, &zq7260fp_feConfigWidget::setConfig);
+    connect(filt, QOverload<int>::of(&QComboBox::activated), this, &zq7260fp_feConfigWidget::setConfig);
+    connect(otd, &zq5500fp_binSwitch::valueChanged, this, &zq7260fp_feConfigWidget::setConfig);
+    connect(calibrateButton, &QPushButton::clicked, this, &zq7260fp_feConfigWidget::calibrate);
+}
+
+void zq7260fp_feConfigWidget::setConfig()
+{
+    if (d_demo)
+        return;
+    reportStatus(zq7260_setFEconf(d_vi, ViInt16(gain->currentIndex()), ViInt16(filt->currentIndex()),
+                                  ViInt16(otd->value())),
+                 "zq7260_setFEconf(d_vi, gain->currentIndex(), filt->currentIndex(), otd->value())");
+    getConfig();
+}
+
+void zq7260fp_feConfigWidget::getConfig()
+{
+    if (d_demo)
+        return;
+    // The outputs are preset to what the controls show; after a failed read the controls keep it.
+    ViInt16 d_gain = ViInt16(gain->currentIndex());
+    ViInt16 d_filt = ViInt16(filt->currentIndex());
+    ViInt16 d_otd = ViInt16(otd->value());
+    const ViStatus status = zq7260_getFEconf(d_vi, &d_gain, &d_filt, &d_otd);
+    reportStatus(status, "zq7260_getFEconf(d_vi, &d_gain, &d_filt, &d_otd)");
+    if (status < 0)
+        return;
+    // An index the combo has no entry for leaves the entry shown; the switch keeps any value
+    // within 0 and 1 itself.
+    if (d_gain >= 0 && d_gain < gain->count())
+        gain->setCurrentIndex(d_gain);
+    if (d_filt >= 0 && d_filt < filt->count())
+        filt->setCurrentIndex(d_filt);
+    otd->setValue(d_otd);
+}
+
+void zq7260fp_feConfigWidget::calibrate()
+{
+    auto wait = std::make_unique<QDialog>(this);
+    wait->setWindowTitle(tr("Zentrix 7260 SFP calibration"));
+    wait->setWindowIcon(windowIcon());
+    wait->setCursor(Qt::BusyCursor);
+    wait->setModal(true);
+    auto *layout = new QVBoxLayout(wait.get());
+    layout->addWidget(new QLabel(tr("Calibration in progress, please wait..."), wait.get()));
+
+    centerWindow(wait.get());
+    wait->show();
+    QCoreApplication::processEvents();
+    wait->repaint();
+
+    // Let the window be drawn before the card keeps the event loop waiting.
+    zq5500_delay(1.0);
+    QCoreApplication::processEvents();
+
+    if (d_demo)
+        zq5500_delay(4000.0);
+    else
+        reportStatus(zq7260_calibrate(d_vi), "zq7260_calibrate(d_vi)");
+
+    wait->hide();
+    wait->unsetCursor();
+    emit calibrated();
+}
