@@ -1,6 +1,6 @@
-// Start-up in demo mode up to the main window shown and painted, as main does it (splash, panel,
+// Start-up in demo mode up to the main window's first paint, as main does it (splash, panel,
 // centring, show, splash finishing on the window), against a bare window of the same size with
-// a Qwt plot in it.
+// a Qwt plot in it, shown the same way.
 #include "benchpanel.h"
 
 #include "zq7260fp_fc.h"
@@ -30,12 +30,12 @@ double panelStartMs(zq7260_fc *fc)
     auto splash = std::make_unique<QSplashScreen>(fc->splashPixmap());
     splash->show();
     BenchPanel window(fc, BenchPanel::Demo{});
-    PaintCounter paints(&window);
+    PaintCounter paints(&window, &clock);
     centerWindow(&window);
     window.show();
-    splash->finish(&window);
+    splash->finish(&window); // returns once the window is exposed
     bench::waitPainted(paints, 0);
-    return clock.nsecsElapsed() / 1e6;
+    return paints.firstPaintNs / 1e6;
 }
 
 double bareStartMs()
@@ -46,10 +46,10 @@ double bareStartMs()
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(new QwtPlot);
     window.resize(800, 600);
-    PaintCounter paints(&window);
+    PaintCounter paints(&window, &clock);
     window.show();
     bench::waitPainted(paints, 0);
-    return clock.nsecsElapsed() / 1e6;
+    return paints.firstPaintNs / 1e6;
 }
 
 } // namespace
@@ -70,6 +70,6 @@ int main(int argc, char *argv[])
         bare.push_back(bareStartMs());
         panel.push_back(panelStartMs(&fc));
     }
-    bench::printFigure("start-up to main window shown, demo (ms)", bench::median(panel), bench::median(bare));
+    bench::printFigure("start-up to main window painted, demo (ms)", bench::median(panel), bench::median(bare));
     return 0;
 }

@@ -10,16 +10,18 @@
 #include <algorithm>
 #include <cstdio>
 
-PaintCounter::PaintCounter(QWidget *widget)
-    : QObject(widget)
+PaintCounter::PaintCounter(QWidget *widget, const QElapsedTimer *clock)
+    : QObject(widget), m_clock(clock)
 {
     widget->installEventFilter(this);
 }
 
 bool PaintCounter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint)
-        ++count;
+    if (event->type() == QEvent::Paint) {
+        if (count++ == 0 && m_clock)
+            firstPaintNs = m_clock->nsecsElapsed();
+    }
     return QObject::eventFilter(watched, event);
 }
 

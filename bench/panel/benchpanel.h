@@ -5,6 +5,7 @@
 
 #include "zq7260fp.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 
@@ -31,15 +32,19 @@ public:
     using zq5500fp_app::startContButton;
 };
 
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives, and notes when the first one came.
 class PaintCounter : public QObject
 {
 public:
-    explicit PaintCounter(QWidget *widget);
+    explicit PaintCounter(QWidget *widget, const QElapsedTimer *clock = nullptr);
     int count = 0;
+    qint64 firstPaintNs = -1; // on clock
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    const QElapsedTimer *m_clock;
 };
 
 namespace bench {
