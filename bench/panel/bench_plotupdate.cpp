@@ -89,8 +89,9 @@ double bareUpdateMs(BenchPanel *floorPanel, int channels, int scans)
     std::vector<double> y(static_cast<size_t>(channels) * static_cast<size_t>(scans));
     for (int j = 0; j < scans; ++j) {
         x[size_t(j)] = j * 1.024e-4;
+        const double sine = std::sin(std::acos(0.0) * (4 * j) / scans);
         for (int k = 0; k < channels; ++k)
-            y[size_t(k) * size_t(scans) + size_t(j)] = std::sin(std::acos(0.0) * (4 * j) / scans) * (channels - k) * 10.0 / channels;
+            y[size_t(k) * size_t(scans) + size_t(j)] = sine * (channels - k) * 10.0 / channels;
     }
     for (int k = 0; k < channels; ++k)
         curves[size_t(k)]->setSamples(x.data(), y.data() + size_t(k) * size_t(scans), scans);
