@@ -1,6 +1,7 @@
 // Start-up in demo mode up to the main window's first paint, as main does it (splash, panel,
 // centring, show, splash finishing on the window), against a bare window of the same size with
-// a Qwt plot in it, shown the same way.
+// a Qwt plot in it, shown the same way: once inside one process after a warm-up (the panel's own
+// construction), and once as whole processes (what a user waits for).
 #include "benchpanel.h"
 
 #include "zq7260fp_fc.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSplashScreen>
 #include <QVBoxLayout>
 
@@ -52,6 +54,20 @@ double bareStartMs()
     return paints.firstPaintNs / 1e6;
 }
 
+// The whole process, as a user starts it: this program again, in a mode that starts like the
+// panel (or like the bare window) and ends at the first paint.
+constexpr int ProcessRounds = 7;
+
+double processStartMs(const char *mode)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    child.waitForFinished(30000);
+    return clock.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -60,6 +76,16 @@ int main(int argc, char *argv[])
     zq_initResources();
     zq7260_fc fc;
     zq5500fp_setModelText(fc.modelText());
+
+    const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+    if (mode == QLatin1String("--panel-process")) {
+        panelStartMs(&fc);
+        return 0;
+    }
+    if (mode == QLatin1String("--bare-process")) {
+        bareStartMs();
+        return 0;
+    }
 
     // Warm-up: plugins, fonts and the style are loaded once per process.
     panelStartMs(&fc);
@@ -71,5 +97,13 @@ int main(int argc, char *argv[])
         panel.push_back(panelStartMs(&fc));
     }
     bench::printFigure("start-up to main window painted, demo (ms)", bench::median(panel), bench::median(bare));
+
+    std::vector<double> panelProcess, bareProcess;
+    for (int i = 0; i < ProcessRounds; ++i) {
+        bareProcess.push_back(processStartMs("--bare-process"));
+        panelProcess.push_back(processStartMs("--panel-process"));
+    }
+    bench::printFigure("process start to main window painted, demo (ms)", bench::median(panelProcess),
+                       bench::median(bareProcess));
     return 0;
 }
