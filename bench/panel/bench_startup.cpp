@@ -25,17 +25,23 @@ namespace {
 
 constexpr int Rounds = 15;
 
-double panelStartMs(zq7260_fc *fc)
+// withSplash false leaves out the splash (composed from two PNG pictures and three bold fonts),
+// which the floor does not have: what remains is the panel window's own cost.
+double panelStartMs(zq7260_fc *fc, bool withSplash = true)
 {
     QElapsedTimer clock;
     clock.start();
-    auto splash = std::make_unique<QSplashScreen>(fc->splashPixmap());
-    splash->show();
+    std::unique_ptr<QSplashScreen> splash;
+    if (withSplash) {
+        splash = std::make_unique<QSplashScreen>(fc->splashPixmap());
+        splash->show();
+    }
     BenchPanel window(fc, BenchPanel::Demo{});
     PaintCounter paints(&window, &clock);
     centerWindow(&window);
     window.show();
-    splash->finish(&window); // returns once the window is exposed
+    if (splash)
+        splash->finish(&window); // returns once the window is exposed
     bench::waitPainted(paints, 0);
     return paints.firstPaintNs / 1e6;
 }
@@ -91,12 +97,15 @@ int main(int argc, char *argv[])
     panelStartMs(&fc);
     bareStartMs();
 
-    std::vector<double> panel, bare;
+    std::vector<double> panel, panelOnly, bare;
     for (int i = 0; i < Rounds; ++i) {
         bare.push_back(bareStartMs());
         panel.push_back(panelStartMs(&fc));
+        panelOnly.push_back(panelStartMs(&fc, false));
     }
     bench::printFigure("start-up to main window painted, demo (ms)", bench::median(panel), bench::median(bare));
+    bench::printFigure("main window alone (no splash) painted, demo (ms)", bench::median(panelOnly),
+                       bench::median(bare));
 
     std::vector<double> panelProcess, bareProcess;
     for (int i = 0; i < ProcessRounds; ++i) {
