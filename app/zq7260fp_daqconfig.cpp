@@ -129,8 +129,9 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
     grid->addWidget(adel, 4, 7);
 
     vrefCombo = new QComboBox(this);
+    // A count that names no entry the table can hold offers nothing to choose.
     if (!d_demo)
-        vrefCombo->setEnabled(vrefCount != 0);
+        vrefCombo->setEnabled(usableVrefCount() != 0);
     for (int i = 0; i < usableVrefCount(); ++i)
         vrefCombo->addItem(tr("%1 V").arg(vrefTable[i], 0, 'f', 5));
     setHelp(vrefCombo, tr("Select The Voltage Reference value"));

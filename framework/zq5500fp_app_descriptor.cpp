@@ -1,6 +1,6 @@
 #include "zq5500fp_app_descriptor.h"
 
-#include <QByteArray>
+#include <QStringView>
 
 #include <limits>
 
@@ -13,42 +13,53 @@ namespace {
 // interface text, so two such names are still told apart.
 constexpr int NameBufferSize = 256;
 
+// A descriptor taken apart without copying it (the sort calls this for every comparison).
 struct DescriptorKey
 {
-    char name[NameBufferSize]; // leading ASCII letters, upper-cased
-    int board = 0;             // the number right after the name, 0 when there is none
-    QString rest;              // what follows the board number up to the first ':', upper-cased
+    char name[NameBufferSize];     // leading ASCII letters, upper-cased
+    int board = 0;                 // the number right after the name, 0 when there is none
+    QStringView rest;              // what follows the board number up to the first ':'
     int address[4] = {0, 0, 0, 0}; // TCPIP only: the IPv4 address after "::"
 };
 
-bool isAsciiLetter(char c)
+bool isAsciiLetter(QChar c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
 
-bool isDigit(char c)
+bool isDigit(QChar c)
 {
-    return c >= '0' && c <= '9';
+    return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-QString asciiUpper(const QString &text)
+ushort asciiUpper(QChar c)
 {
-    QString upper = text;
-    for (QChar &c : upper) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') ? ushort(u - 'a' + 'A') : u;
+}
+
+// Plain order of two texts with ASCII letters compared in upper case.
+int compareAsciiUpper(QStringView a, QStringView b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const ushort ca = asciiUpper(a.at(i));
+        const ushort cb = asciiUpper(b.at(i));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
-    return upper;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // Reads a signed decimal integer at *pos (an optional sign and at least one digit). Values beyond
 // the 32-bit range saturate, so that every text gives one well-defined number.
-bool readNumber(const QByteArray &text, int *pos, int *value)
+bool readNumber(QStringView text, int *pos, int *value)
 {
     int p = *pos;
     bool negative = false;
-    if (p < text.size() && (text.at(p) == '+' || text.at(p) == '-')) {
-        negative = text.at(p) == '-';
+    if (p < text.size() && (text.at(p) == QLatin1Char('+') || text.at(p) == QLatin1Char('-'))) {
+        negative = text.at(p) == QLatin1Char('-');
         ++p;
     }
     if (p >= text.size() || !isDigit(text.at(p)))
@@ -56,7 +67,7 @@ bool readNumber(const QByteArray &text, int *pos, int *value)
     qint64 magnitude = 0;
     const qint64 limit = qint64(std::numeric_limits<int>::max()) + 1;
     while (p < text.size() && isDigit(text.at(p))) {
-        magnitude = qMin(limit, magnitude * 10 + (text.at(p) - '0'));
+        magnitude = qMin(limit, magnitude * 10 + (text.at(p).unicode() - '0'));
         ++p;
     }
     const qint64 signedValue = negative ? -magnitude : magnitude;
@@ -65,42 +76,36 @@ bool readNumber(const QByteArray &text, int *pos, int *value)
     return true;
 }
 
-DescriptorKey keyOf(const QString &descriptor)
+void keyOf(QStringView text, DescriptorKey *key)
 {
-    DescriptorKey key;
-    // The descriptor is read in its 8-bit form: one byte per character.
-    const QByteArray text = descriptor.toLatin1();
-
     int pos = 0;
     while (pos < text.size() && pos < NameBufferSize - 1 && isAsciiLetter(text.at(pos))) {
-        const char c = text.at(pos);
-        key.name[pos] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        key->name[pos] = char(asciiUpper(text.at(pos)));
         ++pos;
     }
-    key.name[pos] = '\0';
+    key->name[pos] = '\0';
 
-    const bool hasBoard = readNumber(text, &pos, &key.board);
+    const bool hasBoard = readNumber(text, &pos, &key->board);
 
-    int colon = text.indexOf(':', pos);
-    if (colon < 0)
-        colon = text.size();
-    key.rest = asciiUpper(descriptor.mid(pos, colon - pos));
+    int colon = pos;
+    while (colon < text.size() && text.at(colon) != QLatin1Char(':'))
+        ++colon;
+    key->rest = text.mid(pos, colon - pos);
 
     // A network address follows only a board number and "::"; reading stops at the first part
     // that does not fit, leaving the numbers not read at 0 (a host name gives four zeros).
-    if (hasBoard && strcmp(key.name, "TCPIP") == 0 && text.mid(pos, 2) == "::") {
+    if (hasBoard && strcmp(key->name, "TCPIP") == 0 && text.mid(pos, 2) == QLatin1String("::")) {
         int p = pos + 2;
         for (int i = 0; i < 4; ++i) {
             if (i > 0) {
-                if (p >= text.size() || text.at(p) != '.')
+                if (p >= text.size() || text.at(p) != QLatin1Char('.'))
                     break;
                 ++p;
             }
-            if (!readNumber(text, &p, &key.address[i]))
+            if (!readNumber(text, &p, &key->address[i]))
                 break;
         }
     }
-    return key;
 }
 
 // Interfaces whose descriptors are ordered by their board number only.
@@ -122,15 +127,17 @@ int compareInterface(const DescriptorKey &a, const DescriptorKey &b)
         return byName;
     if (a.board != b.board)
         return a.board < b.board ? -1 : 1;
-    return a.rest.compare(b.rest);
+    return compareAsciiUpper(a.rest, b.rest);
 }
 
 } // namespace
 
 bool descriptorLessThan(QString a, QString b)
 {
-    const DescriptorKey keyA = keyOf(a);
-    const DescriptorKey keyB = keyOf(b);
+    DescriptorKey keyA;
+    DescriptorKey keyB;
+    keyOf(a, &keyA);
+    keyOf(b, &keyB);
 
     const int byInterface = compareInterface(keyA, keyB);
     if (byInterface != 0)
@@ -150,5 +157,9 @@ bool descriptorLessThan(QString a, QString b)
 
 bool descriptorSameInterface(const QString &a, const QString &b)
 {
-    return compareInterface(keyOf(a), keyOf(b)) == 0;
+    DescriptorKey keyA;
+    DescriptorKey keyB;
+    keyOf(a, &keyA);
+    keyOf(b, &keyB);
+    return compareInterface(keyA, keyB) == 0;
 }

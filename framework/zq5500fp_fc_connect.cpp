@@ -79,8 +79,9 @@ int zq5500fp_fcSelect::connectFC()
             } else if (found == 1) {
                 fcCount = 1; // the search has stored the card
             } else {
-                QMessageBox none(QMessageBox::Question, title, tr("No %1 Function Card found on your system.").arg(model),
-                                 QMessageBox::NoButton, this);
+                QMessageBox none(QMessageBox::Question, title,
+                                 tr("No %1 Function Card found on your system.").arg(model), QMessageBox::NoButton,
+                                 this);
                 QPushButton *const tryAgain = none.addButton(tr("Try Again"), QMessageBox::ActionRole);
                 QPushButton *const noneDemo = none.addButton(tr("Run In Demo Mode"), QMessageBox::ActionRole);
                 none.addButton(tr("Cancel"), QMessageBox::ActionRole);

@@ -49,7 +49,8 @@ ViStatus zq7260_close(ViSession vi);
 /* Fills message (zq7260_ERROR_MESSAGE_BUFLEN bytes) with a NUL-terminated text; a non-zero result
    means the driver has no text for that status and left none. */
 ViStatus zq7260_error_message(ViSession vi, ViStatus status, ViChar message[zq7260_ERROR_MESSAGE_BUFLEN]);
-/* driverRevision holds zq7260_REVISION_BUFLEN bytes; instrumentRevision may be null. */
+/* driverRevision holds zq7260_REVISION_BUFLEN bytes; instrumentRevision may be null, and when given
+   holds as many. */
 ViStatus zq7260_revision_query(ViSession vi, ViChar driverRevision[zq7260_REVISION_BUFLEN],
                                ViChar *instrumentRevision);
 

@@ -24,6 +24,8 @@ namespace zqsim {
 bool loadSystemFromText(const QByteArray &json, QString *error = nullptr);
 // The same for a file; the error names the file.
 bool loadSystemFromFile(const QString &path, QString *error = nullptr);
+// Only checks a system text, leaving the simulated system as it is (for checkers and fuzzing).
+bool checkSystemText(const QByteArray &json, QString *error = nullptr);
 // Drops every session and carrier-information object and forgets the loaded system, so that the
 // next call loads it again from ZQ_SIM_SYSTEM (or the built-in default system when that is unset
 // or empty). Call counts and open statistics are cleared too.

@@ -18,6 +18,11 @@ const char *const DefaultDriverRevision = "zq7260 driver 4.3.1 (simulated)";
 
 namespace {
 
+QString key(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
 const char *const FunctionNames[FunctionCount] = {
     "viOpenDefaultRM", "viFindRsrc", "viFindNext", "viOpen", "viClose", "viGetAttribute",
     "zq7260_init", "zq7260_close", "zq7260_error_message", "zq7260_revision_query", "zq7260_setFEconf",
@@ -64,7 +69,7 @@ public:
     {
         if (v.type == type)
             return true;
-        return failAt(v.pos, QStringLiteral("\"%1\" must be %2, not %3")
+        return failAt(v.pos, QStringLiteral("%1 must be %2, not %3")
                                  .arg(name, QLatin1String(JsonValue::typeName(type)), QLatin1String(JsonValue::typeName(v.type))));
     }
 
@@ -73,9 +78,9 @@ public:
         if (!isType(v, JsonValue::Number, name))
             return false;
         if (!std::isfinite(v.number) || v.number != std::floor(v.number))
-            return failAt(v.pos, QStringLiteral("\"%1\" must be a whole number").arg(name));
+            return failAt(v.pos, QStringLiteral("%1 must be a whole number").arg(name));
         if (v.number < min || v.number > max)
-            return failAt(v.pos, QStringLiteral("\"%1\" must be from %2 to %3").arg(name).arg(qint64(min)).arg(qint64(max)));
+            return failAt(v.pos, QStringLiteral("%1 must be from %2 to %3").arg(name).arg(qint64(min)).arg(qint64(max)));
         *out = qint64(v.number);
         return true;
     }
@@ -85,7 +90,7 @@ public:
         if (!isType(v, JsonValue::String, name))
             return false;
         if (v.text.toUtf8().size() > maxLength)
-            return failAt(v.pos, QStringLiteral("\"%1\" is longer than %2 bytes").arg(name).arg(maxLength));
+            return failAt(v.pos, QStringLiteral("%1 is longer than %2 bytes").arg(name).arg(maxLength));
         *out = v.text;
         return true;
     }
@@ -96,19 +101,19 @@ public:
         qint64 value = 0;
         if (v.type == JsonValue::Number) {
             if (!std::isfinite(v.number) || v.number != std::floor(v.number))
-                return failAt(v.pos, QStringLiteral("\"%1\" must be a whole number").arg(name));
+                return failAt(v.pos, QStringLiteral("%1 must be a whole number").arg(name));
             if (v.number < 0 || v.number > 0xFFFF)
-                return failAt(v.pos, QStringLiteral("\"%1\" %2 is outside 16 bits (0 to 0xFFFF)").arg(name).arg(v.number, 0, 'g', 17));
+                return failAt(v.pos, QStringLiteral("%1 %2 is outside 16 bits (0 to 0xFFFF)").arg(name).arg(v.number, 0, 'g', 17));
             *out = ViUInt16(v.number);
             return true;
         }
         if (v.type != JsonValue::String)
-            return failAt(v.pos, QStringLiteral("\"%1\" must be a number or a text such as \"0xC61E\", not %2")
+            return failAt(v.pos, QStringLiteral("%1 must be a number or a text such as \"0xC61E\", not %2")
                                      .arg(name, QLatin1String(JsonValue::typeName(v.type))));
         if (!parseUnsigned(v.text, &value))
-            return failAt(v.pos, QStringLiteral("\"%1\" \"%2\" is not a number (write it as \"0xC61E\" or \"50718\")").arg(name, v.text));
+            return failAt(v.pos, QStringLiteral("%1 \"%2\" is not a number (write it as \"0xC61E\" or \"50718\")").arg(name, v.text));
         if (value > 0xFFFF)
-            return failAt(v.pos, QStringLiteral("\"%1\" %2 is outside 16 bits (0 to 0xFFFF)").arg(name, v.text));
+            return failAt(v.pos, QStringLiteral("%1 %2 is outside 16 bits (0 to 0xFFFF)").arg(name, v.text));
         *out = ViUInt16(value);
         return true;
     }
@@ -119,7 +124,7 @@ public:
         if (v.type == JsonValue::String) {
             qint64 value = 0;
             if (!v.text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || !parseUnsigned(v.text, &value) || value > 0xFFFFFFFFLL)
-                return failAt(v.pos, QStringLiteral("\"%1\" \"%2\" is not a 32-bit status (write it as a number such as -1073807343 or as \"0xBFFF0011\")").arg(name, v.text));
+                return failAt(v.pos, QStringLiteral("%1 \"%2\" is not a 32-bit status (write it as a number such as -1073807343 or as \"0xBFFF0011\")").arg(name, v.text));
             *out = ViStatus(value >= 0x80000000LL ? value - 0x100000000LL : value);
             return true;
         }
@@ -155,7 +160,7 @@ private:
 
 bool readFaults(Checker &c, const JsonValue &v, CardDesc *card)
 {
-    if (!c.isType(v, JsonValue::Object, QStringLiteral("faults")))
+    if (!c.isType(v, JsonValue::Object, key("faults")))
         return false;
     for (const JsonValue::Member &m : v.members) {
         const int function = functionIndex(m.key);
@@ -168,15 +173,15 @@ bool readFaults(Checker &c, const JsonValue &v, CardDesc *card)
             const JsonValue *status = m.value.member(QStringLiteral("status"));
             if (!status)
                 return c.failAt(m.value.pos, QStringLiteral("missing key \"status\" in the fault of %1").arg(m.key));
-            if (!c.status(*status, QStringLiteral("status"), &fault.status))
+            if (!c.status(*status, key("status"), &fault.status))
                 return false;
             if (const JsonValue *after = m.value.member(QStringLiteral("after"))) {
                 qint64 n = 0;
-                if (!c.integer(*after, QStringLiteral("after"), 0, 2147483647.0, &n))
+                if (!c.integer(*after, key("after"), 0, 2147483647.0, &n))
                     return false;
                 fault.after = int(n);
             }
-        } else if (!c.status(m.value, m.key, &fault.status)) {
+        } else if (!c.status(m.value, key(m.key), &fault.status)) {
             return false;
         }
         card->faults[function] = fault;
@@ -197,20 +202,20 @@ bool readCard(Checker &c, const JsonValue &v, CardDesc *card)
     const JsonValue *code = v.member(QStringLiteral("code"));
     if (!code)
         return c.failAt(v.pos, QStringLiteral("missing key \"code\" in a card"));
-    if (!c.word(*code, QStringLiteral("code"), &card->code))
+    if (!c.word(*code, key("code"), &card->code))
         return false;
     if (const JsonValue *variant = v.member(QStringLiteral("variant"))) {
-        if (!c.word(*variant, QStringLiteral("variant"), &card->variant))
+        if (!c.word(*variant, key("variant"), &card->variant))
             return false;
     }
     if (const JsonValue *fifo = v.member(QStringLiteral("fifoSize"))) {
         qint64 n = 0;
-        if (!c.integer(*fifo, QStringLiteral("fifoSize"), 0, 2147483647.0, &n))
+        if (!c.integer(*fifo, key("fifoSize"), 0, 2147483647.0, &n))
             return false;
         card->fifoSize = ViInt32(n);
     }
     if (const JsonValue *vref = v.member(QStringLiteral("vref"))) {
-        if (!c.isType(*vref, JsonValue::Array, QStringLiteral("vref")))
+        if (!c.isType(*vref, JsonValue::Array, key("vref")))
             return false;
         if (int(vref->items.size()) > MaxVref)
             return c.failAt(vref->pos, QStringLiteral("\"vref\" lists more than %1 voltages").arg(MaxVref));
@@ -232,7 +237,7 @@ bool readCard(Checker &c, const JsonValue &v, CardDesc *card)
 
 bool readCarrier(Checker &c, const JsonValue &v, CarrierDesc *carrier)
 {
-    if (!c.isType(v, JsonValue::Object, QStringLiteral("carrier")))
+    if (!c.isType(v, JsonValue::Object, key("carrier")))
         return false;
     if (!c.onlyKeys(v, {QStringLiteral("model"), QStringLiteral("slots")}, "a carrier"))
         return false;
@@ -240,13 +245,13 @@ bool readCarrier(Checker &c, const JsonValue &v, CarrierDesc *carrier)
     if (!model)
         return c.failAt(v.pos, QStringLiteral("missing key \"model\" in a carrier"));
     qint64 n = 0;
-    if (!c.integer(*model, QStringLiteral("model"), 0, 65535, &n))
+    if (!c.integer(*model, key("model"), 0, 65535, &n))
         return false;
     carrier->model = ViUInt16(n);
     const JsonValue *cardSlots = v.member(QStringLiteral("slots"));
     if (!cardSlots)
         return c.failAt(v.pos, QStringLiteral("missing key \"slots\" in a carrier"));
-    if (!c.isType(*cardSlots, JsonValue::Array, QStringLiteral("slots")))
+    if (!c.isType(*cardSlots, JsonValue::Array, key("slots")))
         return false;
     if (int(cardSlots->items.size()) > MaxSlots)
         return c.failAt(cardSlots->pos, QStringLiteral("a carrier has at most %1 slots").arg(MaxSlots));
@@ -270,36 +275,36 @@ bool readResource(Checker &c, const JsonValue &v, ResourceDesc *r)
     const JsonValue *descriptor = v.member(QStringLiteral("descriptor"));
     if (!descriptor)
         return c.failAt(v.pos, QStringLiteral("missing key \"descriptor\" in a resource"));
-    if (!c.isType(*descriptor, JsonValue::String, QStringLiteral("descriptor")))
+    if (!c.isType(*descriptor, JsonValue::String, key("descriptor")))
         return false;
     r->descriptor = descriptor->text;
     if (!parseDescriptor(r->descriptor, &r->parsed))
         return c.failAt(descriptor->pos, QStringLiteral("\"%1\" is not a VISA resource descriptor").arg(r->descriptor));
     qint64 n = 0;
     if (const JsonValue *slot = v.member(QStringLiteral("slot"))) {
-        if (!c.integer(*slot, QStringLiteral("slot"), -32768, 32767, &n))
+        if (!c.integer(*slot, key("slot"), -32768, 32767, &n))
             return false;
         r->hasSlot = true;
         r->slot = ViInt16(n);
     }
     const int textMax = VI_FIND_BUFLEN - 1;
     if (const JsonValue *t = v.member(QStringLiteral("address"))) {
-        if (!c.text(*t, QStringLiteral("address"), textMax, &r->address))
+        if (!c.text(*t, key("address"), textMax, &r->address))
             return false;
         r->hasAddress = true;
     }
     if (const JsonValue *t = v.member(QStringLiteral("hostname"))) {
-        if (!c.text(*t, QStringLiteral("hostname"), textMax, &r->hostname))
+        if (!c.text(*t, key("hostname"), textMax, &r->hostname))
             return false;
         r->hasHostname = true;
     }
     if (const JsonValue *t = v.member(QStringLiteral("deviceName"))) {
-        if (!c.text(*t, QStringLiteral("deviceName"), textMax, &r->deviceName))
+        if (!c.text(*t, key("deviceName"), textMax, &r->deviceName))
             return false;
         r->hasDeviceName = true;
     }
     if (const JsonValue *delay = v.member(QStringLiteral("openDelayMs"))) {
-        if (!c.isType(*delay, JsonValue::Number, QStringLiteral("openDelayMs")))
+        if (!c.isType(*delay, JsonValue::Number, key("openDelayMs")))
             return false;
         if (delay->number < 0)
             return c.failAt(delay->pos, QStringLiteral("\"openDelayMs\" must not be negative"));
@@ -308,7 +313,7 @@ bool readResource(Checker &c, const JsonValue &v, ResourceDesc *r)
         r->openDelayMs = delay->number;
     }
     if (const JsonValue *status = v.member(QStringLiteral("openStatus"))) {
-        if (!c.status(*status, QStringLiteral("openStatus"), &r->openStatus))
+        if (!c.status(*status, key("openStatus"), &r->openStatus))
             return false;
     }
     if (const JsonValue *carrier = v.member(QStringLiteral("carrier"))) {
@@ -355,15 +360,15 @@ bool readSystem(const QByteArray &json, const QString &source, SystemDesc *out, 
         if (!c.onlyKeys(root, {QStringLiteral("libRevision"), QStringLiteral("driverRevision"), QStringLiteral("timeScale"), QStringLiteral("resources")}, "the system"))
             return false;
         if (const JsonValue *t = root.member(QStringLiteral("libRevision"))) {
-            if (!c.text(*t, QStringLiteral("libRevision"), zq5500_REVISION_BUFLEN - 1, &system.libRevision))
+            if (!c.text(*t, key("libRevision"), zq5500_REVISION_BUFLEN - 1, &system.libRevision))
                 return false;
         }
         if (const JsonValue *t = root.member(QStringLiteral("driverRevision"))) {
-            if (!c.text(*t, QStringLiteral("driverRevision"), zq7260_REVISION_BUFLEN - 1, &system.driverRevision))
+            if (!c.text(*t, key("driverRevision"), zq7260_REVISION_BUFLEN - 1, &system.driverRevision))
                 return false;
         }
         if (const JsonValue *scale = root.member(QStringLiteral("timeScale"))) {
-            if (!c.isType(*scale, JsonValue::Number, QStringLiteral("timeScale")))
+            if (!c.isType(*scale, JsonValue::Number, key("timeScale")))
                 return false;
             if (scale->number < 0)
                 return c.failAt(scale->pos, QStringLiteral("\"timeScale\" must not be negative"));
@@ -374,7 +379,7 @@ bool readSystem(const QByteArray &json, const QString &source, SystemDesc *out, 
         const JsonValue *resources = root.member(QStringLiteral("resources"));
         if (!resources)
             return c.failAt(root.pos, QStringLiteral("missing key \"resources\" (write \"resources\": [] for a system without resources)"));
-        if (!c.isType(*resources, JsonValue::Array, QStringLiteral("resources")))
+        if (!c.isType(*resources, JsonValue::Array, key("resources")))
             return false;
         QHash<QString, int> seen; // canonical descriptor -> index
         for (const JsonValue &item : resources->items) {

@@ -1,7 +1,5 @@
 #include "zqsim_state.h"
 
-#include "zqsim_card.h"
-
 #include <QElapsedTimer>
 #include <QFile>
 

@@ -62,6 +62,16 @@ bool loadSystemFromText(const QByteArray &json, QString *error)
     return load(json, QStringLiteral("(text)"), error);
 }
 
+bool checkSystemText(const QByteArray &json, QString *error)
+{
+    SystemDesc system;
+    QString reason;
+    const bool ok = readSystem(json, QStringLiteral("(text)"), &system, &reason);
+    if (error)
+        *error = reason;
+    return ok;
+}
+
 bool loadSystemFromFile(const QString &path, QString *error)
 {
     QFile file(path);

@@ -14,7 +14,7 @@ using namespace zqsim;
 namespace {
 
 // A fault for a call on a session, taken from where the session belongs.
-bool sessionFault(State &s, ViSession vi, const Session &session, Function fn, ViStatus *status)
+bool sessionFault(State &s, const Session &session, Function fn, ViStatus *status)
 {
     switch (session.kind) {
     case Session::Driver:
@@ -25,7 +25,6 @@ bool sessionFault(State &s, ViSession vi, const Session &session, Function fn, V
     case Session::FindList:
         break;
     }
-    Q_UNUSED(vi)
     return systemFault(s, fn, status);
 }
 
@@ -187,7 +186,7 @@ ViStatus viClose(ViObject object)
     if (!session)
         return VI_ERROR_INV_OBJECT;
     ViStatus status = VI_SUCCESS;
-    if (sessionFault(call.s, object, *session, FnViClose, &status))
+    if (sessionFault(call.s, *session, FnViClose, &status))
         return status;
     closeSession(call.s, object);
     return VI_SUCCESS;
@@ -202,7 +201,7 @@ ViStatus viGetAttribute(ViObject object, ViAttr attribute, void *attrState)
     if (!session)
         return VI_ERROR_INV_OBJECT;
     ViStatus status = VI_SUCCESS;
-    if (sessionFault(call.s, object, *session, FnViGetAttribute, &status))
+    if (sessionFault(call.s, *session, FnViGetAttribute, &status))
         return status;
     if (!attrState)
         return VI_ERROR_INV_PARAMETER;

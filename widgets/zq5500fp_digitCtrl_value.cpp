@@ -184,6 +184,10 @@ void zq5500fp_digitCtrl::updateText()
 void zq5500fp_digitCtrl::newText()
 {
     const QString text = edit->text();
+    // Text that still shows the current value was not typed: reading it back would round the
+    // value to the digits the format shows (1.4336e-3 shown as "1.434e-03").
+    if (text == formatText())
+        return;
     if (intMode == 0) {
         double v = 0.0;
         if (readDouble(text, &v))

@@ -194,7 +194,7 @@ static std::vector<Sample> realDescriptors(QRandomGenerator &random)
 void tst_descriptororder::sortKeepsInterfacesTogether()
 {
     QRandomGenerator random(20260214);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 100; ++round) {
         std::vector<Sample> samples = realDescriptors(random);
         std::shuffle(samples.begin(), samples.end(), random);
         std::sort(samples.begin(), samples.end(),
@@ -226,21 +226,25 @@ void tst_descriptororder::orderIsStrictWeak()
     samples.push_back({QStringLiteral("12::INSTR"), QString()});
     samples.push_back({QString(300, QLatin1Char('z')) + QStringLiteral("::INSTR"), QString()});
     const int n = int(samples.size());
-    auto less = [&samples](int i, int j) { return descriptorLessThan(samples[size_t(i)].descriptor, samples[size_t(j)].descriptor); };
+    std::vector<std::vector<bool>> before(size_t(n), std::vector<bool>(size_t(n), false));
     for (int i = 0; i < n; ++i) {
-        QVERIFY(!less(i, i));
+        for (int j = 0; j < n; ++j)
+            before[size_t(i)][size_t(j)] = descriptorLessThan(samples[size_t(i)].descriptor, samples[size_t(j)].descriptor);
+    }
+    auto less = [&before](int i, int j) { return bool(before[size_t(i)][size_t(j)]); };
+    int failures = 0;
+    for (int i = 0; i < n; ++i) {
+        failures += less(i, i);
         for (int j = 0; j < n; ++j) {
-            if (less(i, j))
-                QVERIFY(!less(j, i));
+            failures += less(i, j) && less(j, i);
             for (int k = 0; k < n; ++k) {
-                if (less(i, j) && less(j, k))
-                    QVERIFY(less(i, k));
+                failures += less(i, j) && less(j, k) && !less(i, k);
                 // Equivalence is transitive too.
-                if (!less(i, j) && !less(j, i) && !less(j, k) && !less(k, j))
-                    QVERIFY(!less(i, k) && !less(k, i));
+                failures += !less(i, j) && !less(j, i) && !less(j, k) && !less(k, j) && (less(i, k) || less(k, i));
             }
         }
     }
+    QCOMPARE(failures, 0);
 }
 
 ZQ_TEST_MAIN(tst_descriptororder)

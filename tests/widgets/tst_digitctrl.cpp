@@ -123,6 +123,7 @@ private slots:
     void leavingTheFieldTakesTheText_data();
     void leavingTheFieldTakesTheText();
     void halfTypedNumberRevertsOnLeaving();
+    void untypedTextKeepsTheFullValue();
     void formatMenu();
     void formatButtonCycles();
     void slotClearKeepsTheValue();
@@ -716,6 +717,26 @@ void tst_digitCtrl::leavingTheFieldTakesTheText()
     QTRY_VERIFY(c->hasFocus());
     leave();
     QCOMPARE(returned.count(), 2);
+    QCOMPARE(changed->count(), 1);
+}
+
+void tst_digitCtrl::untypedTextKeepsTheFullValue()
+{
+    // The field shows fewer digits than the value has; leaving it or stepping must not put the
+    // shown, rounded text back into the value.
+    Probe *c = make(Floating, 0, "%.3e", 0.0, 1.0, 1.024e-4);
+    c->setValue(1.4336e-3);
+    QCOMPARE(c->text(), QStringLiteral("1.434e-03"));
+    window->setTabOrder(c, other);
+    showAndFocus(c);
+    std::unique_ptr<QSignalSpy> changed(doubleSpy(c));
+    QTest::keyClick(c, Qt::Key_Tab);
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(c->doublevalue(), 1.4336e-3);
+    QCOMPARE(changed->count(), 0);
+
+    c->stepBy(1);
+    QCOMPARE(c->doublevalue(), 1.4336e-3 + 1.024e-4);
     QCOMPARE(changed->count(), 1);
 }
 

@@ -25,6 +25,7 @@ struct Picture
 QVector<Picture> resourcePictures();
 // Device pictures of made-up models for the splash tests (sizes right and wrong, .bmp and .png).
 QVector<Picture> testPictures();
+QVector<Picture> desktopPictures();
 
 // Splash (imagegen_splash.cpp)
 QImage splashBackground();  // 520 x 400; device area (67, 38) 453 x 199 left plain

@@ -56,6 +56,16 @@ QVector<Picture> resourcePictures()
     };
 }
 
+QVector<Picture> desktopPictures()
+{
+    // The window icons again, as PNG files for the desktop's icon theme.
+    return {
+        {QStringLiteral("zq7260fp-16.png"), cardIcon(16)},
+        {QStringLiteral("zq7260fp-32.png"), cardIcon(32)},
+        {QStringLiteral("zq7260fp-48.png"), cardIcon(48)},
+    };
+}
+
 namespace {
 
 // A two-colour picture, stored with one bit a pixel to keep the test files small: colour 1 inside

@@ -17,7 +17,7 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: zq_imagegen [--out <folder>] [--test-images <folder>] [--preview <folder>]\n", stderr);
+    std::fputs("usage: zq_imagegen [--out <folder>] [--test-images <folder>] [--desktop-icons <folder>] [--preview <folder>]\n", stderr);
     return 2;
 }
 
@@ -53,6 +53,8 @@ int main(int argc, char *argv[])
             ok = imagegen::writePictures(imagegen::resourcePictures(), folder);
         else if (option == QLatin1String("--test-images"))
             ok = imagegen::writePictures(imagegen::testPictures(), folder);
+        else if (option == QLatin1String("--desktop-icons"))
+            ok = imagegen::writePictures(imagegen::desktopPictures(), folder);
         else if (option == QLatin1String("--preview"))
             ok = writePreviews(folder);
         else

@@ -1,0 +1,69 @@
+// What the configuration-dialog tests share: a simulated one-card system, the panel window as the
+// dialogs' parent (demo mode, or connected to that card through Auto Find), and small drivers of
+// the real controls.
+#ifndef TESTS_DIALOGS_DIALOGTEST_H
+#define TESTS_DIALOGS_DIALOGTEST_H
+
+#include "zq7260fp_fc.h"
+
+#include <zqsim.h>
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QPushButton;
+class QWidget;
+class zq5500fp_AppFC;
+class zq5500fp_digitCtrl;
+
+namespace dialogtest {
+
+// The card's carrier and its function-card number.
+extern const char *const Descriptor;
+constexpr int Fc = 1;
+// A status a faulty call returns: the driver's "parameter out of range".
+extern const int FaultStatus;
+
+// Loads a system of one VXI carrier with one 7260 in FC 1; card holds further keys of the card
+// ("fifoSize", "vref", "faults").
+bool load(const QJsonObject &card = QJsonObject(), double timeScale = 0.0);
+// A "faults" entry: every call of function after its first `after` calls fails with FaultStatus.
+QJsonObject faults(const QStringList &functions, const std::function<int(const QString &)> &after);
+
+// The panel window the dialogs belong to.
+class Parent
+{
+public:
+    enum Mode { Demo, Real };
+    explicit Parent(Mode mode);
+    ~Parent();
+    zq5500fp_AppFC *window() const { return d_window.get(); }
+
+private:
+    zq7260_fc d_fc;
+    std::unique_ptr<zq5500fp_AppFC> d_window;
+};
+
+zqsim::CardState card();
+void editCard(const std::function<void(zqsim::CardState &)> &edit);
+
+// The push button of dialog with that text.
+QPushButton *button(QWidget *dialog, const QString &text);
+// Chooses the entry with that text the way the user does: opens the list and clicks the entry.
+bool choose(QComboBox *combo, const QString &text);
+// Replaces the control's text by typing text, then presses Return.
+void type(zq5500fp_digitCtrl *control, const QString &text);
+// The control's present upward step.
+double step(const zq5500fp_digitCtrl *control);
+
+// Error-box text for a failing call, as the status report shows it (without the driver text).
+QString failurePrefix(const QString &callText);
+
+} // namespace dialogtest
+
+#endif // TESTS_DIALOGS_DIALOGTEST_H

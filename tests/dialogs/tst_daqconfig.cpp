@@ -1,0 +1,622 @@
+// The data-acquisition dialog driven through its controls, in demo mode and against a simulated
+// card: the channel rule, the scans limit, the scan-interval grid and minimum, the conversion-time
+// steps and presets, and the voltage reference.
+#include "dialogtest.h"
+
+#include "boxanswerer.h"
+#include "zqtest.h"
+
+#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_feconfig.h"
+
+#include "zq5500fp_app_messages.h"
+#include "zq5500fp_binSwitch.h"
+#include "zq5500fp_digitCtrl.h"
+#include "zq5500fp_fc_appfc.h"
+#include "zq_resources.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include <cmath>
+#include <limits>
+
+using dialogtest::Parent;
+using Dialog = zq7260fp_daqConfigWidget;
+
+Q_DECLARE_METATYPE(Parent::Mode)
+
+namespace {
+
+const QString InfoTitle = QStringLiteral("Zentrix 7260 SFP Info message");
+const QString ChannelRuleText = QStringLiteral("At least one channel must be selected for Data Acquisition");
+
+QCheckBox *channelBox(Dialog *dialog, int id)
+{
+    const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+    for (QCheckBox *box : boxes) {
+        if (box->text() == QString::fromLatin1(Dialog::channelNames[id]))
+            return box;
+    }
+    return nullptr;
+}
+
+QVector<int> selection(const Dialog *dialog)
+{
+    QVector<int> ids;
+    for (int i = 0; i < dialog->selCount; ++i)
+        ids.append(dialog->selList[i]);
+    return ids;
+}
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-12 * std::fabs(b);
+}
+
+QString digits(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+void addModes()
+{
+    QTest::addColumn<Parent::Mode>("mode");
+}
+
+} // namespace
+
+class tst_daqconfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void layout();
+    void channelRule_data();
+    void channelRule();
+    void clearAllThenClose_data();
+    void clearAllThenClose();
+    void scansMaximum_data();
+    void scansMaximum();
+    void scanIntervalGrid_data();
+    void scanIntervalGrid();
+    void scanIntervalMinimum_data();
+    void scanIntervalMinimum();
+    void convTimeStep_data();
+    void convTimeStep();
+    void filterPresets_data();
+    void filterPresets();
+    void itriEnablesScanInterval();
+    void vrefNearestEntry_data();
+    void vrefNearestEntry();
+    void vrefWrite();
+    void demoCallsNothing();
+
+private:
+    double savedVref[Dialog::VrefTableSize] = {};
+    ViInt32 savedVrefCount = 0;
+};
+
+void tst_daqconfig::initTestCase()
+{
+    zq_initResources();
+    zq5500fp_setModelText(QStringLiteral("7260"));
+    std::copy(std::begin(Dialog::vrefTable), std::end(Dialog::vrefTable), savedVref);
+    savedVrefCount = Dialog::vrefCount;
+}
+
+void tst_daqconfig::init()
+{
+    QVERIFY(dialogtest::load());
+    std::copy(std::begin(savedVref), std::end(savedVref), Dialog::vrefTable);
+    Dialog::vrefCount = savedVrefCount;
+}
+
+void tst_daqconfig::layout()
+{
+    Parent parent(Parent::Demo);
+    auto *dialog = new Dialog(parent.window());
+    QVERIFY(dialog->isModal());
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->focusPolicy(), Qt::ClickFocus);
+    auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->sizeConstraint(), QLayout::SetMinimumSize);
+
+    auto cell = [grid](QWidget *w) {
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(w), &row, &column, &rows, &columns);
+        return QVector<int>{row, column, rows, columns};
+    };
+    // Inputs in three columns of eight, ground and reference below.
+    for (int id = 0; id < 24; ++id) {
+        QCheckBox *box = channelBox(dialog, id);
+        QVERIFY(box);
+        QCOMPARE(cell(box), (QVector<int>{1 + id % 8, id / 8, 1, 1}));
+        QCOMPARE(box->toolTip(), QStringLiteral("Select Channel %1 for Data Acquisition.\n"
+                                                "At least one channel must be selected.").arg(id + 1));
+        QCOMPARE(box->isChecked(), id == 0);
+    }
+    QCOMPARE(cell(channelBox(dialog, 24)), (QVector<int>{9, 0, 1, 1}));
+    QCOMPARE(cell(channelBox(dialog, 25)), (QVector<int>{9, 2, 1, 1}));
+    QCOMPARE(channelBox(dialog, 24)->text(), QStringLiteral("Gnd"));
+    QCOMPARE(channelBox(dialog, 25)->toolTip(),
+             QStringLiteral("Select Voltage Reference Channel for Data Acquisition.\n"
+                            "At least one channel must be selected."));
+    QCOMPARE(selection(dialog), QVector<int>{0});
+
+    QCOMPARE(cell(dialog->scans), (QVector<int>{1, 7, 1, 1}));
+    QCOMPARE(dialog->scans->minimum(), 1);
+    QCOMPARE(dialog->scans->maximum(), 16382);
+    QCOMPARE(dialog->scans->value(), 100);
+    QCOMPARE(cell(dialog->itri), (QVector<int>{2, 7, 1, 1}));
+    QStringList sources;
+    for (int i = 0; i < dialog->itri->count(); ++i)
+        sources << dialog->itri->itemText(i);
+    QCOMPARE(sources, (QStringList{"Clock Divider", "Motherboard", "Software", "Front Panel"}));
+    QCOMPARE(cell(dialog->freq), (QVector<int>{3, 7, 1, 1}));
+    QCOMPARE(cell(dialog->freqLabel), (QVector<int>{3, 6, 1, 1}));
+    QCOMPARE(dialog->freqLabel->text(), QStringLiteral("Scan Interval [s]:"));
+    QCOMPARE(dialog->freq->doublevalue(), 1.024e-4);
+    QCOMPARE(dialog->freq->findChild<QLineEdit *>()->text(), QStringLiteral("1.024e-04"));
+    QCOMPARE(cell(dialog->adel), (QVector<int>{4, 7, 1, 1}));
+    QCOMPARE(dialog->adel->doublevalue(), 5.12e-5);
+    QCOMPARE(dialog->adel->findChild<QLineEdit *>()->text(), QStringLiteral("5.120e-05"));
+    QCOMPARE(cell(dialog->vrefCombo), (QVector<int>{5, 7, 1, 1}));
+    QStringList volts;
+    for (int i = 0; i < dialog->vrefCombo->count(); ++i)
+        volts << dialog->vrefCombo->itemText(i);
+    QCOMPARE(volts, (QStringList{"0.00000 V", "4.50000 V", "0.45000 V", "0.04500 V", "0.00450 V", "0.00000 V",
+                                 "-4.50000 V", "-0.45000 V", "-0.04500 V"}));
+
+    QPushButton *close = dialogtest::button(dialog, QStringLiteral("Close"));
+    QVERIFY(close);
+    QCOMPARE(cell(close), (QVector<int>{12, 0, 1, 8}));
+    QCOMPARE(close->toolTip(), QStringLiteral("Close the window"));
+    QCOMPARE(close->focusPolicy(), Qt::ClickFocus);
+    for (const QString &text : {QStringLiteral("Close"), QStringLiteral("Select All"), QStringLiteral("Clear All")})
+        QVERIFY(!dialogtest::button(dialog, text)->autoDefault());
+}
+
+void tst_daqconfig::channelRule_data()
+{
+    addModes();
+    QTest::newRow("demo") << Parent::Demo;
+    QTest::newRow("card") << Parent::Real;
+}
+
+void tst_daqconfig::channelRule()
+{
+    QFETCH(Parent::Mode, mode);
+    Parent parent(mode);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    // Unchecking the only channel is met by the information box, and "Ch 1" comes back.
+    BoxAnswerer answerer;
+    answerer.answer(QStringLiteral("OK"));
+    QCheckBox *first = channelBox(dialog, 0);
+    QTest::mouseClick(first, Qt::LeftButton);
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, InfoTitle);
+    QCOMPARE(answerer.seen.first().text, ChannelRuleText);
+    QCOMPARE(answerer.seen.first().buttons, QStringList{"OK"});
+    QVERIFY(first->isChecked());
+    QCOMPARE(selection(dialog), QVector<int>{0});
+    if (mode == Parent::Real)
+        QCOMPARE(dialogtest::card().pattern, 1u);
+
+    // With another channel checked there is nothing to say.
+    QTest::mouseClick(channelBox(dialog, 25), Qt::LeftButton);
+    QTest::mouseClick(first, Qt::LeftButton);
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(selection(dialog), QVector<int>{25});
+    if (mode == Parent::Real)
+        QCOMPARE(dialogtest::card().pattern, 1u << 25);
+}
+
+void tst_daqconfig::clearAllThenClose_data()
+{
+    channelRule_data();
+}
+
+void tst_daqconfig::clearAllThenClose()
+{
+    QFETCH(Parent::Mode, mode);
+    Parent parent(mode);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QTest::mouseClick(channelBox(dialog, 4), Qt::LeftButton);
+    QTest::mouseClick(channelBox(dialog, 24), Qt::LeftButton);
+    QCOMPARE(selection(dialog), (QVector<int>{0, 4, 24}));
+    if (mode == Parent::Real)
+        QCOMPARE(dialogtest::card().pattern, 0x1000011u);
+
+    // "Clear All" writes nothing; the list is empty until Close applies the channel rule.
+    zqsim::resetCallCounts();
+    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
+    QCOMPARE(dialog->selCount, 0);
+    for (int id = 0; id < Dialog::ChannelCount; ++id)
+        QVERIFY(!channelBox(dialog, id)->isChecked());
+    QCOMPARE(zqsim::totalCallCount(), 0);
+
+    BoxAnswerer answerer;
+    answerer.answer(QStringLiteral("OK"));
+    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().text, ChannelRuleText);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(channelBox(dialog, 0)->isChecked());
+    QCOMPARE(selection(dialog), QVector<int>{0});
+    if (mode == Parent::Real) {
+        QCOMPARE(zqsim::callCount("zq7260_setChanPattern"), 1);
+        QCOMPARE(dialogtest::card().pattern, 1u);
+    } else {
+        QCOMPARE(zqsim::totalCallCount(), 0);
+    }
+}
+
+void tst_daqconfig::scansMaximum_data()
+{
+    addModes();
+    QTest::addColumn<int>("fifo");        // what the card reports (demo: none)
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");       // scans after the channels are chosen (100 at start)
+
+    QTest::newRow("demo, 1 channel") << Parent::Demo << 0 << 1 << 16382 << 100;
+    QTest::newRow("demo, 3 channels") << Parent::Demo << 0 << 3 << 5460 << 100;
+    QTest::newRow("demo, 26 channels") << Parent::Demo << 0 << 26 << 630 << 100;
+    QTest::newRow("FIFO 16382, 1 channel") << Parent::Real << 16382 << 1 << 16382 << 100;
+    QTest::newRow("FIFO 16382, 3 channels") << Parent::Real << 16382 << 3 << 5460 << 100;
+    QTest::newRow("FIFO 16382, 26 channels") << Parent::Real << 16382 << 26 << 630 << 100;
+    QTest::newRow("FIFO 1000, 1 channel") << Parent::Real << 1000 << 1 << 1000 << 100;
+    QTest::newRow("FIFO 1000, 3 channels") << Parent::Real << 1000 << 3 << 332 << 100;
+    QTest::newRow("FIFO 1000, 26 channels") << Parent::Real << 1000 << 26 << 38 << 38;
+}
+
+void tst_daqconfig::scansMaximum()
+{
+    QFETCH(Parent::Mode, mode);
+    QFETCH(int, fifo);
+    QFETCH(int, channels);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    if (mode == Parent::Real)
+        QVERIFY(dialogtest::load(QJsonObject{{"fifoSize", fifo}}));
+    Parent parent(mode);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    if (channels == 26) {
+        QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
+    } else {
+        // Each click applies the rule; the last one leaves `channels` checked.
+        QTest::mouseClick(channelBox(dialog, 10), Qt::LeftButton);
+        QTest::mouseClick(channelBox(dialog, 10), Qt::LeftButton);
+        for (int id = 1; id < channels; ++id)
+            QTest::mouseClick(channelBox(dialog, id), Qt::LeftButton);
+    }
+    QCOMPARE(dialog->selCount, channels);
+    QCOMPARE(dialog->scans->maximum(), maximum);
+    QCOMPARE(dialog->scans->value(), value);
+    if (mode == Parent::Real)
+        QCOMPARE(dialogtest::card().nScans, value);
+}
+
+void tst_daqconfig::scanIntervalGrid_data()
+{
+    addModes();
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<QString>("shown");
+
+    const struct {
+        const char *name;
+        const char *typed;
+        double interval;
+        const char *shown;
+    } rows[] = {
+        {"fine grid: 31.25 steps up to 32", "1.0e-4", 1.024e-4, "1.024e-04"},
+        {"fine grid: 156.25 steps up to 157", "5.0e-4", 5.024e-4, "5.024e-04"},
+        {"fine grid reaches the coarse one", "8.19e-4", 8.192e-4, "8.192e-04"},
+        {"coarse grid", "1.0e-3", 1.024e-3, "1.024e-03"},
+        {"above the maximum", "0.03", 0.0262144, "2.621e-02"},
+        {"on the fine grid", "6.4e-5", 6.4e-5, "6.400e-05"},
+        {"on the coarse grid", "2.048e-3", 2.048e-3, "2.048e-03"},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("demo, %s", row.name) << Parent::Demo << row.typed << row.interval << row.shown;
+        QTest::addRow("card, %s", row.name) << Parent::Real << row.typed << row.interval << row.shown;
+    }
+}
+
+void tst_daqconfig::scanIntervalGrid()
+{
+    QFETCH(Parent::Mode, mode);
+    QFETCH(QString, typed);
+    QFETCH(double, interval);
+    QFETCH(QString, shown);
+    Parent parent(mode);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    zqsim::resetCallCounts();
+    QSignalSpy changes(dialog->freq, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged));
+    dialogtest::type(dialog->freq, typed);
+    QVERIFY2(near(dialog->freq->doublevalue(), interval), qPrintable(digits(dialog->freq->doublevalue())));
+    QCOMPARE(dialog->freq->findChild<QLineEdit *>()->text(), shown);
+    QCOMPARE(dialogtest::step(dialog->freq), interval < 8.192e-4 ? 3.2e-6 : 1.024e-4);
+    // The typed value, and its grid point when that differs. The grid point is emitted from
+    // inside the slot that the typed value runs, so it is recorded first.
+    const double clamped = std::min(typed.toDouble(), 0.0262144);
+    QCOMPARE(changes.last().first().toDouble(), clamped);
+    QCOMPARE(changes.size(), near(clamped, interval) ? 1 : 2);
+    if (mode == Parent::Real) {
+        QVERIFY(zqsim::callCount("zq7260_setScanInterval") >= 1);
+        QCOMPARE(zqsim::callCount("zq7260_getScanInterval"), zqsim::callCount("zq7260_setScanInterval"));
+        QCOMPARE(dialogtest::card().scanInterval, dialog->freq->doublevalue());
+    } else {
+        QCOMPARE(zqsim::totalCallCount(), 0);
+    }
+}
+
+void tst_daqconfig::scanIntervalMinimum_data()
+{
+    addModes();
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<double>("convTime");
+    QTest::addColumn<double>("minimum");
+
+    // t = channels x conversion time + 8.2e-6, rounded up on the grid that t falls in.
+    const struct {
+        const char *name;
+        int channels;
+        double convTime;
+        double minimum;
+    } rows[] = {
+        {"1 channel at 5.12e-5: 19 fine steps", 1, 5.12e-5, 6.08e-5},
+        {"26 channels at 5.12e-5: 14 coarse steps", 26, 5.12e-5, 1.4336e-3},
+        {"3 channels at 1.6e-4: 153 fine steps", 3, 1.6e-4, 4.896e-4},
+        {"1 channel at 100 Hz preset: 149 coarse steps", 1, 0.0151552, 0.0152576},
+        {"26 channels at 10 Hz preset: the maximum", 26, 0.1507328, 0.0262144},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("demo, %s", row.name) << Parent::Demo << row.channels << row.convTime << row.minimum;
+        QTest::addRow("card, %s", row.name) << Parent::Real << row.channels << row.convTime << row.minimum;
+    }
+}
+
+void tst_daqconfig::scanIntervalMinimum()
+{
+    QFETCH(Parent::Mode, mode);
+    QFETCH(int, channels);
+    QFETCH(double, convTime);
+    QFETCH(double, minimum);
+    Parent parent(mode);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    dialog->adel->setValue(convTime);
+    if (channels == 26) {
+        QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
+    } else {
+        for (int id = 1; id < channels; ++id)
+            QTest::mouseClick(channelBox(dialog, id), Qt::LeftButton);
+    }
+    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QCOMPARE(dialog->selCount, channels);
+
+    // Anything typed below the minimum is raised to it.
+    dialog->show();
+    dialogtest::type(dialog->freq, QStringLiteral("1e-9"));
+    QVERIFY2(near(dialog->freq->doublevalue(), minimum), qPrintable(digits(dialog->freq->doublevalue())));
+    if (mode == Parent::Real) {
+        QVERIFY(near(dialogtest::card().scanInterval, minimum));
+        QVERIFY(near(dialogtest::card().convTime, convTime));
+    }
+}
+
+void tst_daqconfig::convTimeStep_data()
+{
+    QTest::addColumn<double>("convTime");
+    QTest::addColumn<double>("step");
+    QTest::newRow("minimum") << 5.12e-5 << 1.6e-6;
+    QTest::newRow("just below 0.0065408") << std::nextafter(0.0065408, 0.0) << 1.6e-6;
+    QTest::newRow("0.0065408") << 0.0065408 << 2.56e-5;
+    QTest::newRow("above 0.0065408") << 0.0066 << 2.56e-5;
+    QTest::newRow("just below 0.1046528") << std::nextafter(0.1046528, 0.0) << 2.56e-5;
+    QTest::newRow("0.1046528") << 0.1046528 << 0.0065536;
+    QTest::newRow("above 0.1046528") << 0.2 << 0.0065536;
+    QTest::newRow("maximum") << 1.671168 << 0.0065536;
+}
+
+void tst_daqconfig::convTimeStep()
+{
+    QFETCH(double, convTime);
+    QFETCH(double, step);
+    Parent parent(Parent::Demo);
+    auto *dialog = new Dialog(parent.window());
+    // From the far end of the range first, so that every row changes the step.
+    dialog->adel->setValue(convTime < 0.01 ? 1.0 : 5.12e-5);
+    dialog->adel->setValue(convTime);
+    QCOMPARE(dialog->adel->doublevalue(), convTime);
+    QCOMPARE(dialogtest::step(dialog->adel), step);
+}
+
+void tst_daqconfig::filterPresets_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<double>("convTime");
+    QTest::addColumn<double>("step");
+    // The bypass preset lies below the conversion time's minimum and is raised to it.
+    QTest::newRow("Bypass") << "Bypass" << 5.12e-5 << 1.6e-6;
+    QTest::newRow("1 KHz") << "1 KHz" << 0.0015104 << 1.6e-6;
+    QTest::newRow("100 Hz") << "100 Hz" << 0.0151552 << 2.56e-5;
+    QTest::newRow("10 Hz") << "10 Hz" << 0.1507328 << 0.0065536;
+}
+
+void tst_daqconfig::filterPresets()
+{
+    QFETCH(QString, filter);
+    QFETCH(double, convTime);
+    QFETCH(double, step);
+    Parent parent(Parent::Demo);
+    auto *frontEnd = new zq7260fp_feConfigWidget(parent.window());
+    auto *dialog = new Dialog(parent.window());
+    // As the main window wires the two dialogs.
+    QObject::connect(frontEnd->filt, QOverload<int>::of(&QComboBox::activated), dialog, &Dialog::setAdel);
+    dialog->adel->setValue(1.0);
+    frontEnd->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frontEnd));
+    QVERIFY(dialogtest::choose(frontEnd->filt, filter));
+    QCOMPARE(dialog->adel->doublevalue(), convTime);
+    QCOMPARE(dialogtest::step(dialog->adel), step);
+}
+
+void tst_daqconfig::itriEnablesScanInterval()
+{
+    Parent parent(Parent::Real);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(dialog->freq->isEnabled());
+
+    zqsim::resetCallCounts();
+    QVERIFY(dialogtest::choose(dialog->itri, QStringLiteral("Software")));
+    QVERIFY(!dialog->freq->isEnabled());
+    QVERIFY(!dialog->freqLabel->isEnabled());
+    // Taken to the card with the next write.
+    QCOMPARE(zqsim::totalCallCount(), 0);
+    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QCOMPARE(dialogtest::card().itri, ViInt16(2));
+    QCOMPARE(dialog->itri->currentIndex(), 2);
+
+    // Read from the card: the scan interval follows the source, its label keeps its state.
+    dialogtest::editCard([](zqsim::CardState &c) { c.itri = 0; });
+    dialog->getConfig();
+    QCOMPARE(dialog->itri->currentIndex(), 0);
+    QVERIFY(dialog->freq->isEnabled());
+    QVERIFY(!dialog->freqLabel->isEnabled());
+}
+
+void tst_daqconfig::vrefNearestEntry_data()
+{
+    QTest::addColumn<double>("volts");
+    QTest::addColumn<int>("index");
+    QTest::newRow("0.046 V: 0.045 V") << 0.046 << 3;
+    QTest::newRow("0 V: the first 0.0 V") << 0.0 << 0;
+    QTest::newRow("-0.046 V: -0.045 V") << -0.046 << 8;
+    QTest::newRow("4.4 V: 4.5 V") << 4.4 << 1;
+    QTest::newRow("0.4 V: none within a tenth") << 0.4 << -1;
+    QTest::newRow("2 V: none") << 2.0 << -1;
+    QTest::newRow("NaN: none") << std::numeric_limits<double>::quiet_NaN() << -1;
+}
+
+void tst_daqconfig::vrefNearestEntry()
+{
+    QFETCH(double, volts);
+    QFETCH(int, index);
+    Parent parent(Parent::Real);
+    auto *dialog = new Dialog(parent.window());
+    QVERIFY(dialog->vrefCombo->isEnabled());
+    QCOMPARE(dialog->vrefCombo->currentIndex(), 0);
+
+    dialogtest::editCard([volts](zqsim::CardState &c) { c.vrefOutput = volts; });
+    dialog->getConfig();
+    QCOMPARE(dialog->vrefCombo->currentIndex(), index);
+
+    // Without an entry the next write leaves the card's output alone.
+    zqsim::resetCallCounts();
+    dialog->setConfig();
+    QCOMPARE(zqsim::callCount("zq7260_setVoltRefOutput"), index < 0 ? 0 : 1);
+    if (index < 0) {
+        const double output = dialogtest::card().vrefOutput;
+        QVERIFY(output == volts || (std::isnan(output) && std::isnan(volts)));
+    }
+}
+
+void tst_daqconfig::vrefWrite()
+{
+    Parent parent(Parent::Real);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(dialogtest::choose(dialog->vrefCombo, QStringLiteral("-0.45000 V")));
+    QCOMPARE(dialogtest::card().vrefOutput, -0.45);
+    QCOMPARE(dialog->vrefCombo->currentIndex(), 7);
+
+    // No reference list from the card: the selector is off and the environment is not asked.
+    Dialog::vrefCount = 0;
+    auto *without = new Dialog(parent.window());
+    QVERIFY(!without->vrefCombo->isEnabled());
+    zqsim::resetCallCounts();
+    without->setConfig();
+    QCOMPARE(zqsim::callCount("viGetAttribute"), 0);
+    QCOMPARE(zqsim::callCount("zq7260_getVoltRefOutput"), 0);
+    QVERIFY(zqsim::callCount("zq7260_setChanPattern") == 1);
+}
+
+void tst_daqconfig::demoCallsNothing()
+{
+    Parent parent(Parent::Demo);
+    zqsim::resetCallCounts();
+    auto *frontEnd = new zq7260fp_feConfigWidget(parent.window());
+    auto *dialog = new Dialog(parent.window());
+    QObject::connect(frontEnd->filt, QOverload<int>::of(&QComboBox::activated), dialog, &Dialog::setAdel);
+    QObject::connect(frontEnd, &zq7260fp_feConfigWidget::calibrated, dialog, &Dialog::setConfig);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    QTest::mouseClick(channelBox(dialog, 2), Qt::LeftButton);
+    QTest::mouseClick(channelBox(dialog, 25), Qt::LeftButton);
+    QCOMPARE(selection(dialog), (QVector<int>{0, 2, 25}));
+    dialog->scans->setValue(250);
+    dialogtest::type(dialog->freq, QStringLiteral("1.0e-3"));
+    QCOMPARE(dialog->freq->doublevalue(), 1.024e-3);
+    QVERIFY(dialogtest::choose(dialog->itri, QStringLiteral("Front Panel")));
+    QVERIFY(dialogtest::choose(dialog->vrefCombo, QStringLiteral("0.45000 V")));
+    dialog->getConfig();
+    QCOMPARE(selection(dialog), (QVector<int>{0, 2, 25}));
+    QCOMPARE(dialog->vrefCombo->currentIndex(), 2);
+    QCOMPARE(dialog->itri->currentIndex(), 3);
+    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
+    QCOMPARE(dialog->selCount, 26);
+    BoxAnswerer answerer;
+    answerer.answer(QStringLiteral("OK"));
+    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
+    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(selection(dialog), QVector<int>{0});
+
+    frontEnd->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frontEnd));
+    QVERIFY(dialogtest::choose(frontEnd->gain, QStringLiteral("   100")));
+    QVERIFY(dialogtest::choose(frontEnd->filt, QStringLiteral("10 Hz")));
+    QCOMPARE(dialog->adel->doublevalue(), 0.1507328);
+    frontEnd->otd->setValue(1);
+    frontEnd->getConfig();
+    QCOMPARE(frontEnd->gain->currentIndex(), 2);
+    QCOMPARE(frontEnd->filt->currentIndex(), 3);
+    QCOMPARE(frontEnd->otd->value(), 1);
+
+    QCOMPARE(zqsim::totalCallCount(), 0);
+}
+
+ZQ_TEST_MAIN(tst_daqconfig)
+#include "tst_daqconfig.moc"
