@@ -78,15 +78,18 @@ protected:
     // Simulated scans of the running demo acquisition; process-wide, reset at each completion.
     static int demoScans;
 
+    // The plot emptied at the start of an acquisition, and filled at its completion with scans
+    // values per selected channel, grouped by channel.
+    void removeCurves();
+    void updatePlot(int scans, const double *data);
+
 private:
     void buildPanel();
     void writeDefaultConfiguration();
 
     // Plot
     void setupPlot();
-    void createZoomer();
-    void removeCurves();
-    void updatePlot(int scans, const double *data);
+    void createZoomer(bool doReplot);
 
     // Acquisition
     void updateState();

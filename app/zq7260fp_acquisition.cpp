@@ -158,6 +158,7 @@ int zq7260fp_App::fillDemoData()
     double *buf = daqBuf.get();
     for (int j = 0; j < scans; ++j) {
         const double a = std::acos(0.0) * (4 * j) / scans;
+        const double sine = std::sin(a);
         for (int k = 0; k < count; ++k) {
             const int channel = daqPanel->selList[k];
             double value;
@@ -166,7 +167,7 @@ int zq7260fp_App::fillDemoData()
             else if (channel == zq7260fp_daqConfigWidget::VrefChannel)
                 value = vref;
             else
-                value = std::sin(a) * ((count - k) * 10.0) / count;
+                value = sine * ((count - k) * 10.0) / count;
             buf[k * scans + j] = value;
         }
     }

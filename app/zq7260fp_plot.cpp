@@ -81,7 +81,7 @@ void zq7260fp_App::setupPlot()
 
     std::fill(std::begin(curves), std::end(curves), nullptr);
     zoomer = nullptr;
-    createZoomer();
+    createZoomer(true);
 
     plot->setCanvasBackground(QBrush(QColor(Qt::darkGray).darker(120)));
 
@@ -94,27 +94,40 @@ void zq7260fp_App::setupPlot()
 }
 
 // A zoomer takes the scales it finds as its zoom base, so it is built anew whenever the
-// automatic scales have moved to new data.
-void zq7260fp_App::createZoomer()
+// automatic scales have moved to new data. doReplot lets it bring the scales up to date first.
+void zq7260fp_App::createZoomer(bool doReplot)
 {
     delete zoomer;
-    zoomer = new QwtPlotZoomer(QwtPlot::xBottom, QwtPlot::yLeft, plot->canvas());
+    zoomer = new QwtPlotZoomer(QwtPlot::xBottom, QwtPlot::yLeft, plot->canvas(), doReplot);
     zoomer->setRubberBandPen(QPen(Qt::white));
     zoomer->setTrackerPen(QPen(Qt::white));
 }
 
 void zq7260fp_App::removeCurves()
 {
+    // One replot for all of them rather than one per curve.
+    const bool autoReplot = plot->autoReplot();
+    plot->setAutoReplot(false);
+    bool removed = false;
     for (QwtPlotCurve *&curve : curves) {
+        removed = removed || curve;
         delete curve; // detaches it from the plot and the legend
         curve = nullptr;
     }
+    plot->setAutoReplot(autoReplot);
+    if (removed && autoReplot)
+        plot->replot();
 }
 
 void zq7260fp_App::updatePlot(int scans, const double *data)
 {
     const int count = std::clamp(daqPanel->selCount, 0, MaxCurves);
     scans = std::clamp(scans, 0, count > 0 ? DaqBufValues / count : 0);
+
+    // The whole update is drawn by one replot at its end, not by one per change.
+    const bool autoReplot = plot->autoReplot();
+    plot->setAutoReplot(false);
+    removeCurves();
 
     std::vector<double> x(size_t(scans), 0.0);
     if (daqPanel->itri->currentIndex() == 0) {
@@ -128,10 +141,6 @@ void zq7260fp_App::updatePlot(int scans, const double *data)
             x[size_t(i)] = i;
     }
 
-    // One replot for the whole update instead of one per curve.
-    const bool autoReplot = plot->autoReplot();
-    plot->setAutoReplot(false);
-    removeCurves();
     for (int k = 0; k < count; ++k) {
         const int channel = daqPanel->selList[k];
         const QString title = channel >= 0 && channel < zq7260fp_daqConfigWidget::ChannelCount
@@ -142,16 +151,18 @@ void zq7260fp_App::updatePlot(int scans, const double *data)
         curves[k]->attach(plot);
         curves[k]->setSamples(x.data(), data + size_t(k) * size_t(scans), scans); // copies the points
     }
-    plot->setAutoReplot(autoReplot);
 
-    if (autoscaleButton->isChecked()) {
+    const bool rescale = autoscaleButton->isChecked();
+    if (rescale) {
         plot->setAxisAutoScale(QwtPlot::xBottom, true);
         plot->setAxisAutoScale(QwtPlot::yLeft, true);
-        // The new zoomer replots first, so its zoom base is the automatic view of the new data.
-        createZoomer();
-    } else {
-        plot->replot();
     }
+    plot->setAutoReplot(autoReplot);
+    plot->replot();
+    // With the switch on, the zoom base of a new zoomer is the automatic view of the new data;
+    // with it off, the zoomer and its history stay as they are.
+    if (rescale)
+        createZoomer(false);
 }
 
 void zq7260fp_App::asSlot(bool asOn)

@@ -27,7 +27,15 @@
 
 namespace {
 
-const char ReadCall[] = "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf) failed due to [";
+const char ReadCall[] =
+    "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf) failed due to [";
+
+// A card whose function fails with status after its first calls that work.
+QJsonObject faults(const char *function, ViStatus status, int after)
+{
+    const QJsonObject fault{{"status", int(status)}, {"after", after}};
+    return QJsonObject{{"faults", QJsonObject{{QString::fromLatin1(function), fault}}}};
+}
 
 zqsim::CardState card()
 {
@@ -295,7 +303,8 @@ void tst_panelreal::startFails()
 // A failing read plots nothing: not even the curves of the acquisition before.
 void tst_panelreal::readFails()
 {
-    open(QJsonObject{{"faults", QJsonObject{{"zq7260_readAcquisition", QJsonObject{{"status", int(VI_ERROR_TMO)}, {"after", 1}}}}}});
+    // The first acquisition reads; the second one's read fails.
+    open(faults("zq7260_readAcquisition", VI_ERROR_TMO, 1));
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!panel->startContButton->isChecked(), 5000);
     QCOMPARE(panel->plotCurves().size(), 1);
@@ -320,7 +329,7 @@ void tst_panelreal::readFails()
 // box.
 void tst_panelreal::statusFailsOneBoxAtATime()
 {
-    open(QJsonObject{{"faults", QJsonObject{{"zq7260_getDAQstatus", QJsonObject{{"status", int(VI_ERROR_CONN_LOST)}, {"after", 1}}}}}});
+    open(faults("zq7260_getDAQstatus", VI_ERROR_CONN_LOST, 1));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
     zqtest::clickButton(panel->daqPanel, "Close");
@@ -374,7 +383,8 @@ void tst_panelreal::readThatWouldNotFit()
     open(QJsonObject{{"fifoSize", 1048576}});
     panel->daqPanel->scans->setValue(16382);
     QCOMPARE(panel->daqPanel->scans->value(), 16382);
-    QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) { s.pattern = 0x3FFFFFF; }));
+    QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc,
+                            [](zqsim::CardState &s) { s.pattern = 0x3FFFFFF; }));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     QCOMPARE(panel->daqPanel->selCount, 26);
     QTest::keyClick(panel->daqPanel, Qt::Key_Escape); // closed without writing

@@ -9,7 +9,8 @@ system=${2:?system file}
 
 if [ -z "${ZQ_SMOKE_IN_XVFB:-}" ]; then
     export ZQ_SMOKE_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    # A random first display number, so that runs started at the same time do not race for one.
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 unset QT_QPA_PLATFORM
