@@ -33,7 +33,8 @@ void describe(const char *what, const zqsoak::Result &result)
 {
     std::fprintf(stderr, "%s: %d runs, %d of warm-up, %.3f ms per run\n", what, result.runs, result.warmUp,
                  result.msPerRun);
-    std::fprintf(stderr, "  heap %lld / %lld / %lld bytes (first run / warm-up / end), resident %lld / %lld / %lld KiB\n",
+    std::fprintf(stderr,
+                 "  heap %lld / %lld / %lld bytes (first run / warm-up / end), resident %lld / %lld / %lld KiB\n",
                  result.atFirst.heapBytes, result.atWarmUp.heapBytes, result.atEnd.heapBytes,
                  result.atFirst.rssBytes / 1024, result.atWarmUp.rssBytes / 1024, result.atEnd.rssBytes / 1024);
     std::fprintf(stderr, "  at the end: %s\n", qPrintable(zqsoak::censusText(result.censusAtEnd)));

@@ -36,7 +36,8 @@ void tst_soak::initTestCase()
 void tst_soak::report(const char *what, const zqsoak::Result &result)
 {
     qInfo("%s: %d runs, %d of warm-up, %.3f ms per run after it", what, result.runs, result.warmUp, result.msPerRun);
-    qInfo("  heap in use: %lld bytes after the first run, %lld after the warm-up, %lld at the end (%+.1f bytes per run)",
+    qInfo("  heap in use: %lld bytes after the first run, %lld after the warm-up, %lld at the end "
+          "(%+.1f bytes per run)",
           result.atFirst.heapBytes, result.atWarmUp.heapBytes, result.atEnd.heapBytes, result.heapGrowthPerRun());
     qInfo("  resident: %lld KiB after the first run, %lld after the warm-up, %lld at the end",
           result.atFirst.rssBytes / 1024, result.atWarmUp.rssBytes / 1024, result.atEnd.rssBytes / 1024);
@@ -60,7 +61,8 @@ void tst_soak::check(const zqsoak::Result &result)
                             .arg(result.heapGrowth())
                             .arg(result.runs - result.warmUp)));
     // Once the window or dialog is gone, so is everything it opened.
-    for (const char *name : {"simulator sessions", "carrier records", "top-level widgets", "visible windows", "threads"})
+    for (const char *name :
+         {"simulator sessions", "carrier records", "top-level widgets", "visible windows", "threads"})
         QCOMPARE(result.censusAfterClose.value(name), result.censusBeforeOpen.value(name));
 }
 
@@ -73,7 +75,8 @@ void tst_soak::acquisitions()
 
 void tst_soak::autoFind()
 {
-    const zqsoak::Result result = zqsoak::soakAutoFind(zqsoak::fullLength() ? 200 : 20, 5);
+    const bool full = zqsoak::fullLength();
+    const zqsoak::Result result = zqsoak::soakAutoFind(full ? 200 : 20, full ? 20 : 5);
     report("Auto Find", result);
     check(result);
 }

@@ -574,7 +574,8 @@ Result soakAutoFind(int runs, int warmUp)
             if (firstItems < 0)
                 firstItems = items;
             if (items != firstItems)
-                addProblem(&result, run, QStringLiteral("%1 tree items, %2 at the first search").arg(items).arg(firstItems));
+                addProblem(&result, run,
+                           QStringLiteral("%1 tree items, %2 at the first search").arg(items).arg(firstItems));
             if (QApplication::activeModalWidget())
                 addProblem(&result, run, QStringLiteral("a modal window stays open"));
             if (zqsim::openSessionCount() != 0 || zqsim::carrierInfoCount() != 0)
