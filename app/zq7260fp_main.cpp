@@ -1,21 +1,15 @@
-// The panel's entry: application, card description, splash, then the panel's windows.
+// The panel's entry: application, card description, splash, main window, event loop, teardown.
+#include "zq7260fp.h"
 #include "zq7260fp_fc.h"
 
 #include "zq5500fp_app_messages.h"
+#include "zq5500fp_app_util.h"
 #include "zq_resources.h"
 
 #include <QApplication>
 #include <QSplashScreen>
-#include <QTimer>
 
 #include <memory>
-
-namespace {
-
-// How long the splash stays up while the panel has no main window of its own to finish on.
-const int SplashOnlyMs = 2000;
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -25,14 +19,16 @@ int main(int argc, char *argv[])
     zq7260_fc fc;
     zq5500fp_setModelText(fc.modelText());
 
-    std::unique_ptr<QSplashScreen> splash(new QSplashScreen(fc.splashPixmap()));
+    auto splash = std::make_unique<QSplashScreen>(fc.splashPixmap());
     splash->show();
 
-    // The main window takes over here: it is built with &fc, centred, shown, and the splash
-    // finishes on it. Until it exists the splash alone is shown for a moment.
-    QTimer::singleShot(SplashOnlyMs, &app, &QCoreApplication::quit);
+    // Runs the connection workflow (which may end the process) and builds the panel.
+    zq7260fp_App window(&fc);
+    centerWindow(&window);
+    window.show();
+    splash->finish(&window);
 
-    app.exec();
+    app.exec(); // the exit code is 0 however the loop ends
 
     splash.reset();
     return 0;

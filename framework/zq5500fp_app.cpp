@@ -22,6 +22,11 @@ namespace {
 // The whole application uses the Plastique look; Fusion stands in when its plugin is missing.
 void installFamilyStyle()
 {
+    // Installing a style re-polishes every widget of the application; a second panel window
+    // finds the look already in place.
+    const QString current = QApplication::style()->objectName();
+    if (current.compare(QLatin1String("plastique"), Qt::CaseInsensitive) == 0)
+        return;
     QStyle *style = QStyleFactory::create(QStringLiteral("Plastique"));
     if (!style)
         style = QStyleFactory::create(QStringLiteral("Fusion"));

@@ -6,6 +6,7 @@
 #ifndef FRAMEWORK_ZQ5500FP_APP_H
 #define FRAMEWORK_ZQ5500FP_APP_H
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -90,6 +91,12 @@ private slots:
     void startContToggledSlot(bool status);
 
 private:
+    // Each loaded once and handed to the buttons as they toggle: every new QIcon would leave one
+    // more pixmap in Qt's pixmap cache behind, so that each acquisition grew the memory in use.
+    QIcon startIcon;
+    QIcon startContIcon;
+    QIcon stopIcon;
+
     void buildHeader(QHBoxLayout *headerRow);
     void buildControlStrip(QVBoxLayout *activeBoxLayout);
 };

@@ -18,21 +18,6 @@ const char StartContHelp[] = "<html>Starts the repetitive data acquisition (or c
                              "when file storage option is turned on)</html>";
 const char StopContHelp[] = "Stops the Data Acquisition process";
 
-QIcon startIcon()
-{
-    return QIcon(QStringLiteral(":/start.png"));
-}
-
-QIcon startContIcon()
-{
-    return QIcon(QStringLiteral(":/startcont.png"));
-}
-
-QIcon stopIcon()
-{
-    return QIcon(QStringLiteral(":/stop.png"));
-}
-
 // The buttons with a tool tip repeat their what's-this text in it.
 void setHelp(QWidget *widget, const QString &text)
 {
@@ -100,10 +85,13 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
 
     controlStrip->addStretch();
 
-    startButton = iconButton(startIcon());
+    startIcon = QIcon(QStringLiteral(":/start.png"));
+    startContIcon = QIcon(QStringLiteral(":/startcont.png"));
+    stopIcon = QIcon(QStringLiteral(":/stop.png"));
+    startButton = iconButton(startIcon);
     setHelp(startButton, QStringLiteral("Starts the single-shot data acquisition"));
     connect(startButton, &QPushButton::toggled, this, &zq5500fp_app::startToggledSlot);
-    startContButton = iconButton(startContIcon());
+    startContButton = iconButton(startContIcon);
     setHelp(startContButton, QString::fromLatin1(StartContHelp));
     connect(startContButton, &QPushButton::toggled, this, &zq5500fp_app::startContToggledSlot);
     controlStrip->addWidget(startButton);
@@ -154,12 +142,12 @@ void zq5500fp_app::identToggledSlot(bool status)
 void zq5500fp_app::startToggledSlot(bool status)
 {
     if (status) {
-        startButton->setIcon(stopIcon());
+        startButton->setIcon(stopIcon);
         setHelp(startButton, QString::fromLatin1(BreakSingleHelp));
         startContButton->setEnabled(false);
         emit startSingle();
     } else {
-        startButton->setIcon(startIcon());
+        startButton->setIcon(startIcon);
         setHelp(startButton, QString::fromLatin1(StartSingleHelp));
         startButton->setEnabled(false);
         startContButton->setEnabled(false);
@@ -170,12 +158,12 @@ void zq5500fp_app::startToggledSlot(bool status)
 void zq5500fp_app::startContToggledSlot(bool status)
 {
     if (status) {
-        startContButton->setIcon(stopIcon());
+        startContButton->setIcon(stopIcon);
         setHelp(startContButton, QString::fromLatin1(StopContHelp));
         startButton->setEnabled(false);
         emit startCont();
     } else {
-        startContButton->setIcon(startContIcon());
+        startContButton->setIcon(startContIcon);
         setHelp(startContButton, QString::fromLatin1(StartContHelp));
         startButton->setEnabled(false);
         startContButton->setEnabled(false);

@@ -116,6 +116,7 @@ private slots:
     void acquisitionButtons_data();
     void acquisitionButtons();
     void enableStartAfterStop();
+    void iconsLoadedOnce();
     void userBreak_data();
     void userBreak();
     void switches();
@@ -241,6 +242,33 @@ void tst_window::enableStartAfterStop()
     QVERIFY(w.startButton->isEnabled());
     QVERIFY(w.startContButton->isEnabled());
     QVERIFY(spies.emitted().isEmpty());
+}
+
+// Every start and stop shows the same icon objects again: a new icon per toggle would leave one
+// more pixmap in Qt's pixmap cache each time, growing the memory with every acquisition.
+void tst_window::iconsLoadedOnce()
+{
+    Frame w;
+    w.startButton->show();
+    w.startContButton->show();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (QPushButton *button : {w.startContButton, w.startButton}) {
+        const qint64 startKey = button->icon().cacheKey();
+        QTest::mouseClick(button, Qt::LeftButton);
+        const qint64 stopKey = button->icon().cacheKey();
+        QVERIFY(stopKey != startKey);
+        for (int i = 0; i < 3; ++i) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(button->icon().cacheKey(), startKey);
+            w.enableStart();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(button->icon().cacheKey(), stopKey);
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        w.enableStart();
+    }
+    QVERIFY(w.startButton->icon().cacheKey() != w.startContButton->icon().cacheKey());
 }
 
 void tst_window::userBreak_data()

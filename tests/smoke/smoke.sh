@@ -9,13 +9,17 @@ system=${2:?system file}
 
 if [ -z "${ZQ_SMOKE_IN_XVFB:-}" ]; then
     export ZQ_SMOKE_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    # A random first display number, so that runs started at the same time do not race for one.
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 unset QT_QPA_PLATFORM
 export ZQ_SIM_SYSTEM=$system
 question="Zentrix 7260 SFP: Select Function Card"
-fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+pid=
+fail() { echo "FAIL: $*"; exit 1; }
+# Whatever happens, no panel is left running.
+trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; fi' EXIT
 
 wait_window() { # title regex, seconds -> window id
     local i
@@ -40,19 +44,20 @@ wait_exit() { # pid, seconds -> exit code
 # 1. Escape on the first question.
 "$exe" & pid=$!
 win=$(wait_window "^$question\$" 20) || fail "the first question did not appear"
-xdotool windowfocus --sync "$win" key Escape
+timeout 10 xdotool windowfocus --sync "$win" key Escape
 wait_exit "$pid" 10; code=$?
+pid=
 [ "$code" -eq 0 ] || fail "Escape on the first question gave exit code $code"
 echo "ok: Escape on the first question exits with code 0"
 
 # 2. Return runs Auto Find; one card: the main window opens without the selection dialog.
 "$exe" & pid=$!
 win=$(wait_window "^$question\$" 20) || fail "the first question did not appear"
-xdotool windowfocus --sync "$win" key Return
+timeout 10 xdotool windowfocus --sync "$win" key Return
 main=$(wait_window "^Zentrix 7260 Soft Front Panel\$" 30) || fail "the main window did not appear"
 title=$(xdotool getwindowname "$main")
 echo "ok: main window titled '$title'"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-echo "1 passed, 0 failed" >/dev/null
+pid=
 exit 0

@@ -1,0 +1,198 @@
+// Construction of the card panel: its controls, the default acquisition configuration written to
+// the card, the card's identity for the About dialog, both configuration dialogs and the wiring.
+#include "zq7260fp.h"
+
+#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_feconfig.h"
+
+#include "zq5500fp_app_about.h"
+#include "zq5500fp_app_messages.h"
+#include "zq5500fp_led.h"
+
+#include <visa.h>
+#include <zq7260.h>
+#include <zq_records.h>
+
+#include <qwt_plot.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The same text as what's-this and as tool tip.
+void setHelp(QWidget *widget, const QString &text)
+{
+    widget->setWhatsThis(text);
+    widget->setToolTip(text);
+}
+
+QGroupBox *groupBox(const QString &title, QLayout *layout)
+{
+    auto *box = new QGroupBox(title);
+    box->setLayout(layout);
+    return box;
+}
+
+} // namespace
+
+zq7260fp_App::zq7260fp_App(zq5500fp_genFC *fc)
+    : zq7260fp_App(fc, false)
+{
+}
+
+zq7260fp_App::zq7260fp_App(zq5500fp_genFC *fc, bool startInDemo)
+    : zq5500fp_AppFC(fc, false, startInDemo)
+{
+    buildPanel();
+}
+
+zq7260fp_App::~zq7260fp_App()
+{
+    daqBuf.reset();
+}
+
+void zq7260fp_App::buildPanel()
+{
+    QIcon icon(QStringLiteral(":/zq7260fp16.bmp"));
+    icon.addFile(QStringLiteral(":/zq7260fp32.bmp"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/zq7260fp48.bmp"), QSize(48, 48));
+    setWindowIcon(icon);
+
+    auto *panelLayout = new QVBoxLayout;
+    auto *controlRow = new QHBoxLayout;
+    daqState = 0;
+    daqBuf = std::make_unique<double[]>(DaqBufValues);
+
+    feButton = new QPushButton(tr("Front-End..."));
+    setHelp(feButton, tr("Displays Front-End Configuration panel"));
+    daqButton = new QPushButton(tr("DAQ..."));
+    setHelp(daqButton, tr("Displays DAQ Configuration panel"));
+    auto *configLayout = new QHBoxLayout;
+    configLayout->addWidget(feButton);
+    configLayout->addWidget(daqButton);
+    controlRow->addWidget(groupBox(tr("Config"), configLayout));
+
+    itriButton = new QPushButton(tr("Input Trigger"));
+    setHelp(itriButton, tr("Sends a pulse to Input Trigger signal line"));
+    itriButton->setEnabled(false);
+    auto *controlLayout = new QHBoxLayout;
+    controlLayout->addWidget(itriButton);
+    controlRow->addWidget(groupBox(tr("DAQ Control"), controlLayout));
+
+    // Magenta asks for a dark lamp in the window background colour.
+    daqLed = new zq5500fp_led(tr("Idle"), Qt::green, Qt::magenta);
+    daqLed->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Maximum);
+    setHelp(daqLed, tr("Green light means that Data Acquisition is in progress"));
+    scansLabel = new QLabel(tr("%1  scans acquired").arg(0));
+    scansLabel->setAlignment(Qt::AlignCenter);
+    auto *statusLayout = new QVBoxLayout;
+    statusLayout->addWidget(daqLed);
+    statusLayout->addWidget(scansLabel);
+    controlRow->addWidget(groupBox(tr("DAQ Status"), statusLayout));
+
+    setupPlot();
+    setHelp(plot, tr("Displays the data acquired from all selected channels"));
+    panelLayout->addWidget(plot);
+    panelLayout->addLayout(controlRow);
+
+    showAutoscale(true);
+    connect(this, &zq5500fp_app::autoscaleToggled, this, &zq7260fp_App::asSlot);
+
+    if (d_demo) {
+        // No driver call in demo mode; the reference table keeps its built-in values.
+        aboutDialog->addHardwareInfo(QStringLiteral("72609482 (DEMO)"), QStringLiteral("1.2 (DEMO)"),
+                                     QStringLiteral("7260-AA (DEMO)"), QString(), QString());
+    } else {
+        writeDefaultConfiguration();
+    }
+
+    auto *fePanel = new zq7260fp_feConfigWidget(this);
+    fePanel->setWindowTitle(QStringLiteral("Zentrix 7260 SFP Front-End Cfg"));
+    fePanel->setWindowIcon(windowIcon());
+    connect(feButton, &QPushButton::clicked, fePanel, &QWidget::show);
+    connect(feButton, &QPushButton::clicked, fePanel, &QWidget::raise);
+
+    daqPanel = new zq7260fp_daqConfigWidget(this);
+    daqPanel->setWindowTitle(QStringLiteral("Zentrix 7260 SFP DAQ Configuration"));
+    daqPanel->setWindowIcon(windowIcon());
+    connect(daqButton, &QPushButton::clicked, this, &zq7260fp_App::showDAQconfig);
+
+    setLayout(panelLayout); // into the work area of the frame
+
+    pollTimer = new QTimer(this);
+    connect(pollTimer, &QTimer::timeout, this, &zq7260fp_App::timerCallback);
+
+    startContButton->setVisible(true);
+
+    connect(this, &zq5500fp_app::startCont, this, &zq7260fp_App::startContDAQ);
+    connect(this, &zq5500fp_app::stopCont, this, &zq7260fp_App::stopContDAQ);
+    connect(itriButton, &QPushButton::clicked, this, &zq7260fp_App::pulseITRI);
+    connect(fePanel->filt, QOverload<int>::of(&QComboBox::activated), daqPanel, &zq7260fp_daqConfigWidget::setAdel);
+    connect(fePanel, &zq7260fp_feConfigWidget::calibrated, daqPanel, &zq7260fp_daqConfigWidget::setConfig);
+}
+
+// The card starts from a known acquisition set-up: internal trigger, 100 scans, 1.024 ms scan
+// interval, channel 1 alone. Then its identity and reference voltages are read from the driver's
+// instrument environment.
+void zq7260fp_App::writeDefaultConfiguration()
+{
+    ViStatus status = zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT);
+    reportStatus(status, "zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT)");
+    status = zq7260_setNScans(d_vi, 100);
+    reportStatus(status, "zq7260_setNScans(d_vi, 100)");
+    status = zq7260_setScanInterval(d_vi, 1.024e-3);
+    reportStatus(status, "zq7260_setScanInterval(d_vi, 1.024e-3)");
+    status = zq7260_setChanPattern(d_vi, 1);
+    reportStatus(status, "zq7260_setChanPattern(d_vi, 1)");
+
+    zq7260_instrEnv *instEnv = nullptr;
+    status = viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv);
+    reportStatus(status, "viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
+    // Without an environment the variant is unknown (the AA model is assumed) and the reference
+    // table keeps what it holds.
+    if (status < VI_SUCCESS)
+        instEnv = nullptr;
+
+    const bool variantAB = instEnv && instEnv->head.modelVariant == zq7260_VARIANT_AB;
+    aboutDialog->addHardwareInfo(QStringLiteral("Not Available"), QStringLiteral("Not Available"),
+                                 variantAB ? QStringLiteral("7260-AB") : QStringLiteral("7260-AA"), QString(),
+                                 QString());
+    if (instEnv)
+        takeVrefTable(instEnv);
+}
+
+void zq7260fp_App::takeVrefTable(const zq7260_instrEnv *instEnv)
+{
+    if (!instEnv)
+        return;
+    const zq7260_vrefInterface *ifVref = instEnv->head.ifVref;
+    ViInt32 count = 0;
+    if (ifVref && ifVref->count && ifVref->values)
+        count = std::max<ViInt32>(*ifVref->count, 0);
+    const ViInt32 room = zq7260fp_daqConfigWidget::VrefTableSize;
+    if (count > room) {
+        std::fprintf(stderr, "The card offers %d reference voltages; the panel uses the first %d.\n", int(count),
+                     int(room));
+        count = room;
+    }
+    for (ViInt32 i = 0; i < count; ++i)
+        zq7260fp_daqConfigWidget::vrefTable[i] = ifVref->values[i];
+    zq7260fp_daqConfigWidget::vrefCount = count;
+}
+
+void zq7260fp_App::showDAQconfig()
+{
+    daqPanel->getConfig();
+    daqPanel->show();
+    daqPanel->raise();
+}

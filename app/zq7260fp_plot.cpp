@@ -1,0 +1,172 @@
+// The plot of the last acquisition: one curve per selected channel, titled with the channel's name
+// and coloured by its position in the list, against seconds (internal clock) or samples.
+#include "zq7260fp.h"
+
+#include "zq7260fp_daqconfig.h"
+
+#include "zq5500fp_digitCtrl.h"
+
+#include <qwt_legend.h>
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_zoomer.h>
+#include <qwt_text.h>
+
+#include <QComboBox>
+#include <QFont>
+#include <QPen>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
+
+const QColor zq7260fp_App::curveColours[MaxCurves] = {
+    QColor(Qt::blue),
+    QColor(Qt::magenta),
+    QColor(Qt::yellow),
+    QColor(Qt::red),
+    QColor(Qt::cyan),
+    QColor(Qt::green),
+    QColor(Qt::darkRed),
+    QColor(Qt::darkGreen),
+    QColor(Qt::darkBlue),
+    QColor(Qt::darkCyan),
+    QColor(Qt::darkMagenta),
+    QColor(Qt::darkYellow),
+    QColor(Qt::white),
+    QColor(Qt::blue).lighter(150),
+    QColor(Qt::green).lighter(150),
+    QColor(Qt::red).lighter(150),
+    QColor(Qt::cyan).lighter(150),
+    QColor(Qt::magenta).lighter(150),
+    QColor(Qt::yellow).lighter(150),
+    QColor(Qt::red).lighter(175),
+    QColor(Qt::green).lighter(175),
+    QColor(Qt::blue).lighter(175),
+    QColor(Qt::cyan).lighter(175),
+    QColor(Qt::magenta).lighter(175),
+    QColor(Qt::yellow).lighter(175),
+    QColor(Qt::white),
+};
+
+namespace {
+
+QwtText axisTitle(const QString &text)
+{
+    QwtText title(text);
+    title.setFont(QFont(QStringLiteral("arial"), 10, QFont::Bold));
+    return title;
+}
+
+} // namespace
+
+void zq7260fp_App::setupPlot()
+{
+    plot = new QwtPlot; // the panel's layout adopts it
+
+    const QFont scaleFont(QStringLiteral("courier"), 8);
+    plot->setAxisFont(QwtPlot::yLeft, scaleFont);
+    plot->setAxisFont(QwtPlot::xBottom, scaleFont);
+    plot->setAxisTitle(QwtPlot::yLeft, axisTitle(tr("Volts")));
+    plot->setAxisTitle(QwtPlot::xBottom, axisTitle(tr("Seconds")));
+    plot->setAxisMaxMajor(QwtPlot::xBottom, 5);
+    plot->setAutoReplot(true);
+
+    // The items are checkable, but checking one does nothing to its curve.
+    auto *legend = new QwtLegend;
+    legend->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    legend->setDefaultItemMode(QwtLegendData::Checkable);
+    plot->insertLegend(legend, QwtPlot::BottomLegend);
+
+    std::fill(std::begin(curves), std::end(curves), nullptr);
+    zoomer = nullptr;
+    createZoomer(true);
+
+    plot->setCanvasBackground(QBrush(QColor(Qt::darkGray).darker(120)));
+
+    auto *grid = new QwtPlotGrid;
+    grid->enableXMin(true);
+    const QColor major = QColor(Qt::darkGray).darker(200);
+    grid->setMajorPen(major, 0.0, Qt::DotLine);
+    grid->setMinorPen(major.darker(200), 0.0, Qt::DotLine);
+    grid->attach(plot);
+}
+
+// A zoomer takes the scales it finds as its zoom base, so it is built anew whenever the
+// automatic scales have moved to new data. doReplot lets it bring the scales up to date first.
+void zq7260fp_App::createZoomer(bool doReplot)
+{
+    delete zoomer;
+    zoomer = new QwtPlotZoomer(QwtPlot::xBottom, QwtPlot::yLeft, plot->canvas(), doReplot);
+    zoomer->setRubberBandPen(QPen(Qt::white));
+    zoomer->setTrackerPen(QPen(Qt::white));
+}
+
+void zq7260fp_App::removeCurves()
+{
+    // One replot for all of them rather than one per curve.
+    const bool autoReplot = plot->autoReplot();
+    plot->setAutoReplot(false);
+    bool removed = false;
+    for (QwtPlotCurve *&curve : curves) {
+        removed = removed || curve;
+        delete curve; // detaches it from the plot and the legend
+        curve = nullptr;
+    }
+    plot->setAutoReplot(autoReplot);
+    if (removed && autoReplot)
+        plot->replot();
+}
+
+void zq7260fp_App::updatePlot(int scans, const double *data)
+{
+    const int count = std::clamp(daqPanel->selCount, 0, MaxCurves);
+    scans = std::clamp(scans, 0, count > 0 ? DaqBufValues / count : 0);
+
+    // The whole update is drawn by one replot at its end, not by one per change.
+    const bool autoReplot = plot->autoReplot();
+    plot->setAutoReplot(false);
+    removeCurves();
+
+    std::vector<double> x(size_t(scans), 0.0);
+    if (daqPanel->itri->currentIndex() == 0) {
+        plot->setAxisTitle(QwtPlot::xBottom, axisTitle(tr("Seconds")));
+        const double interval = daqPanel->freq->doublevalue();
+        for (int i = 0; i < scans; ++i)
+            x[size_t(i)] = i * interval;
+    } else {
+        plot->setAxisTitle(QwtPlot::xBottom, axisTitle(tr("Samples")));
+        for (int i = 0; i < scans; ++i)
+            x[size_t(i)] = i;
+    }
+
+    for (int k = 0; k < count; ++k) {
+        const int channel = daqPanel->selList[k];
+        const QString title = channel >= 0 && channel < zq7260fp_daqConfigWidget::ChannelCount
+                                  ? QString::fromLatin1(zq7260fp_daqConfigWidget::channelNames[channel])
+                                  : QString::number(channel);
+        curves[k] = new QwtPlotCurve(title);
+        curves[k]->setPen(curveColours[k], 0.0, Qt::SolidLine);
+        curves[k]->attach(plot);
+        curves[k]->setSamples(x.data(), data + size_t(k) * size_t(scans), scans); // copies the points
+    }
+
+    const bool rescale = autoscaleButton->isChecked();
+    if (rescale) {
+        plot->setAxisAutoScale(QwtPlot::xBottom, true);
+        plot->setAxisAutoScale(QwtPlot::yLeft, true);
+    }
+    plot->setAutoReplot(autoReplot);
+    plot->replot();
+    // With the switch on, the zoom base of a new zoomer is the automatic view of the new data;
+    // with it off, the zoomer and its history stay as they are.
+    if (rescale)
+        createZoomer(false);
+}
+
+void zq7260fp_App::asSlot(bool asOn)
+{
+    plot->setAxisAutoScale(QwtPlot::xBottom, asOn);
+    plot->setAxisAutoScale(QwtPlot::yLeft, asOn);
+}

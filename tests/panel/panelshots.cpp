@@ -1,0 +1,112 @@
+// Renders the panel's windows to PNG files for a look at them (not a test): the main window after
+// a demo acquisition of several channels and after one on a simulated card, both configuration
+// dialogs, the About dialog and the card selection tree of the built-in simulated system.
+// Usage: panelshots <output folder>
+#include "zqtest_panel.h"
+
+#include "boxanswerer.h"
+#include "zqsim.h"
+
+#include "zq5500fp_app_about.h"
+#include "zq5500fp_app_messages.h"
+#include "zq5500fp_fc_select.h"
+#include "zq_resources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+QString folder;
+
+void save(QWidget *widget, const char *name)
+{
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget))
+        std::fprintf(stderr, "%s was not shown\n", name);
+    QTest::qWait(50);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name) + ".png");
+    if (!widget->grab().save(path))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+void acquire(TestPanel *panel, bool trigger)
+{
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->stop();
+    panel->timerCallback();
+    if (trigger)
+        QTest::mouseClick(panel->itriButton, Qt::LeftButton);
+    for (int i = 0; i < 100000 && panel->startContButton->isChecked(); ++i)
+        panel->timerCallback();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: panelshots <output folder>\n");
+        return 2;
+    }
+    folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    zq_initResources();
+    zq7260_fc fc;
+    zq5500fp_setModelText(fc.modelText());
+
+    {
+        auto panel = zqtest::openDemoPanel(&fc);
+        zqtest::selectChannels(panel.get(), {0, 2, 5, 9, 13, 24, 25});
+        panel->daqPanel->scans->setValue(200);
+        QTest::keyClick(panel->daqPanel->vrefCombo, Qt::Key_Down); // 4.5 V
+        acquire(panel.get(), true);
+        save(panel.get(), "main-demo");
+
+        panel->showDAQconfig();
+        save(panel->daqPanel, "daq-dialog-demo");
+        panel->daqPanel->hide();
+        QTest::mouseClick(panel->feButton, Qt::LeftButton);
+        for (QDialog *d : panel->findChildren<QDialog *>()) {
+            if (d->windowTitle() == "Zentrix 7260 SFP Front-End Cfg") {
+                save(d, "fe-dialog");
+                d->hide();
+            }
+        }
+        save(panel->aboutDialog, "about-demo");
+        panel->aboutDialog->hide();
+    }
+
+    // The built-in default system: two cards, so Auto Find offers the tree.
+    zqsim::reset();
+    {
+        zq5500fp_fcSelect select(&fc, false);
+        const int found = select.autoFind();
+        std::fprintf(stderr, "cards found: %d\n", found);
+        select.tree->expandAll();
+        save(&select, "selection-tree");
+    }
+
+    // A simulated card: one acquisition of four channels on the clock divider.
+    if (zqtest::loadOneCard(QJsonObject{{"variant", "0x4000"}})) {
+        auto panel = zqtest::openPanel(&fc);
+        zqtest::selectChannels(panel.get(), {0, 1, 2, 3});
+        acquire(panel.get(), false);
+        save(panel.get(), "main-simulated-card");
+        panel->showDAQconfig();
+        save(panel->daqPanel, "daq-dialog-simulated-card");
+        panel->daqPanel->hide();
+        save(panel->aboutDialog, "about-simulated-card");
+        panel->aboutDialog->hide();
+    }
+    return 0;
+}

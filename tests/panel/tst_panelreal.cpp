@@ -1,0 +1,412 @@
+// Acquisitions on a simulated card: with the clock divider and with a software trigger, the
+// card's count register, failing driver calls, ticks held back while a report box is open, and
+// a read that would not fit the panel's buffer.
+#include "zqtest_panel.h"
+
+#include "boxanswerer.h"
+#include "zqsim.h"
+#include "zqtest.h"
+
+#include "zq5500fp_app_messages.h"
+#include "zq5500fp_digitCtrl.h"
+#include "zq5500fp_led.h"
+#include "zq_resources.h"
+
+#include <visa.h>
+#include <zq7260.h>
+
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+#include <qwt_text.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+const char ReadCall[] =
+    "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf) failed due to [";
+
+// A card whose function fails with status after its first calls that work.
+QJsonObject faults(const char *function, ViStatus status, int after)
+{
+    const QJsonObject fault{{"status", int(status)}, {"after", after}};
+    return QJsonObject{{"faults", QJsonObject{{QString::fromLatin1(function), fault}}}};
+}
+
+zqsim::CardState card()
+{
+    return zqsim::cardState(zqtest::CardDescriptor, zqtest::CardFc);
+}
+
+} // namespace
+
+class tst_panelreal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void clockDividerAcquisition();
+    void softwareTrigger();
+    void countOfThirtyOutOfHundred();
+    void startWhileRunningAndStopWhileIdle();
+    void unknownState();
+    void startFails();
+    void readFails();
+    void statusFailsOneBoxAtATime();
+    void readThatWouldNotFit();
+
+private:
+    void open(const QJsonObject &cardRecord = QJsonObject());
+    // Checks the continuous button as the user does; the test then ticks by itself.
+    void start();
+    void completingTick();
+
+    zq7260_fc fc;
+    std::unique_ptr<TestPanel> panel;
+};
+
+void tst_panelreal::initTestCase()
+{
+    zq_initResources();
+    zq5500fp_setModelText(fc.modelText());
+}
+
+void tst_panelreal::cleanup()
+{
+    panel.reset();
+    zqsim::reset();
+}
+
+void tst_panelreal::open(const QJsonObject &cardRecord)
+{
+    QVERIFY(zqtest::loadOneCard(cardRecord));
+    panel = zqtest::openPanel(&fc);
+    QVERIFY(!panel->d_demo);
+}
+
+void tst_panelreal::start()
+{
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QVERIFY(panel->pollTimer->isActive());
+    panel->pollTimer->stop();
+}
+
+void tst_panelreal::completingTick()
+{
+    panel->pollTimer->start();
+    panel->timerCallback();
+    QVERIFY(!panel->pollTimer->isActive());
+}
+
+// Started on the clock divider the card runs at once; the poll timer itself completes it.
+void tst_panelreal::clockDividerAcquisition()
+{
+    open();
+    zqtest::selectChannels(panel.get(), {0, 3, 24, 25});
+    QCOMPARE(card().pattern, ViUInt32(0x3000009));
+    zqsim::resetCallCounts();
+
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QCOMPARE(zqsim::callCount("zq7260_setNScans"), 1);
+    QCOMPARE(zqsim::callCount("zq7260_startDAQ"), 1);
+    QCOMPARE(card().daqState, zq7260_DAQ_RUNNING);
+    QCOMPARE(card().nScans, 100);
+    QVERIFY(!panel->feButton->isEnabled());
+    QVERIFY(panel->itriButton->isEnabled());
+
+    // The card has acquired everything by the first poll and reports the 0x10000 of "none left".
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->startContButton->isChecked(), 5000);
+    QCOMPARE(zqsim::callCount("zq7260_getDAQstatus"), 1);
+    QCOMPARE(panel->scansText(), QString("100  scans acquired"));
+    QCOMPARE(panel->daqLed->text(), QString("Idle"));
+    QCOMPARE(panel->daqLed->value(), 0);
+    QVERIFY(!panel->pollTimer->isActive());
+    QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 1);
+    QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
+    QVERIFY(panel->feButton->isEnabled());
+    QVERIFY(!panel->itriButton->isEnabled());
+
+    const QList<QwtPlotCurve *> curves = panel->plotCurves();
+    QCOMPARE(curves.size(), 4);
+    const QStringList titles{"Ch 1", "Ch 4", "Gnd", "Vref"};
+    for (int k = 0; k < 4; ++k) {
+        QCOMPARE(curves.at(k)->title().text(), titles.at(k));
+        QCOMPARE(int(curves.at(k)->dataSize()), 100);
+    }
+    QCOMPARE(panel->plot->axisTitle(QwtPlot::xBottom).text(), QString("Seconds"));
+    QCOMPARE(panel->daqPanel->freq->doublevalue(), 1.024e-3);
+    QCOMPARE(zqtest::xValues(curves.at(0)).last(), 99 * 1.024e-3);
+    for (double v : zqtest::yValues(curves.at(2)))
+        QVERIFY(qAbs(v) < 1e-3);
+    for (double v : zqtest::yValues(curves.at(3)))
+        QVERIFY(qAbs(v - card().vrefOutput) < 1e-3);
+    // An input channel swings within the gain's range.
+    const QVector<double> ch1 = zqtest::yValues(curves.at(0));
+    QVERIFY(*std::max_element(ch1.begin(), ch1.end()) > 1.0);
+    QVERIFY(*std::max_element(ch1.begin(), ch1.end()) <= 10.0);
+}
+
+void tst_panelreal::softwareTrigger()
+{
+    open();
+    zqtest::selectChannels(panel.get(), {5});
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::selectTriggerSource(panel.get(), 2);
+    zqtest::clickButton(panel->daqPanel, "Close");
+    QCOMPARE(card().itri, ViInt16(zq7260_ITRI_SRC_SW));
+
+    start();
+    QCOMPARE(card().daqState, zq7260_DAQ_WAITING);
+    panel->timerCallback();
+    QCOMPARE(panel->daqState, 1);
+    QCOMPARE(panel->daqLed->value(), 1);
+    QCOMPARE(panel->daqLed->text(), QString("Waiting for trigger"));
+    QCOMPARE(panel->scansText(), QString("0  scans acquired"));
+    panel->timerCallback();
+    QCOMPARE(panel->daqState, 1);
+
+    zqsim::resetCallCounts();
+    QTest::mouseClick(panel->itriButton, Qt::LeftButton);
+    QCOMPARE(zqsim::callCount("zq7260_pulseITRI"), 1);
+    QCOMPARE(card().pulses, 1);
+    completingTick();
+    QCOMPARE(panel->scansText(), QString("100  scans acquired"));
+    QVERIFY(!panel->startContButton->isChecked());
+
+    const QList<QwtPlotCurve *> curves = panel->plotCurves();
+    QCOMPARE(curves.size(), 1);
+    QCOMPARE(curves.first()->title().text(), QString("Ch 6"));
+    QCOMPARE(panel->plot->axisTitle(QwtPlot::xBottom).text(), QString("Samples"));
+    const QVector<double> x = zqtest::xValues(curves.first());
+    QCOMPARE(x.size(), 100);
+    for (int i = 0; i < x.size(); ++i)
+        QCOMPARE(x.at(i), double(i));
+}
+
+// The count shown is the scans to collect minus what the card says remains.
+void tst_panelreal::countOfThirtyOutOfHundred()
+{
+    open();
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::selectTriggerSource(panel.get(), 2);
+    panel->daqPanel->scans->setValue(30);
+    zqtest::clickButton(panel->daqPanel, "Close");
+    QCOMPARE(card().nScans, 30);
+
+    start();
+    panel->timerCallback();
+    QCOMPARE(panel->scansText(), QString("0  scans acquired")); // 30 of 30 remain
+    {
+        // The dialog now asks for 100 scans while the card still has 30 to go.
+        const QSignalBlocker quiet(panel->daqPanel->scans);
+        panel->daqPanel->scans->setValue(100);
+    }
+    panel->timerCallback();
+    QCOMPARE(panel->scansText(), QString("70  scans acquired"));
+
+    // Stopped before the trigger: nothing was acquired, and the plot has empty curves.
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QCOMPARE(card().daqState, zq7260_DAQ_IDLE);
+    completingTick();
+    QCOMPARE(panel->scansText(), QString("70  scans acquired"));
+    QCOMPARE(panel->plotCurves().size(), 1);
+    QCOMPARE(int(panel->plotCurves().first()->dataSize()), 0);
+}
+
+// Pressing start while the card is busy or stop while it is idle makes no driver call at all.
+void tst_panelreal::startWhileRunningAndStopWhileIdle()
+{
+    open();
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::selectTriggerSource(panel.get(), 2);
+    zqtest::clickButton(panel->daqPanel, "Close");
+    start();
+    panel->timerCallback();
+    QCOMPARE(panel->daqState, 1);
+
+    zqsim::resetCallCounts();
+    panel->startContDAQ();
+    QCOMPARE(zqsim::totalCallCount(), 0);
+    QVERIFY(!panel->pollTimer->isActive());
+
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
+    completingTick();
+
+    zqsim::resetCallCounts();
+    panel->stopContDAQ();
+    QCOMPARE(zqsim::totalCallCount(), 0);
+}
+
+// A state the card should never report: the lamp says so, and the panel waits for idle.
+void tst_panelreal::unknownState()
+{
+    open();
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::selectTriggerSource(panel.get(), 2);
+    zqtest::clickButton(panel->daqPanel, "Close");
+    start();
+    QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) { s.daqState = 7; }));
+    panel->timerCallback();
+    QCOMPARE(panel->daqState, 7);
+    QCOMPARE(panel->daqLed->text(), QString("Unknown state 7"));
+    QCOMPARE(panel->daqLed->value(), 1);
+    QVERIFY(panel->startContButton->isChecked());
+    QVERIFY(panel->plotCurves().isEmpty());
+
+    QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) { s.daqState = -1; }));
+    panel->timerCallback();
+    QCOMPARE(panel->daqLed->text(), QString("Unknown state -1"));
+
+    QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) { s.daqState = 0; }));
+    completingTick();
+    QCOMPARE(panel->daqLed->text(), QString("Idle"));
+    QVERIFY(!panel->startContButton->isChecked());
+}
+
+// A refused start is reported and the panel goes on: the poll finds the card idle, the read is
+// refused too, and the acquisition is stopped all the same.
+void tst_panelreal::startFails()
+{
+    open(QJsonObject{{"faults", QJsonObject{{"zq7260_startDAQ", int(VI_ERROR_TMO)}}}});
+    zqsim::resetCallCounts();
+    BoxAnswerer answerer;
+    answerer.answer("No");
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.first().text.startsWith("zq7260_startDAQ(d_vi) failed due to ["));
+    QCOMPARE(answerer.seen.first().title, QString("Zentrix 7260 SFP Error message"));
+    QVERIFY(!panel->feButton->isEnabled());
+    QVERIFY(!panel->daqButton->isEnabled());
+    QVERIFY(panel->itriButton->isEnabled());
+    QVERIFY(panel->pollTimer->isActive());
+    panel->pollTimer->stop();
+
+    answerer.answer("No");
+    completingTick();
+    QCOMPARE(answerer.seen.size(), 2);
+    QVERIFY2(answerer.seen.at(1).text.startsWith(ReadCall), qPrintable(answerer.seen.at(1).text));
+    QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
+    QVERIFY(panel->plotCurves().isEmpty());
+    QVERIFY(!panel->startContButton->isChecked());
+    QVERIFY(panel->startContButton->isEnabled());
+    QVERIFY(panel->feButton->isEnabled());
+}
+
+// A failing read plots nothing: not even the curves of the acquisition before.
+void tst_panelreal::readFails()
+{
+    // The first acquisition reads; the second one's read fails.
+    open(faults("zq7260_readAcquisition", VI_ERROR_TMO, 1));
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->startContButton->isChecked(), 5000);
+    QCOMPARE(panel->plotCurves().size(), 1);
+
+    zqsim::resetCallCounts();
+    BoxAnswerer answerer;
+    answerer.answer("No");
+    start();
+    QVERIFY(panel->plotCurves().isEmpty());
+    completingTick();
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.first().text.startsWith(ReadCall));
+    QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 1);
+    QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
+    QVERIFY(panel->plotCurves().isEmpty());
+    QVERIFY(std::all_of(std::begin(panel->curves), std::end(panel->curves), [](auto *c) { return c == nullptr; }));
+    QCOMPARE(panel->scansText(), QString("100  scans acquired"));
+}
+
+// A card that fails every status query: while the report of one tick is open, the ticks that
+// arrive meanwhile (from the running timer or otherwise) are held back, so there is only ever one
+// box.
+void tst_panelreal::statusFailsOneBoxAtATime()
+{
+    open(faults("zq7260_getDAQstatus", VI_ERROR_CONN_LOST, 1));
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::selectTriggerSource(panel.get(), 2);
+    zqtest::clickButton(panel->daqPanel, "Close");
+    start();
+    panel->timerCallback(); // the one query that works
+    QCOMPARE(panel->daqState, 1);
+
+    zqsim::resetCallCounts();
+    BoxAnswerer answerer;
+    int queriesWhileOpen = -1;
+    int moreBoxes = 0;
+    answerer.act([&](QWidget *box) {
+        // Any further box would be closed here and counted.
+        QTimer sweeper;
+        QObject::connect(&sweeper, &QTimer::timeout, [&]() {
+            auto *other = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (other && other != box && other->isVisible()) {
+                ++moreBoxes;
+                other->button(QMessageBox::No)->click();
+            }
+        });
+        sweeper.start(10);
+        panel->pollTimer->start(); // the timer keeps running behind the box
+        panel->timerCallback();
+        QTest::qWait(350);
+        queriesWhileOpen = zqsim::callCount("zq7260_getDAQstatus");
+        panel->pollTimer->stop();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    panel->timerCallback();
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.first().text.startsWith("zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL) failed due to ["));
+    QCOMPARE(queriesWhileOpen, 1);
+    QCOMPARE(moreBoxes, 0);
+    // The state stays as the driver left it: still waiting, nothing completed.
+    QCOMPARE(panel->daqState, 1);
+    QVERIFY(panel->startContButton->isChecked());
+
+    // After the box the next tick runs again (and reports again).
+    answerer.answer("No");
+    panel->timerCallback();
+    QCOMPARE(zqsim::callCount("zq7260_getDAQstatus"), 2);
+    QCOMPARE(answerer.seen.size(), 2);
+}
+
+// With the dialog's list grown behind its back (the card's channels read in, the scans left at
+// what one channel allows), scans x channels exceed the panel's buffer: the read is refused with
+// a message instead of letting the driver write past the buffer, and the card is stopped.
+void tst_panelreal::readThatWouldNotFit()
+{
+    open(QJsonObject{{"fifoSize", 1048576}});
+    panel->daqPanel->scans->setValue(16382);
+    QCOMPARE(panel->daqPanel->scans->value(), 16382);
+    QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc,
+                            [](zqsim::CardState &s) { s.pattern = 0x3FFFFFF; }));
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    QCOMPARE(panel->daqPanel->selCount, 26);
+    QTest::keyClick(panel->daqPanel, Qt::Key_Escape); // closed without writing
+    QVERIFY(!panel->daqPanel->isVisible());
+    QCOMPARE(panel->daqPanel->scans->value(), 16382);
+
+    zqsim::resetCallCounts();
+    start();
+    QCOMPARE(card().daqState, zq7260_DAQ_RUNNING);
+    BoxAnswerer answerer;
+    answerer.answer("OK");
+    completingTick();
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, QString("Zentrix 7260 SFP Warning message"));
+    QCOMPARE(answerer.seen.first().text,
+             QString("The acquisition of 16382 scans of 26 channels does not fit the panel's buffer of 16384 values, "
+                     "so it is not read."));
+    QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 0);
+    QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
+    QVERIFY(panel->plotCurves().isEmpty());
+    QVERIFY(!panel->startContButton->isChecked());
+}
+
+ZQ_TEST_MAIN(tst_panelreal)
+#include "tst_panelreal.moc"

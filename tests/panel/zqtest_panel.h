@@ -1,0 +1,87 @@
+// The card panel as the panel tests see it: its members opened, started in demo mode or against
+// a simulated system of one 7260, and the small steps of a user at the panel and its DAQ dialog.
+#ifndef TESTS_PANEL_ZQTEST_PANEL_H
+#define TESTS_PANEL_ZQTEST_PANEL_H
+
+#include "zq7260fp.h"
+#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_fc.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonObject>
+#include <QList>
+#include <QSpinBox>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class QwtPlotCurve;
+
+class TestPanel : public zq7260fp_App
+{
+public:
+    // Demo mode without the connection question.
+    struct Demo {};
+    TestPanel(zq5500fp_genFC *fc, Demo) : zq7260fp_App(fc, true) {}
+    // The whole connection workflow; the test answers its boxes.
+    explicit TestPanel(zq5500fp_genFC *fc) : zq7260fp_App(fc) {}
+
+    using zq7260fp_App::curves;
+    using zq7260fp_App::daqBuf;
+    using zq7260fp_App::daqButton;
+    using zq7260fp_App::daqLed;
+    using zq7260fp_App::daqPanel;
+    using zq7260fp_App::daqState;
+    using zq7260fp_App::feButton;
+    using zq7260fp_App::itriButton;
+    using zq7260fp_App::plot;
+    using zq7260fp_App::pollTimer;
+    using zq7260fp_App::scansLabel;
+    using zq7260fp_App::zoomer;
+    using zq5500fp_AppFC::d_demo;
+    using zq5500fp_AppFC::d_vi;
+    using zq5500fp_app::aboutDialog;
+    using zq5500fp_app::autoscaleButton;
+    using zq5500fp_app::startButton;
+    using zq5500fp_app::startContButton;
+
+    static int simulatedScans() { return demoScans; }
+
+    // The curves now attached to the plot, in attachment order.
+    QList<QwtPlotCurve *> plotCurves() const;
+    QString scansText() const;
+};
+
+namespace zqtest {
+
+// Where the one simulated card sits.
+extern const char *const CardDescriptor; // "VXI0::5::INSTR"
+constexpr int CardFc = 2;
+
+// A system with one VXI carrier holding one 7260 in FC 2; card adds keys to the card's record
+// ("variant", "vref", "faults", ...). timeScale 0: everything simulated happens at once.
+QByteArray oneCardSystem(const QJsonObject &card = QJsonObject());
+bool loadOneCard(const QJsonObject &card = QJsonObject());
+
+// A panel connected through Auto Find to the one card; every box opened while it is built and
+// not answered by extra is answered "No" (up to noAnswers of them).
+std::unique_ptr<TestPanel> openPanel(zq7260_fc *fc, QStringList *boxTexts = nullptr, int noAnswers = 0);
+std::unique_ptr<TestPanel> openDemoPanel(zq7260_fc *fc);
+
+// The DAQ dialog as a user drives it: opened with "DAQ...", all cleared, the channels checked
+// one by one, closed with "Close".
+void selectChannels(TestPanel *panel, const QList<int> &ids);
+// Input-trigger source by pressing the arrow keys in its combo box (0 "Clock Divider",
+// 2 "Software"), taking effect on the card with the next write of the dialog.
+void selectTriggerSource(TestPanel *panel, int index);
+void clickButton(QWidget *parent, const QString &text);
+
+// The y values of a curve and its x values.
+QVector<double> yValues(const QwtPlotCurve *curve);
+QVector<double> xValues(const QwtPlotCurve *curve);
+
+} // namespace zqtest
+
+#endif // TESTS_PANEL_ZQTEST_PANEL_H
