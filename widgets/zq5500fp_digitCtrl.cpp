@@ -31,7 +31,7 @@ zq5500fp_digitCtrl::zq5500fp_digitCtrl(double min, double max, double step, cons
     minimum = min;
     maximum = max;
     stepUp = stepDown = step;
-    formatSpec.precision = 3;
+    formatParts.precision = 3;
 
     // The range is the control's business; the validator only judges the shape of the number.
     // Its locale is C, like the conversions that show and read the text.
@@ -76,8 +76,8 @@ void zq5500fp_digitCtrl::setUp(QValidator *validator, const char *formatText)
     menuAction.fill(nullptr);
     menuRow.fill(-1);
     rowMenuPosition.fill(-1);
-    formatSpec.width = 9;
-    formatSpec.precision = 9;
+    formatParts.width = 9;
+    formatParts.precision = 9;
 
     edit = new zq5500fp_newlineEdit(this);
     edit->setFrame(false);
@@ -129,14 +129,14 @@ void zq5500fp_digitCtrl::setUp(QValidator *validator, const char *formatText)
 
 void zq5500fp_digitCtrl::parseFormat(const char *text)
 {
-    const Spec spec = parse(text, intMode == 1);
-    formatSpec = spec;
+    const FormatParts parts = parse(text, intMode == 1);
+    formatParts = parts;
 
     // The last menu position whose row has the conversion wins; position 0 otherwise.
     int chosen = 0;
     for (int position = rowCount - 1; position >= 1; --position) {
         const int row = menuRow[position];
-        if (row >= 0 && formatTable[row].conversion == spec.conversion) {
+        if (row >= 0 && formatTable[row].conversion == parts.conversion) {
             chosen = position;
             break;
         }
@@ -152,10 +152,10 @@ void zq5500fp_digitCtrl::buildFormat()
         return;
     }
     const Row &row = formatTable[base];
-    format = PrintfFormat::build(formatSpec, row, intMode == 1);
+    format = PrintfFormat::build(formatParts, row, intMode == 1);
     if (intMode == 1) {
         inputExpression.setPattern(
-            inputPattern(isSigned, bitWidth, row.radix, formatSpec.precision));
+            inputPattern(isSigned, bitWidth, row.radix, formatParts.precision));
         patternValidator->setRegularExpression(inputExpression);
     }
 }

@@ -105,7 +105,7 @@ protected:
     intXXL minStep = 1;
 
     zq5500fp_digitFormat::PrintfFormat format;
-    zq5500fp_digitFormat::Spec formatSpec; // flag, width and precision of the construction format
+    zq5500fp_digitFormat::FormatParts formatParts; // flag, width and precision of the construction format
 
     int base = 0;
 

@@ -94,37 +94,37 @@ private:
 
 } // namespace
 
-Spec parse(const char *text, bool integerControl)
+FormatParts parse(const char *text, bool integerControl)
 {
-    Spec spec;
+    FormatParts parts;
     if (!text || text[0] != '%') {
-        spec.conversion = integerControl ? 'd' : 'g';
-        return spec;
+        parts.conversion = integerControl ? 'd' : 'g';
+        return parts;
     }
     const char *rest = text + 1;
     const int avail = int(strnlen(rest, consideredLength));
     int i = 0;
     if (i < avail && (rest[i] == '+' || rest[i] == ' '))
-        spec.flagChar = rest[i++];
+        parts.flagChar = rest[i++];
     int consumed = 0;
     int number = 0;
     if (readDecimal(rest + i, avail - i, maxWidth, &consumed, &number)) {
-        spec.width = number;
+        parts.width = number;
         i += consumed;
     }
     if (i < avail && rest[i] == '.') {
         ++i;
         if (readDecimal(rest + i, avail - i, maxPrecision, &consumed, &number)) {
             // printf takes a negative precision as absent; keep it so.
-            spec.precision = number < 0 ? -1 : number;
+            parts.precision = number < 0 ? -1 : number;
             i += consumed;
         }
     }
-    spec.conversion = i < avail ? rest[i] : '\0';
-    return spec;
+    parts.conversion = i < avail ? rest[i] : '\0';
+    return parts;
 }
 
-PrintfFormat PrintfFormat::build(const Spec &spec, const Row &row, bool integerControl)
+PrintfFormat PrintfFormat::build(const FormatParts &parts, const Row &row, bool integerControl)
 {
     PrintfFormat f;
     const char c = row.conversion;
@@ -132,14 +132,14 @@ PrintfFormat PrintfFormat::build(const Spec &spec, const Row &row, bool integerC
         return f; // the binary row, or a row of the other kind: no printf conversion
     int n = 0;
     f.m_text[n++] = '%';
-    if (spec.flagChar == '+' || spec.flagChar == ' ')
-        f.m_text[n++] = spec.flagChar;
-    if (spec.width != -1) {
-        const int width = qBound(-maxWidth, spec.width, maxWidth);
+    if (parts.flagChar == '+' || parts.flagChar == ' ')
+        f.m_text[n++] = parts.flagChar;
+    if (parts.width != -1) {
+        const int width = qBound(-maxWidth, parts.width, maxWidth);
         n += std::snprintf(f.m_text + n, size_t(textSize - n), "%d", width);
     }
-    if (spec.precision >= 0) {
-        const int precision = qMin(spec.precision, maxPrecision);
+    if (parts.precision >= 0) {
+        const int precision = qMin(parts.precision, maxPrecision);
         n += std::snprintf(f.m_text + n, size_t(textSize - n), ".%d", precision);
     }
     if (integerControl) {

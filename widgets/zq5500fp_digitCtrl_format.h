@@ -40,7 +40,7 @@ extern const Row formatTable[rowCount];
 bool rowAllowed(int row, int menuFlag);
 
 // The parts of a construction format the control keeps.
-struct Spec
+struct FormatParts
 {
     char flagChar = '\0'; // '+', ' ' or none
     int width = -1;       // -1 when absent; negative values left-justify; |width| <= maxWidth
@@ -50,7 +50,7 @@ struct Spec
 
 // Reads a construction format such as "%.3e" or "%+8x". Text that does not begin with '%' takes
 // 'd' in integer controls and 'g' in floating ones as its conversion. text may be null.
-Spec parse(const char *text, bool integerControl);
+FormatParts parse(const char *text, bool integerControl);
 
 // A printf format holding exactly one conversion of a double (f, g, e, E) or of a 64-bit integer
 // (lld, llu, llx, llX, llo), or nothing (the binary row). Only build() writes one, so no text
@@ -59,7 +59,7 @@ class PrintfFormat
 {
 public:
     PrintfFormat() = default;
-    static PrintfFormat build(const Spec &spec, const Row &row, bool integerControl);
+    static PrintfFormat build(const FormatParts &parts, const Row &row, bool integerControl);
 
     const char *text() const { return m_text; }
     bool isEmpty() const { return m_text[0] == '\0'; }

@@ -75,8 +75,8 @@ void checkPrintfFormat(const PrintfFormat &f, const Row &row)
 void pureFunctions(const char *format, const QString &typed, int kind, int bitWidth)
 {
     const bool integer = kind != Floating;
-    const Spec spec = parse(format, integer);
-    if (spec.width < -maxWidth || spec.width > maxWidth || spec.precision < -1 || spec.precision > maxPrecision)
+    const FormatParts parts = parse(format, integer);
+    if (parts.width < -maxWidth || parts.width > maxWidth || parts.precision < -1 || parts.precision > maxPrecision)
         fail("the format's width or precision is out of bounds", QString::fromLatin1(format));
 
     double typedDouble = 0.0;
@@ -88,11 +88,11 @@ void pureFunctions(const char *format, const QString &typed, int kind, int bitWi
         if (!rowAllowed(r, kind))
             continue;
         const Row &row = formatTable[r];
-        const PrintfFormat f = PrintfFormat::build(spec, row, integer);
+        const PrintfFormat f = PrintfFormat::build(parts, row, integer);
         checkPrintfFormat(f, row);
         if (integer) {
             const bool isSigned = kind == SignedInteger;
-            const QRegularExpression re(inputPattern(isSigned, bitWidth, row.radix, spec.precision));
+            const QRegularExpression re(inputPattern(isSigned, bitWidth, row.radix, parts.precision));
             if (row.radix >= 2 && !re.isValid())
                 fail("the input pattern is not a valid expression", re.pattern());
             intXXL v;

@@ -70,11 +70,11 @@ void tst_digitFormat::parseFormat()
 {
     QFETCH(QByteArray, format);
     QFETCH(bool, integer);
-    const Spec spec = zq5500fp_digitFormat::parse(format.constData(), integer);
-    QTEST(int(spec.flagChar), "flag");
-    QTEST(spec.width, "width");
-    QTEST(spec.precision, "precision");
-    QTEST(int(spec.conversion), "conversion");
+    const FormatParts parts = zq5500fp_digitFormat::parse(format.constData(), integer);
+    QTEST(int(parts.flagChar), "flag");
+    QTEST(parts.width, "width");
+    QTEST(parts.precision, "precision");
+    QTEST(int(parts.conversion), "conversion");
 }
 
 void tst_digitFormat::builtFormatHoldsOneConversion_data()
@@ -104,7 +104,7 @@ void tst_digitFormat::builtFormatHoldsOneConversion()
                             formatTable[row], integer);
     QTEST(QByteArray(built.text()), "printf");
     // A floating format never takes an integer row and the other way round.
-    QVERIFY(PrintfFormat::build(Spec(), formatTable[row], !integer).isEmpty());
+    QVERIFY(PrintfFormat::build(FormatParts(), formatTable[row], !integer).isEmpty());
 }
 
 void tst_digitFormat::textsFitTheBuffer_data()
