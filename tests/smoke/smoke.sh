@@ -9,8 +9,9 @@ system=${2:?system file}
 
 if [ -z "${ZQ_SMOKE_IN_XVFB:-}" ]; then
     export ZQ_SMOKE_IN_XVFB=1
-    # A random first display number, so that runs started at the same time do not race for one.
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$@"
+    # A random first display number, so that runs started at the same time do not race for one;
+    # -noreset keeps the server up when the first panel, its last client, exits.
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 
 unset QT_QPA_PLATFORM
