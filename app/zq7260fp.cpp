@@ -7,6 +7,7 @@
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
+#include "zq5500fp_app_util.h"
 #include "zq5500fp_led.h"
 
 #include <visa.h>
@@ -63,9 +64,9 @@ zq7260fp_App::~zq7260fp_App()
 
 void zq7260fp_App::buildPanel()
 {
-    QIcon icon(QStringLiteral(":/zq7260fp16.bmp"));
-    icon.addFile(QStringLiteral(":/zq7260fp32.bmp"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/zq7260fp48.bmp"), QSize(48, 48));
+    QIcon icon;
+    for (const char *name : {":/zq7260fp16.bmp", ":/zq7260fp32.bmp", ":/zq7260fp48.bmp"})
+        icon.addPixmap(zq5500fp_picture(QLatin1String(name)));
     setWindowIcon(icon);
 
     auto *panelLayout = new QVBoxLayout;

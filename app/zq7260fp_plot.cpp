@@ -81,7 +81,9 @@ void zq7260fp_App::setupPlot()
 
     std::fill(std::begin(curves), std::end(curves), nullptr);
     zoomer = nullptr;
-    createZoomer(true);
+    // Nothing is attached yet, so a replot would leave the scales' ranges where they are; the
+    // first one comes when the window is shown.
+    createZoomer(false);
 
     plot->setCanvasBackground(QBrush(QColor(Qt::darkGray).darker(120)));
 

@@ -37,7 +37,7 @@ void installFamilyStyle()
 QLabel *pictureLabel(const QString &path)
 {
     auto *label = new QLabel;
-    label->setPixmap(QPixmap(path));
+    label->setPixmap(zq5500fp_picture(path));
     return label;
 }
 
@@ -128,7 +128,7 @@ void zq5500fp_app::setHeaderText(const QString &text)
 void zq5500fp_app::setLxiLogo(bool lxi)
 {
     if (lxi)
-        carrierLogo->setPixmap(QPixmap(QStringLiteral(":/lxi-logo.bmp")));
+        carrierLogo->setPixmap(zq5500fp_picture(QStringLiteral(":/lxi-logo.bmp")));
 }
 
 void zq5500fp_app::setCarrierText(const QString &text, const QString &whatsThis)

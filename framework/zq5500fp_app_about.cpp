@@ -1,5 +1,7 @@
 #include "zq5500fp_app_about.h"
 
+#include "zq5500fp_app_util.h"
+
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -55,7 +57,7 @@ zq5500fp_About::zq5500fp_About(const char *panelRev, const char *driverRev, cons
     mainLayout->addLayout(row);
 
     auto *pictureLabel = new QLabel;
-    const QPixmap picture(QStringLiteral(":/about.png"));
+    const QPixmap picture = zq5500fp_picture(QStringLiteral(":/about.png"));
     if (!picture.isNull()) {
         const int rows = pictureRows(h, picture.height());
         const QRect shown = QRect(0, picture.height() - rows, picture.width(), picture.height()) & picture.rect();

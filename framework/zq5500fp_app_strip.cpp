@@ -1,6 +1,7 @@
 // The control strip of the common panel window and the logic of its buttons and switches.
 #include "zq5500fp_app.h"
 
+#include "zq5500fp_app_util.h"
 #include "zq5500fp_led.h"
 
 #include <QGroupBox>
@@ -85,9 +86,9 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
 
     controlStrip->addStretch();
 
-    startIcon = QIcon(QStringLiteral(":/start.png"));
-    startContIcon = QIcon(QStringLiteral(":/startcont.png"));
-    stopIcon = QIcon(QStringLiteral(":/stop.png"));
+    startIcon = QIcon(zq5500fp_picture(QStringLiteral(":/start.png")));
+    startContIcon = QIcon(zq5500fp_picture(QStringLiteral(":/startcont.png")));
+    stopIcon = QIcon(zq5500fp_picture(QStringLiteral(":/stop.png")));
     startButton = iconButton(startIcon);
     setHelp(startButton, QStringLiteral("Starts the single-shot data acquisition"));
     connect(startButton, &QPushButton::toggled, this, &zq5500fp_app::startToggledSlot);
@@ -107,7 +108,7 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
 
     controlStrip->addStretch();
 
-    const QPixmap helpPicture(QStringLiteral(":/help.png"));
+    const QPixmap helpPicture = zq5500fp_picture(QStringLiteral(":/help.png"));
     helpButton = new QPushButton;
     helpButton->setIcon(QIcon(helpPicture));
     helpButton->setIconSize(helpPicture.size());

@@ -1,7 +1,12 @@
 #include "zq5500fp_app_util.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -16,7 +21,26 @@ void centerWindow(QWidget *widget)
     widget->move((available.width() - size.width()) / 2, (available.height() - size.height()) / 2);
 }
 
+QPixmap zq5500fp_picture(const QString &name)
+{
+    QPixmap picture;
+    if (QPixmapCache::find(name, &picture))
+        return picture;
+    // Told nothing of the format, Qt's reader first loads every installed image-format plugin
+    // to ask whether it reads the file, several milliseconds of a cold start; our pictures are
+    // PNG and BMP files, which Qt reads itself.
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return picture;
+    QImageReader reader(&file, QFileInfo(name).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    picture = QPixmap::fromImage(reader.read());
+    if (!picture.isNull())
+        QPixmapCache::insert(name, picture);
+    return picture;
+}
+
 QIcon zq5500fp_windowIcon()
 {
-    return QIcon(QStringLiteral(":/fp16.png"));
+    return QIcon(zq5500fp_picture(QStringLiteral(":/fp16.png")));
 }

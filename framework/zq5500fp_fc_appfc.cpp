@@ -36,26 +36,23 @@ bool readTextAttribute(ViSession vi, ViAttr attribute, QString *text)
 zq5500fp_AppFC::zq5500fp_AppFC(zq5500fp_genFC *fc, bool multiSelection, bool startInDemo)
     : d_fc(fc)
 {
-    auto select = std::make_unique<zq5500fp_fcSelect>(fc, multiSelection);
     if (startInDemo) {
-        // No dialog is shown; the window takes the demo-mode identity.
+        // No dialog is needed: the window takes the demo-mode identity, card 1 of no session.
         d_demo = 1;
-        select->demo = 1;
-        select->descriptor = QStringLiteral("VXI0::1::INSTR");
-        select->fcNumber[0] = 1;
-        select->fcCount = 1;
+        d_fcNumber[0] = 1;
+        d_fcCount = 1;
     } else {
+        auto select = std::make_unique<zq5500fp_fcSelect>(fc, multiSelection);
         select->setWindowIcon(windowIcon());
         centerWindow(select.get());
         if (select->connectFC() == 0)
             std::exit(0);
         d_demo = select->demo;
+        d_vi = select->session;
+        for (int i = 0; i < FcNumberCount; ++i)
+            d_fcNumber[i] = select->fcNumber[i];
+        d_fcCount = select->fcCount;
     }
-
-    d_vi = select->session;
-    for (int i = 0; i < FcNumberCount; ++i)
-        d_fcNumber[i] = select->fcNumber[i];
-    d_fcCount = select->fcCount;
     setDemoMode(d_demo != 0);
 
     QString carrierText;
@@ -77,7 +74,6 @@ zq5500fp_AppFC::zq5500fp_AppFC(zq5500fp_genFC *fc, bool multiSelection, bool sta
         }
         cardText = tr("FC %1").arg(d_fcNumber[0]);
     }
-    select.reset();
 
     showConnection(carrierText, cardText, hostName);
 }

@@ -1,4 +1,6 @@
 #include "zq5500fp_fc_splash.h"
+
+#include "zq5500fp_app_util.h"
 #include "zq5500fp_fc.h"
 
 #include <QFont>
@@ -36,12 +38,12 @@ QFont boldFont(const QFont &base, int pointSize)
 void drawDevicePicture(QPainter &painter, const QString &number)
 {
     // A full-size picture under the .bmp name wins; only its device area is used.
-    const QPixmap full(QStringLiteral(":/zq%1fp_splash.bmp").arg(number));
+    const QPixmap full = zq5500fp_picture(QStringLiteral(":/zq%1fp_splash.bmp").arg(number));
     if (full.size() == FullSize) {
         painter.drawPixmap(FullSizeDeviceArea.topLeft(), full.copy(FullSizeDeviceArea));
         return;
     }
-    const QPixmap device(QStringLiteral(":/zq%1fp_splash.png").arg(number));
+    const QPixmap device = zq5500fp_picture(QStringLiteral(":/zq%1fp_splash.png").arg(number));
     if (device.size() == DeviceSize) {
         painter.drawPixmap(PictureLeft, DeviceTop, device);
         return;
@@ -55,7 +57,7 @@ void drawDevicePicture(QPainter &painter, const QString &number)
 
 zq5500fp_splashLabel::zq5500fp_splashLabel(float scale, int margin, int model, bool hexModel,
                                            const QString &copyright, const QString &description)
-    : QPixmap(QStringLiteral(":/fp_splash.png"))
+    : QPixmap(zq5500fp_picture(QStringLiteral(":/fp_splash.png")))
 {
     QPainter painter;
     if (isNull() || !painter.begin(this)) {

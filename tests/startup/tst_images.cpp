@@ -1,10 +1,12 @@
 // The compiled-in pictures: paths, real file formats, sizes, and the shapes the small icons must
 // have.
+#include "zq5500fp_app_util.h"
 #include "zq_resources.h"
 #include "zqtest.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 
 class tst_images : public QObject
 {
@@ -14,6 +16,7 @@ private slots:
     void initTestCase();
     void formatAndSize_data();
     void formatAndSize();
+    void missingPicture();
     void triangles_data();
     void triangles();
     void stopSquare();
@@ -101,6 +104,26 @@ void tst_images::formatAndSize()
     const QImage image(path);
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), size);
+
+    // The panel's own reader, which names the decoder, reads the same pixels.
+    const QImage panelImage = zq5500fp_picture(path).toImage();
+    QCOMPARE(panelImage.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+}
+
+// A picture that is not compiled in reads as null, quietly: the splash asks for a .bmp device
+// picture first that this card does not have.
+void tst_images::missingPicture()
+{
+    static int messages;
+    messages = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &) { ++messages; });
+    const bool bmpNull = zq5500fp_picture(QStringLiteral(":/zq7260fp_splash.bmp")).isNull();
+    const bool pngNull = zq5500fp_picture(QStringLiteral(":/no-such-picture.png")).isNull();
+    qInstallMessageHandler(previous);
+    QVERIFY(bmpNull);
+    QVERIFY(pngNull);
+    QCOMPARE(messages, 0);
 }
 
 void tst_images::triangles_data()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+class QByteArray;
 class QFont;
 class QPainter;
 class QPointF;
@@ -57,7 +58,12 @@ QImage pixelMap(const char *const rows[], int width, int height, const QVector<Q
 QFont pictureFont(int pixelSize, bool bold = true);
 
 // Writes pictures into folder, .bmp names as BMP and .png names as PNG; false on the first failure.
+// PNG pictures without a colour table are written by unfilteredPng.
 bool writePictures(const QVector<Picture> &pictures, const QString &folder);
+
+// A PNG file of image, 8-bit RGB or RGBA (with an alpha channel), whose rows carry no filter
+// (imagegen_png.cpp).
+QByteArray unfilteredPng(const QImage &image);
 
 // Previews of the compiled-in pictures as a user sees them (imagegen_preview.cpp).
 QImage contactSheet();

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QImageWriter>
 #include <QPainter>
@@ -115,10 +116,20 @@ bool writePictures(const QVector<Picture> &pictures, const QString &folder)
         return false;
     }
     for (const Picture &picture : pictures) {
-        const QByteArray format = picture.name.endsWith(QLatin1String(".bmp")) ? "bmp" : "png";
-        QImageWriter writer(QDir(folder).filePath(picture.name), format);
-        if (!writer.write(picture.image)) {
-            qWarning("cannot write %s: %s", qPrintable(writer.fileName()), qPrintable(writer.errorString()));
+        const QString path = QDir(folder).filePath(picture.name);
+        const bool bmp = picture.name.endsWith(QLatin1String(".bmp"));
+        // Pictures with a colour table are small palette files from Qt's writer.
+        if (bmp || picture.image.colorCount() > 0) {
+            QImageWriter writer(path, bmp ? "bmp" : "png");
+            if (!writer.write(picture.image)) {
+                qWarning("cannot write %s: %s", qPrintable(path), qPrintable(writer.errorString()));
+                return false;
+            }
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(unfilteredPng(picture.image)) < 0 || !file.flush()) {
+            qWarning("cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
             return false;
         }
     }
