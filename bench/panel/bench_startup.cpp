@@ -18,16 +18,17 @@
 #include <QSplashScreen>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int Rounds = 15;
+constexpr int Rounds = 31;
 
 // withSplash false leaves out the splash (composed from two PNG pictures and three bold fonts),
 // which the floor does not have: what remains is the panel window's own cost.
-double panelStartMs(zq7260_fc *fc, bool withSplash = true)
+double panelStartMs(zq7260_fc *fc, bool withSplash = true, void (*painted)() = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
@@ -43,10 +44,12 @@ double panelStartMs(zq7260_fc *fc, bool withSplash = true)
     if (splash)
         splash->finish(&window); // returns once the window is exposed
     bench::waitPainted(paints, 0);
+    if (painted)
+        painted();
     return paints.firstPaintNs / 1e6;
 }
 
-double bareStartMs()
+double bareStartMs(void (*painted)() = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
@@ -57,12 +60,15 @@ double bareStartMs()
     PaintCounter paints(&window, &clock);
     window.show();
     bench::waitPainted(paints, 0);
+    if (painted)
+        painted();
     return paints.firstPaintNs / 1e6;
 }
 
 // The whole process, as a user starts it: this program again, in a mode that starts like the
-// panel (or like the bare window) and ends at the first paint.
-constexpr int ProcessRounds = 7;
+// panel (or like the bare window) and writes a line at the first paint. The clock stops at that
+// line, so neither window's teardown is counted.
+constexpr int ProcessRounds = 15;
 
 double processStartMs(const char *mode)
 {
@@ -70,8 +76,17 @@ double processStartMs(const char *mode)
     clock.start();
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    child.waitForReadyRead(30000);
+    const double ms = clock.nsecsElapsed() / 1e6;
     child.waitForFinished(30000);
-    return clock.nsecsElapsed() / 1e6;
+    return ms;
+}
+
+// In a child process: tells the parent that the window has been painted.
+void reportPainted()
+{
+    std::fputs("painted\n", stdout);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -85,11 +100,11 @@ int main(int argc, char *argv[])
 
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (mode == QLatin1String("--panel-process")) {
-        panelStartMs(&fc);
+        panelStartMs(&fc, true, reportPainted);
         return 0;
     }
     if (mode == QLatin1String("--bare-process")) {
-        bareStartMs();
+        bareStartMs(reportPainted);
         return 0;
     }
 
