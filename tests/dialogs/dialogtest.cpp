@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
 namespace dialogtest {
 
 const char *const Descriptor = "VXI0::3::INSTR";
@@ -61,6 +64,19 @@ Parent::Parent(Mode mode)
 }
 
 Parent::~Parent() = default;
+
+void SavedVrefTable::save()
+{
+    std::copy(std::begin(zq7260fp_daqConfigWidget::vrefTable), std::end(zq7260fp_daqConfigWidget::vrefTable),
+              d_values);
+    d_count = zq7260fp_daqConfigWidget::vrefCount;
+}
+
+void SavedVrefTable::restore() const
+{
+    std::copy(std::begin(d_values), std::end(d_values), zq7260fp_daqConfigWidget::vrefTable);
+    zq7260fp_daqConfigWidget::vrefCount = d_count;
+}
 
 zqsim::CardState card()
 {

@@ -4,6 +4,7 @@
 #ifndef TESTS_DIALOGS_DIALOGTEST_H
 #define TESTS_DIALOGS_DIALOGTEST_H
 
+#include "zq7260fp_daqconfig.h"
 #include "zq7260fp_fc.h"
 
 #include <zqsim.h>
@@ -47,6 +48,19 @@ public:
 private:
     zq7260_fc d_fc;
     std::unique_ptr<zq5500fp_AppFC> d_window;
+};
+
+// The reference-voltage table all data-acquisition dialogs share, as it was when saved: tests that
+// change it put it back before the next test.
+class SavedVrefTable
+{
+public:
+    void save();
+    void restore() const;
+
+private:
+    double d_values[zq7260fp_daqConfigWidget::VrefTableSize] = {};
+    ViInt32 d_count = 0;
 };
 
 zqsim::CardState card();

@@ -165,23 +165,20 @@ private slots:
     void vrefCountOutsideTable();
 
 private:
-    double savedVref[Dialog::VrefTableSize] = {};
-    ViInt32 savedVrefCount = 0;
+    dialogtest::SavedVrefTable savedVref;
 };
 
 void tst_daqconfig_card::initTestCase()
 {
     zq_initResources();
     zq5500fp_setModelText(QStringLiteral("7260"));
-    std::copy(std::begin(Dialog::vrefTable), std::end(Dialog::vrefTable), savedVref);
-    savedVrefCount = Dialog::vrefCount;
+    savedVref.save();
 }
 
 void tst_daqconfig_card::init()
 {
     QVERIFY(dialogtest::load());
-    std::copy(std::begin(savedVref), std::end(savedVref), Dialog::vrefTable);
-    Dialog::vrefCount = savedVrefCount;
+    savedVref.restore();
 }
 
 void tst_daqconfig_card::setConfigOrder()
