@@ -33,6 +33,18 @@ ViStatus onCard(Function fn, ViSession vi, Work &&work)
     return work(call, *card);
 }
 
+// onCard for the settings that shape an acquisition: refused while the card acquires.
+template <typename Work>
+ViStatus onIdleCard(Function fn, ViSession vi, Work &&work)
+{
+    return onCard(fn, vi, [&](Call &call, CardRuntime &card) -> ViStatus {
+        ViStatus status = VI_SUCCESS;
+        if (acquiring(call.s, card, &status))
+            return status;
+        return work(call, card);
+    });
+}
+
 } // namespace zqsim
 
 #endif // SIMULATOR_ZQSIM_DRIVER_H

@@ -31,10 +31,7 @@ ViStatus zq7260_pulseITRI(ViSession vi, ViInt16 pulse)
 
 ViStatus zq7260_startDAQ(ViSession vi)
 {
-    return onCard(FnStartDAQ, vi, [&](Call &call, CardRuntime &card) -> ViStatus {
-        ViStatus status;
-        if (acquiring(call.s, card, &status))
-            return status;
+    return onIdleCard(FnStartDAQ, vi, [&](Call &call, CardRuntime &card) -> ViStatus {
         if (card.pattern == 0 || (card.pattern & ~AllChannels))
             return outOfRange(QStringLiteral("channel pattern (0x%1; allowed bits 0 to 25, at least one set)").arg(card.pattern, 0, 16));
         if (card.nScans < 1 || card.nScans > MaxScans)

@@ -10,10 +10,7 @@ extern "C" {
 
 ViStatus zq7260_setFEconf(ViSession vi, ViInt16 gain, ViInt16 filter, ViInt16 otd)
 {
-    return onCard(FnSetFEconf, vi, [&](Call &call, CardRuntime &card) -> ViStatus {
-        ViStatus status;
-        if (acquiring(call.s, card, &status))
-            return status;
+    return onIdleCard(FnSetFEconf, vi, [&](Call &, CardRuntime &card) -> ViStatus {
         if (gain < 0 || gain > 3)
             return rangeError("gain", gain, 0, 3);
         if (filter < 0 || filter > 3)
@@ -41,10 +38,7 @@ ViStatus zq7260_getFEconf(ViSession vi, ViInt16 *gain, ViInt16 *filter, ViInt16 
 
 ViStatus zq7260_setChanPattern(ViSession vi, ViUInt32 pattern)
 {
-    return onCard(FnSetChanPattern, vi, [&](Call &call, CardRuntime &card) -> ViStatus {
-        ViStatus status;
-        if (acquiring(call.s, card, &status))
-            return status;
+    return onIdleCard(FnSetChanPattern, vi, [&](Call &, CardRuntime &card) -> ViStatus {
         if (pattern == 0 || (pattern & ~AllChannels))
             return outOfRange(QStringLiteral("channel pattern (0x%1; allowed bits 0 to 25, at least one set)").arg(pattern, 0, 16));
         card.pattern = pattern;
@@ -64,10 +58,7 @@ ViStatus zq7260_getChanPattern(ViSession vi, ViUInt32 *pattern)
 
 ViStatus zq7260_setConvTime(ViSession vi, ViReal64 seconds)
 {
-    return onCard(FnSetConvTime, vi, [&](Call &call, CardRuntime &card) -> ViStatus {
-        ViStatus status;
-        if (acquiring(call.s, card, &status))
-            return status;
+    return onIdleCard(FnSetConvTime, vi, [&](Call &, CardRuntime &card) -> ViStatus {
         double snapped = 0;
         if (!snapConvTime(seconds, &snapped))
             return outOfRange(QStringLiteral("conversion time (%1 s; allowed 5.12e-05 to 1.671168 s)").arg(seconds));
@@ -88,10 +79,7 @@ ViStatus zq7260_getConvTime(ViSession vi, ViReal64 *seconds)
 
 ViStatus zq7260_setScanInterval(ViSession vi, ViReal64 seconds)
 {
-    return onCard(FnSetScanInterval, vi, [&](Call &call, CardRuntime &card) -> ViStatus {
-        ViStatus status;
-        if (acquiring(call.s, card, &status))
-            return status;
+    return onIdleCard(FnSetScanInterval, vi, [&](Call &, CardRuntime &card) -> ViStatus {
         double snapped = 0;
         if (!snapScanInterval(seconds, &snapped))
             return outOfRange(QStringLiteral("scan interval (%1 s; allowed 5.12e-05 to 0.0262144 s)").arg(seconds));
@@ -112,10 +100,7 @@ ViStatus zq7260_getScanInterval(ViSession vi, ViReal64 *seconds)
 
 ViStatus zq7260_setNScans(ViSession vi, ViInt32 scans)
 {
-    return onCard(FnSetNScans, vi, [&](Call &call, CardRuntime &card) -> ViStatus {
-        ViStatus status;
-        if (acquiring(call.s, card, &status))
-            return status;
+    return onIdleCard(FnSetNScans, vi, [&](Call &, CardRuntime &card) -> ViStatus {
         if (scans < 1 || scans > MaxScans)
             return rangeError("number of scans", scans, 1, MaxScans);
         card.nScans = scans;
@@ -125,10 +110,7 @@ ViStatus zq7260_setNScans(ViSession vi, ViInt32 scans)
 
 ViStatus zq7260_setITRI(ViSession vi, ViInt16 source)
 {
-    return onCard(FnSetITRI, vi, [&](Call &call, CardRuntime &card) -> ViStatus {
-        ViStatus status;
-        if (acquiring(call.s, card, &status))
-            return status;
+    return onIdleCard(FnSetITRI, vi, [&](Call &, CardRuntime &card) -> ViStatus {
         if (source < zq7260_ITRI_SRC_INT || source > zq7260_ITRI_SRC_FP)
             return rangeError("input-trigger source", source, zq7260_ITRI_SRC_INT, zq7260_ITRI_SRC_FP);
         card.itri = source;
