@@ -8,6 +8,7 @@
 #include <zq7260.h>
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace dialogtest {
@@ -76,6 +78,29 @@ void SavedVrefTable::restore() const
 {
     std::copy(std::begin(d_values), std::end(d_values), zq7260fp_daqConfigWidget::vrefTable);
     zq7260fp_daqConfigWidget::vrefCount = d_count;
+}
+
+QCheckBox *channelBox(zq7260fp_daqConfigWidget *dialog, int id)
+{
+    const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+    for (QCheckBox *box : boxes) {
+        if (box->text() == QString::fromLatin1(zq7260fp_daqConfigWidget::channelNames[id]))
+            return box;
+    }
+    return nullptr;
+}
+
+QVector<int> selection(const zq7260fp_daqConfigWidget *dialog)
+{
+    QVector<int> ids;
+    for (int i = 0; i < dialog->selCount; ++i)
+        ids.append(dialog->selList[i]);
+    return ids;
+}
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-12 * std::fabs(b);
 }
 
 zqsim::CardState card()

@@ -12,10 +12,12 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QWidget;
@@ -74,6 +76,13 @@ bool choose(QComboBox *combo, const QString &text);
 void type(zq5500fp_digitCtrl *control, const QString &text);
 // The control's present upward step.
 double step(const zq5500fp_digitCtrl *control);
+
+// The data-acquisition dialog's check box of the channel with that id.
+QCheckBox *channelBox(zq7260fp_daqConfigWidget *dialog, int id);
+// The dialog's selected-channel list, in its order.
+QVector<int> selection(const zq7260fp_daqConfigWidget *dialog);
+// a equals b but for rounding.
+bool near(double a, double b);
 
 // Error-box text for a failing call, as the status report shows it (without the driver text).
 QString failurePrefix(const QString &callText);

@@ -27,7 +27,10 @@
 #include <cmath>
 #include <limits>
 
+using dialogtest::channelBox;
+using dialogtest::near;
 using dialogtest::Parent;
+using dialogtest::selection;
 using Dialog = zq7260fp_daqConfigWidget;
 
 Q_DECLARE_METATYPE(Parent::Mode)
@@ -36,29 +39,6 @@ namespace {
 
 const QString InfoTitle = QStringLiteral("Zentrix 7260 SFP Info message");
 const QString ChannelRuleText = QStringLiteral("At least one channel must be selected for Data Acquisition");
-
-QCheckBox *channelBox(Dialog *dialog, int id)
-{
-    const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
-    for (QCheckBox *box : boxes) {
-        if (box->text() == QString::fromLatin1(Dialog::channelNames[id]))
-            return box;
-    }
-    return nullptr;
-}
-
-QVector<int> selection(const Dialog *dialog)
-{
-    QVector<int> ids;
-    for (int i = 0; i < dialog->selCount; ++i)
-        ids.append(dialog->selList[i]);
-    return ids;
-}
-
-bool near(double a, double b)
-{
-    return std::fabs(a - b) <= 1e-12 * std::fabs(b);
-}
 
 QString digits(double value)
 {

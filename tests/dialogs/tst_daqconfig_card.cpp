@@ -23,7 +23,10 @@
 #include <cmath>
 #include <limits>
 
+using dialogtest::channelBox;
+using dialogtest::near;
 using dialogtest::Parent;
+using dialogtest::selection;
 using Dialog = zq7260fp_daqConfigWidget;
 
 namespace {
@@ -52,29 +55,6 @@ const QStringList SetConfigTexts = {
     "zq7260_getITRI(d_vi, &src)",
     "instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef)"};
 const QString EnvironmentText = QStringLiteral("viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
-
-QCheckBox *channelBox(Dialog *dialog, int id)
-{
-    const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
-    for (QCheckBox *box : boxes) {
-        if (box->text() == QString::fromLatin1(Dialog::channelNames[id]))
-            return box;
-    }
-    return nullptr;
-}
-
-QVector<int> selection(const Dialog *dialog)
-{
-    QVector<int> ids;
-    for (int i = 0; i < dialog->selCount; ++i)
-        ids.append(dialog->selList[i]);
-    return ids;
-}
-
-bool near(double a, double b)
-{
-    return std::fabs(a - b) <= 1e-12 * std::fabs(b);
-}
 
 // A panel window connected to the card, with the dialog built on it.
 struct Connected
