@@ -6,6 +6,7 @@
 #define APP_ZQ7260FP_H
 
 #include "zq5500fp_fc_appfc.h"
+#include "zq7260fp_record.h"
 
 #include <visa.h>
 
@@ -50,6 +51,15 @@ public:
     // has no reference interface, no count, no values or a negative count.
     static void takeVrefTable(const zq7260_instrEnv *instEnv);
 
+    // The last completed acquisition with its scans; empty (no data) before the first completion.
+    const zq7260fp_daqRecord &lastAcquisition() const { return lastAcq; }
+
+signals:
+    // An acquisition was started (the record of the acquisition under way is set) or completed
+    // (lastAcquisition() holds it, and the plot shows it).
+    void acquisitionStarted();
+    void acquisitionCompleted();
+
 public slots:
     void showDAQconfig();
     void timerCallback();
@@ -74,6 +84,9 @@ protected:
     QTimer *pollTimer;
     ViInt32 daqState;
     std::unique_ptr<double[]> daqBuf; // DaqBufValues volts, grouped by channel
+    zq7260fp_daqRecord acq;           // the acquisition under way, as set up at its start
+    zq7260fp_daqRecord lastAcq;       // the last completed acquisition, with its scans
+    int acquisitionCount = 0;         // acquisitions started in this run
 
     // Simulated scans of the running demo acquisition; process-wide, reset at each completion.
     static int demoScans;
@@ -81,7 +94,7 @@ protected:
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel.
     void removeCurves();
-    void updatePlot(int scans, const double *data);
+    void updatePlot(const zq7260fp_daqRecord &record);
 
 private:
     void buildPanel();
@@ -92,6 +105,8 @@ private:
     void createZoomer(bool doReplot);
 
     // Acquisition
+    // What the acquisition about to start will be, from the acquisition dialog.
+    zq7260fp_daqRecord recordFromDialog() const;
     void updateState();
     void completeAcquisition();
     int fillDemoData();

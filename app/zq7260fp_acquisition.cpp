@@ -6,11 +6,13 @@
 #include "zq7260fp_daqconfig.h"
 
 #include "zq5500fp_app_messages.h"
+#include "zq5500fp_digitCtrl.h"
 #include "zq5500fp_led.h"
 
 #include <zq7260.h>
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -38,10 +40,33 @@ QString zq7260fp_App::stateName(int state)
     return tr("Unknown state %1").arg(state);
 }
 
+zq7260fp_daqRecord zq7260fp_App::recordFromDialog() const
+{
+    zq7260fp_daqRecord record;
+    const int count = qBound(0, daqPanel->selCount, int(MaxCurves));
+    for (int k = 0; k < count; ++k)
+        record.channels.append(daqPanel->selList[k]);
+    record.scansAsked = daqPanel->scans->value();
+    record.triggerSource = daqPanel->itri->currentIndex();
+    record.scanInterval = daqPanel->freq->doublevalue();
+    record.conversionTime = daqPanel->adel->doublevalue();
+    const int vrefIndex = daqPanel->vrefCombo->currentIndex();
+    record.vref = vrefIndex >= 0 && vrefIndex < zq7260fp_daqConfigWidget::vrefCount
+                          && vrefIndex < zq7260fp_daqConfigWidget::VrefTableSize
+                      ? zq7260fp_daqConfigWidget::vrefTable[vrefIndex]
+                      : 0.0;
+    record.demo = d_demo != 0;
+    record.cardNumber = d_fcNumber[0];
+    return record;
+}
+
 void zq7260fp_App::startContDAQ()
 {
     if (daqState != 0)
         return;
+    acq = recordFromDialog();
+    acq.sequence = ++acquisitionCount;
+    acq.started = QDateTime::currentDateTime();
     if (d_demo) {
         daqState = 1;
     } else {
@@ -56,6 +81,7 @@ void zq7260fp_App::startContDAQ()
     itriButton->setEnabled(true);
     removeCurves();
     pollTimer->start(PollIntervalMs);
+    emit acquisitionStarted();
 }
 
 // The timer keeps running: the next poll finds the card idle and completes the acquisition with
@@ -106,7 +132,7 @@ void zq7260fp_App::updateState()
     if (d_demo) {
         if (daqState == 2) {
             ++demoScans;
-            if (demoScans >= daqPanel->scans->value())
+            if (demoScans >= acq.scansAsked)
                 daqState = 0;
         }
         count = demoScans;
@@ -116,7 +142,7 @@ void zq7260fp_App::updateState()
         reportStatus(status, "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)");
         if (cnt == NoScansRemaining)
             cnt = 0;
-        count = daqPanel->scans->value() - cnt;
+        count = acq.scansAsked - cnt;
     }
     scansLabel->setText(tr("%1  scans acquired").arg(count));
     // Both repaint only when they change.
@@ -137,7 +163,11 @@ void zq7260fp_App::completeAcquisition()
         removeCurves(); // nothing was read: no curve of an earlier acquisition stays
         return;
     }
-    updatePlot(scans, daqBuf.get());
+    acq.scans = scans;
+    acq.values = QVector<double>(daqBuf.get(), daqBuf.get() + qint64(scans) * acq.channelCount());
+    lastAcq = acq;
+    updatePlot(lastAcq);
+    emit acquisitionCompleted();
 }
 
 // One full sine period per input channel, amplitudes nested by list position; ground flat at 0 V
@@ -145,22 +175,16 @@ void zq7260fp_App::completeAcquisition()
 int zq7260fp_App::fillDemoData()
 {
     demoScans = 0;
-    const int count = qBound(0, daqPanel->selCount, int(MaxCurves));
-    int scans = daqPanel->scans->value();
+    const int count = acq.channelCount();
     // The dialog keeps scans x channels within the FIFO; the buffer is never trusted beyond that.
-    scans = qBound(0, scans, count > 0 ? DaqBufValues / count : 0);
-
-    const int vrefIndex = daqPanel->vrefCombo->currentIndex();
-    const double vref = vrefIndex >= 0 && vrefIndex < zq7260fp_daqConfigWidget::vrefCount
-                                && vrefIndex < zq7260fp_daqConfigWidget::VrefTableSize
-                            ? zq7260fp_daqConfigWidget::vrefTable[vrefIndex]
-                            : 0.0;
+    const int scans = qBound(0, acq.scansAsked, zq7260fp_daqRecord::maxScans(count));
+    const double vref = acq.vref;
     double *buf = daqBuf.get();
     for (int j = 0; j < scans; ++j) {
         const double a = std::acos(0.0) * (4 * j) / scans;
         const double sine = std::sin(a);
         for (int k = 0; k < count; ++k) {
-            const int channel = daqPanel->selList[k];
+            const int channel = acq.channels[k];
             double value;
             if (channel == zq7260fp_daqConfigWidget::GroundChannel)
                 value = 0.0;
@@ -178,8 +202,8 @@ int zq7260fp_App::fillDemoData()
 // daqBuf, or -1 when nothing was read.
 int zq7260fp_App::readAcquiredData()
 {
-    const int count = daqPanel->selCount;
-    const int configured = daqPanel->scans->value();
+    const int count = acq.channelCount();
+    const int configured = acq.scansAsked;
     // The driver writes at most the configured scans times the selected channels; a read that
     // could write more than the buffer holds is not made.
     const bool fits = count > 0 && count <= MaxCurves && configured >= 0

@@ -2,10 +2,6 @@
 // and coloured by its position in the list, against seconds (internal clock) or samples.
 #include "zq7260fp.h"
 
-#include "zq7260fp_daqconfig.h"
-
-#include "zq5500fp_digitCtrl.h"
-
 #include <qwt_legend.h>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -13,7 +9,6 @@
 #include <qwt_plot_zoomer.h>
 #include <qwt_text.h>
 
-#include <QComboBox>
 #include <QFont>
 #include <QPen>
 #include <QPushButton>
@@ -121,37 +116,27 @@ void zq7260fp_App::removeCurves()
         plot->replot();
 }
 
-void zq7260fp_App::updatePlot(int scans, const double *data)
+void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)
 {
-    const int count = std::clamp(daqPanel->selCount, 0, MaxCurves);
-    scans = std::clamp(scans, 0, count > 0 ? DaqBufValues / count : 0);
+    const int count = std::clamp(record.channelCount(), 0, int(MaxCurves));
+    const int scans = record.hasData() ? record.scans : 0;
 
     // The whole update is drawn by one replot at its end, not by one per change.
     const bool autoReplot = plot->autoReplot();
     plot->setAutoReplot(false);
     removeCurves();
 
+    plot->setAxisTitle(QwtPlot::xBottom, axisTitle(record.timeAxis() ? tr("Seconds") : tr("Samples")));
     std::vector<double> x(size_t(scans), 0.0);
-    if (daqPanel->itri->currentIndex() == 0) {
-        plot->setAxisTitle(QwtPlot::xBottom, axisTitle(tr("Seconds")));
-        const double interval = daqPanel->freq->doublevalue();
-        for (int i = 0; i < scans; ++i)
-            x[size_t(i)] = i * interval;
-    } else {
-        plot->setAxisTitle(QwtPlot::xBottom, axisTitle(tr("Samples")));
-        for (int i = 0; i < scans; ++i)
-            x[size_t(i)] = i;
-    }
+    for (int i = 0; i < scans; ++i)
+        x[size_t(i)] = record.x(i);
 
     for (int k = 0; k < count; ++k) {
-        const int channel = daqPanel->selList[k];
-        const QString title = channel >= 0 && channel < zq7260fp_daqConfigWidget::ChannelCount
-                                  ? QString::fromLatin1(zq7260fp_daqConfigWidget::channelNames[channel])
-                                  : QString::number(channel);
-        curves[k] = new QwtPlotCurve(title);
+        curves[k] = new QwtPlotCurve(zq7260fp_daqRecord::channelName(record.channels[k]));
         curves[k]->setPen(curveColours[k], 0.0, Qt::SolidLine);
         curves[k]->attach(plot);
-        curves[k]->setSamples(x.data(), data + size_t(k) * size_t(scans), scans); // copies the points
+        if (scans > 0)
+            curves[k]->setSamples(x.data(), record.channelValues(k), scans); // copies the points
     }
 
     const bool rescale = autoscaleButton->isChecked();

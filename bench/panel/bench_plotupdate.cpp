@@ -50,7 +50,7 @@ void configure(BenchPanel *panel, int channels, int scans)
 // One demo acquisition fills daqBuf; then, round after round, the curves go as at a start and
 // the plot update at completion is timed until the plot has been painted. canvasPaints gets the
 // most paint events of the canvas that one update caused.
-double panelUpdateMs(BenchPanel *panel, int scans, int *canvasPaints)
+double panelUpdateMs(BenchPanel *panel, int *canvasPaints)
 {
     panel->startContButton->click();
     panel->pollTimer->stop();
@@ -65,7 +65,7 @@ double panelUpdateMs(BenchPanel *panel, int scans, int *canvasPaints)
         const int before = paints.count;
         QElapsedTimer clock;
         clock.start();
-        panel->updatePlot(scans, panel->daqBuf.get());
+        panel->updatePlot(panel->lastAcquisition());
         bench::waitPainted(paints, before);
         times.push_back(clock.nsecsElapsed() / 1e6);
         settle();
@@ -135,10 +135,10 @@ int main(int argc, char *argv[])
     for (const Case &c : cases) {
         configure(&panel, c.channels, c.scans);
         int paints = 0;
-        panelUpdateMs(&panel, c.scans, &paints); // warm-up
+        panelUpdateMs(&panel, &paints); // warm-up
         const double floor = bareUpdateMs(&floorPanel, c.channels, c.scans);
         paints = 0;
-        const double value = panelUpdateMs(&panel, c.scans, &paints);
+        const double value = panelUpdateMs(&panel, &paints);
         bench::printFigure(c.figure, value, floor);
         char figure[96];
         std::snprintf(figure, sizeof figure, "canvas paints per update, %d x %d", c.channels, c.scans);

@@ -190,7 +190,8 @@ void tst_panelreal::softwareTrigger()
         QCOMPARE(x.at(i), double(i));
 }
 
-// The count shown is the scans to collect minus what the card says remains.
+// The count shown is the scans the acquisition was started with minus what the card says remains;
+// the dialog's later changes do not move it.
 void tst_panelreal::countOfThirtyOutOfHundred()
 {
     open();
@@ -209,13 +210,13 @@ void tst_panelreal::countOfThirtyOutOfHundred()
         panel->daqPanel->scans->setValue(100);
     }
     panel->timerCallback();
-    QCOMPARE(panel->scansText(), QString("70  scans acquired"));
+    QCOMPARE(panel->scansText(), QString("0  scans acquired"));
 
     // Stopped before the trigger: nothing was acquired, and the plot has empty curves.
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QCOMPARE(card().daqState, zq7260_DAQ_IDLE);
     completingTick();
-    QCOMPARE(panel->scansText(), QString("70  scans acquired"));
+    QCOMPARE(panel->scansText(), QString("0  scans acquired"));
     QCOMPARE(panel->plotCurves().size(), 1);
     QCOMPARE(int(panel->plotCurves().first()->dataSize()), 0);
 }

@@ -1,0 +1,58 @@
+// One acquisition as the card was set up for it, and the scans it delivered. It is filled when the
+// acquisition starts, from what the card reports back (in demo mode from the acquisition dialog),
+// and completed with the scans read. The poll, the read, the plot and everything that keeps or
+// measures the data take the acquisition from here, never from the dialog's widgets, so what is
+// shown is what the card acquired even when the dialog has been changed since.
+#ifndef APP_ZQ7260FP_RECORD_H
+#define APP_ZQ7260FP_RECORD_H
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+struct zq7260fp_daqRecord
+{
+    static constexpr int MaxChannels = 26;   // ids 0..23 inputs, 24 ground, 25 reference
+    static constexpr int MaxValues = 16384;  // what the panel's read buffer holds
+
+    // Set up at the start.
+    QVector<int> channels;       // channel ids in list order, as the card reads them out
+    int scansAsked = 0;          // scans the card was told to acquire
+    int triggerSource = 0;       // input-trigger source; 0 is the card's clock divider
+    double scanInterval = 0.0;   // seconds between scans (used with the clock divider)
+    double conversionTime = 0.0; // seconds per channel
+    int gain = 0;                // front-end gain index
+    int filter = 0;              // front-end filter index
+    double vref = 0.0;           // reference output, volts
+    bool demo = true;
+    QString model;               // "7260-AA", "7260-AB"
+    QString descriptor;          // the carrier's descriptor; empty in demo mode
+    int cardNumber = 0;          // function-card number in the carrier
+    QString driverRevision;
+    QString libRevision;
+    QDateTime started;           // local time with its offset from UTC
+    int sequence = 0;            // which acquisition of this run, from 1
+
+    // Filled at completion.
+    int scans = 0;               // scans read, per channel
+    QVector<double> values;      // scans values per channel, grouped by channel in list order
+
+    int channelCount() const { return channels.size(); }
+    // Seconds on the x axis with the clock divider, sample numbers with any other trigger.
+    bool timeAxis() const { return triggerSource == 0; }
+    // The x value of a scan: its time from the first scan, or its sample number.
+    double x(int scan) const { return timeAxis() ? scan * scanInterval : double(scan); }
+    // The scans of the channel at list position k; null outside the list.
+    const double *channelValues(int k) const;
+    // True once scans have been read and kept.
+    bool hasData() const { return scans > 0 && values.size() >= qint64(scans) * channels.size(); }
+
+    // The display name of a channel id: "Ch 1".."Ch 24", "Gnd", "Vref"; the number itself outside.
+    static QString channelName(int id);
+    // The selected channel ids of a channel pattern (bit i selects id i), ascending.
+    static QVector<int> channelsOfPattern(quint32 pattern);
+    // The most scans the panel's buffer holds for a number of channels (0 for none).
+    static int maxScans(int channelCount);
+};
+
+#endif // APP_ZQ7260FP_RECORD_H
