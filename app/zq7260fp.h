@@ -19,6 +19,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class QwtPlot;
+class QwtLegend;
 class QwtPlotCurve;
 class QwtPlotZoomer;
 class zq5500fp_led;
@@ -78,6 +79,7 @@ protected:
     zq5500fp_led *daqLed;
     QLabel *scansLabel;
     QwtPlot *plot;
+    QwtLegend *legend;                // the plot's legend, one checkable item per curve
     QwtPlotCurve *curves[MaxCurves];
     QwtPlotZoomer *zoomer;
     zq7260fp_daqConfigWidget *daqPanel;

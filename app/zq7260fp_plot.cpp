@@ -69,7 +69,7 @@ void zq7260fp_App::setupPlot()
     plot->setAutoReplot(true);
 
     // The items are checkable, but checking one does nothing to its curve.
-    auto *legend = new QwtLegend;
+    legend = new QwtLegend;
     legend->setFrameStyle(QFrame::Box | QFrame::Sunken);
     legend->setDefaultItemMode(QwtLegendData::Checkable);
     plot->insertLegend(legend, QwtPlot::BottomLegend);
