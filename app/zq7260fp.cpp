@@ -116,6 +116,7 @@ void zq7260fp_App::buildPanel()
     } else {
         writeDefaultConfiguration();
     }
+    readCardIdentity();
 
     auto *fePanel = new zq7260fp_feConfigWidget(this);
     fePanel->setWindowTitle(QStringLiteral("Zentrix 7260 SFP Front-End Cfg"));
@@ -165,9 +166,9 @@ void zq7260fp_App::writeDefaultConfiguration()
         instEnv = nullptr;
 
     const bool variantAB = instEnv && instEnv->head.modelVariant == zq7260_VARIANT_AB;
-    aboutDialog->addHardwareInfo(QStringLiteral("Not Available"), QStringLiteral("Not Available"),
-                                 variantAB ? QStringLiteral("7260-AB") : QStringLiteral("7260-AA"), QString(),
-                                 QString());
+    identity.model = variantAB ? QStringLiteral("7260-AB") : QStringLiteral("7260-AA");
+    aboutDialog->addHardwareInfo(QStringLiteral("Not Available"), QStringLiteral("Not Available"), identity.model,
+                                 QString(), QString());
     if (instEnv)
         takeVrefTable(instEnv);
 }

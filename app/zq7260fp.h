@@ -101,6 +101,9 @@ protected:
 private:
     void buildPanel();
     void writeDefaultConfiguration();
+    // The card's identity for every acquisition's record: model, descriptor, card number and the
+    // software revisions, read once the card is connected.
+    void readCardIdentity();
 
     // Plot
     void setupPlot();
@@ -109,11 +112,30 @@ private:
     // Acquisition
     // What the acquisition about to start will be, from the acquisition dialog.
     zq7260fp_daqRecord recordFromDialog() const;
-    void updateState();
+    // Real mode: writes the scans of record and starts the card, then reads back how the card is
+    // set up for the acquisition into record.
+    void startCard(zq7260fp_daqRecord &record);
+    void readBackSetup(zq7260fp_daqRecord &record) const;
+    void holdControls(bool acquisitionRuns);
+    // Returns false when the card did not answer the status query.
+    bool updateState();
+    void showState();
+    void showNoAnswer(ViStatus status);
     void completeAcquisition();
+    // The end of the panel's acquisition after the user's stop, when the card did not answer or
+    // is still busy at the next poll: nothing is read.
+    void endAfterStop();
+    // The controls released and the timer stopped: the panel's acquisition is over.
+    void endAcquisition();
+    void keepAcquisition(int scans);
     int fillDemoData();
     int readAcquiredData();
+    QString countText(int count) const;
 
+    zq7260fp_daqRecord identity;      // the card's identity, copied into every record
+    bool acquiring = false;           // from the start of an acquisition to its end
+    bool stopRequested = false;       // the user stopped it: the next poll ends it
+    bool cardSilent = false;          // a failed status query was reported; the next ones are not
     // True while a tick runs, report boxes included: ticks arriving meanwhile are dropped.
     bool tickRunning = false;
 };

@@ -6,17 +6,14 @@
 #include "zq7260fp_daqconfig.h"
 
 #include "zq5500fp_app_messages.h"
-#include "zq5500fp_digitCtrl.h"
 #include "zq5500fp_led.h"
 
 #include <zq7260.h>
 
-#include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSpinBox>
 #include <QTimer>
 
 #include <cmath>
@@ -40,65 +37,54 @@ QString zq7260fp_App::stateName(int state)
     return tr("Unknown state %1").arg(state);
 }
 
-zq7260fp_daqRecord zq7260fp_App::recordFromDialog() const
+QString zq7260fp_App::countText(int count) const
 {
-    zq7260fp_daqRecord record;
-    const int count = qBound(0, daqPanel->selCount, int(MaxCurves));
-    for (int k = 0; k < count; ++k)
-        record.channels.append(daqPanel->selList[k]);
-    record.scansAsked = daqPanel->scans->value();
-    record.triggerSource = daqPanel->itri->currentIndex();
-    record.scanInterval = daqPanel->freq->doublevalue();
-    record.conversionTime = daqPanel->adel->doublevalue();
-    const int vrefIndex = daqPanel->vrefCombo->currentIndex();
-    record.vref = vrefIndex >= 0 && vrefIndex < zq7260fp_daqConfigWidget::vrefCount
-                          && vrefIndex < zq7260fp_daqConfigWidget::VrefTableSize
-                      ? zq7260fp_daqConfigWidget::vrefTable[vrefIndex]
-                      : 0.0;
-    record.demo = d_demo != 0;
-    record.cardNumber = d_fcNumber[0];
-    return record;
+    return tr("%1  scans acquired").arg(count);
 }
 
 void zq7260fp_App::startContDAQ()
 {
-    if (daqState != 0)
+    if (acquiring)
         return;
+    acquiring = true;
+    stopRequested = false;
+    cardSilent = false;
     acq = recordFromDialog();
     acq.sequence = ++acquisitionCount;
     acq.started = QDateTime::currentDateTime();
-    if (d_demo) {
+    if (d_demo)
         daqState = 1;
-    } else {
-        // The card's state arrives with the first poll.
-        ViStatus status = zq7260_setNScans(d_vi, daqPanel->scans->value());
-        reportStatus(status, "zq7260_setNScans(d_vi, daqPanel->scans->value())");
-        status = zq7260_startDAQ(d_vi);
-        reportStatus(status, "zq7260_startDAQ(d_vi)");
-    }
-    feButton->setEnabled(false);
-    daqButton->setEnabled(false);
-    itriButton->setEnabled(true);
+    else
+        startCard(acq);
+    holdControls(true);
     removeCurves();
+    // Nothing of this acquisition is counted yet; an earlier count must not stand for it.
+    scansLabel->setText(countText(0));
     pollTimer->start(PollIntervalMs);
     emit acquisitionStarted();
 }
 
-// The timer keeps running: the next poll finds the card idle and completes the acquisition with
-// the scans acquired so far.
+// The timer keeps running: the next poll ends the acquisition, with the scans acquired so far when
+// the card has stopped, and without reading when it has not or does not answer.
 void zq7260fp_App::stopContDAQ()
 {
-    if (daqState == 0)
+    if (!acquiring || stopRequested)
         return;
+    stopRequested = true;
     if (d_demo) {
         daqState = 0;
     } else {
         const ViStatus status = zq7260_stopDAQ(d_vi);
         reportStatus(status, "zq7260_stopDAQ(d_vi)");
     }
-    feButton->setEnabled(true);
-    daqButton->setEnabled(true);
-    itriButton->setEnabled(false);
+    holdControls(false);
+}
+
+void zq7260fp_App::holdControls(bool acquisitionRuns)
+{
+    feButton->setEnabled(!acquisitionRuns);
+    daqButton->setEnabled(!acquisitionRuns);
+    itriButton->setEnabled(acquisitionRuns);
 }
 
 void zq7260fp_App::pulseITRI()
@@ -114,60 +100,116 @@ void zq7260fp_App::pulseITRI()
 
 void zq7260fp_App::timerCallback()
 {
-    // A report box of this tick runs a nested event loop in which the timer keeps firing; those
-    // ticks are dropped, so a card that fails every query shows one box at a time.
-    if (tickRunning)
+    // A report box runs a nested event loop in which the timer keeps firing. No tick runs while
+    // any report box is open, whether this tick's own or another one's (a failed trigger pulse,
+    // say): those ticks are dropped, so there is only ever one box, and the ticks go on after it.
+    if (tickRunning || !acquiring || zq5500fp_openMessageBoxes() > 0)
         return;
     const QScopedValueRollback<bool> running(tickRunning, true);
 
-    updateState();
-    if (daqState != 0)
+    const bool answered = updateState();
+    if (stopRequested && (!answered || daqState != 0)) {
+        endAfterStop();
+        return;
+    }
+    if (!answered || daqState != 0)
         return;
     completeAcquisition();
 }
 
-void zq7260fp_App::updateState()
+bool zq7260fp_App::updateState()
 {
-    int count = 0;
     if (d_demo) {
         if (daqState == 2) {
             ++demoScans;
             if (demoScans >= acq.scansAsked)
                 daqState = 0;
         }
-        count = demoScans;
-    } else {
-        ViInt32 cnt = 0;
-        const ViStatus status = zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL);
-        reportStatus(status, "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)");
-        if (cnt == NoScansRemaining)
-            cnt = 0;
-        count = acq.scansAsked - cnt;
+        scansLabel->setText(countText(demoScans));
+        showState();
+        return true;
     }
-    scansLabel->setText(tr("%1  scans acquired").arg(count));
+
+    // Only an answer that worked counts: a failed query leaves the panel's state and count as the
+    // last answer had them (a state of 0 from it would complete an acquisition that never ran).
+    ViInt32 state = daqState;
+    ViInt32 cnt = 0;
+    const ViStatus status = zq7260_getDAQstatus(d_vi, &state, &cnt, NULL);
+    if (status != VI_SUCCESS) {
+        showNoAnswer(status);
+        return false;
+    }
+    cardSilent = false;
+    daqState = state;
+    if (cnt == NoScansRemaining)
+        cnt = 0;
+    // An idle card's count is not shown: a card that never started reads as one with no scan
+    // left. The completion that follows shows what was read.
+    if (daqState != 0)
+        scansLabel->setText(countText(acq.scansAsked - cnt));
+    showState();
+    return true;
+}
+
+void zq7260fp_App::showState()
+{
     // Both repaint only when they change.
     daqLed->setValue(daqState != 0 ? 1 : 0);
     daqLed->setText(stateName(daqState));
 }
 
+// A card that keeps failing the status query is reported once, not at every tick; the lamp says
+// that it does not answer until a query works again.
+void zq7260fp_App::showNoAnswer(ViStatus status)
+{
+    daqLed->setText(tr("No answer"));
+    if (cardSilent)
+        return;
+    cardSilent = true;
+    reportStatus(status, "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)");
+}
+
+void zq7260fp_App::endAcquisition()
+{
+    acquiring = false;
+    stopRequested = false;
+    holdControls(false);
+    userBreak(); // unchecks the continuous button; stopContDAQ() then finds no acquisition
+    pollTimer->stop();
+}
+
+// The user's stop ends the panel's acquisition at the first poll after it, whatever the card
+// answers: a card that did not stop, or does not answer, is not waited for. The lamp keeps what
+// the card last said, and the start button is free again, to start or to stop once more.
+void zq7260fp_App::endAfterStop()
+{
+    endAcquisition();
+    removeCurves();
+    scansLabel->setText(tr("No scans read"));
+}
+
 void zq7260fp_App::completeAcquisition()
 {
-    feButton->setEnabled(true);
-    daqButton->setEnabled(true);
-    itriButton->setEnabled(false);
-    userBreak(); // unchecks the continuous button; stopContDAQ() then finds the card idle
-    pollTimer->stop();
-
+    endAcquisition();
     const int scans = d_demo ? fillDemoData() : readAcquiredData();
     if (scans < 0) {
         removeCurves(); // nothing was read: no curve of an earlier acquisition stays
+        scansLabel->setText(tr("No scans read"));
         return;
     }
+    // What was read is the count; in demo mode the counter keeps the count of the last tick.
+    if (!d_demo)
+        scansLabel->setText(countText(scans));
+    keepAcquisition(scans);
+    updatePlot(lastAcq);
+    emit acquisitionCompleted();
+}
+
+void zq7260fp_App::keepAcquisition(int scans)
+{
     acq.scans = scans;
     acq.values = QVector<double>(daqBuf.get(), daqBuf.get() + qint64(scans) * acq.channelCount());
     lastAcq = acq;
-    updatePlot(lastAcq);
-    emit acquisitionCompleted();
 }
 
 // One full sine period per input channel, amplitudes nested by list position; ground flat at 0 V
@@ -202,29 +244,22 @@ int zq7260fp_App::fillDemoData()
 // daqBuf, or -1 when nothing was read.
 int zq7260fp_App::readAcquiredData()
 {
-    const int count = acq.channelCount();
-    const int configured = acq.scansAsked;
-    // The driver writes at most the configured scans times the selected channels; a read that
-    // could write more than the buffer holds is not made.
-    const bool fits = count > 0 && count <= MaxCurves && configured >= 0
-                      && qint64(configured) * count <= DaqBufValues;
+    // The driver writes the card's scans times the card's channels: a read that could write more
+    // than the buffer holds, or whose size is not known, is not made.
+    const QString refusal = acq.readRefusal(DaqBufValues);
     ViInt32 scans = 0;
     ViStatus status = VI_SUCCESS;
-    if (fits) {
+    if (refusal.isEmpty()) {
         status = zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf.get());
         reportStatus(status, "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf)");
     } else {
-        showWarning(tr("The acquisition of %1 scans of %2 channels does not fit the panel's buffer of %3 values, "
-                       "so it is not read.")
-                        .arg(configured)
-                        .arg(count)
-                        .arg(DaqBufValues));
+        showWarning(refusal);
     }
     const ViStatus stopStatus = zq7260_stopDAQ(d_vi);
     reportStatus(stopStatus, "zq7260_stopDAQ(d_vi)");
 
-    if (!fits || status < VI_SUCCESS)
+    if (!refusal.isEmpty() || status < VI_SUCCESS)
         return -1;
-    // A driver that reports more scans than were configured is not trusted past that.
-    return qBound(0, int(scans), qMin(configured, DaqBufValues / count));
+    // A driver that reports more scans than were asked is not trusted past that.
+    return acq.trustedScans(scans, DaqBufValues);
 }

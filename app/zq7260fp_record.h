@@ -6,12 +6,16 @@
 #ifndef APP_ZQ7260FP_RECORD_H
 #define APP_ZQ7260FP_RECORD_H
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <QVector>
 
 struct zq7260fp_daqRecord
 {
+    Q_DECLARE_TR_FUNCTIONS(zq7260fp_daqRecord)
+
+public:
     static constexpr int MaxChannels = 26;   // ids 0..23 inputs, 24 ground, 25 reference
     static constexpr int MaxValues = 16384;  // what the panel's read buffer holds
 
@@ -33,6 +37,11 @@ struct zq7260fp_daqRecord
     QDateTime started;           // local time with its offset from UTC
     int sequence = 0;            // which acquisition of this run, from 1
 
+    // What bounds the card's write at the read. A card writes scans times the channels of its own
+    // pattern, whatever the dialog showed.
+    int cardChannelCount = -1;   // channels in the card's pattern (all 32 bits); -1 when it could not be read
+    bool scansWritten = true;    // false when the card did not take scansAsked: its own number is unknown
+
     // Filled at completion.
     int scans = 0;               // scans read, per channel
     QVector<double> values;      // scans values per channel, grouped by channel in list order
@@ -46,6 +55,15 @@ struct zq7260fp_daqRecord
     const double *channelValues(int k) const;
     // True once scans have been read and kept.
     bool hasData() const { return scans > 0 && values.size() >= qint64(scans) * channels.size(); }
+
+    // The most values the card may write at the read: scansAsked times its channels, or times all
+    // MaxChannels when its pattern is not known; -1 when its number of scans is not known.
+    qint64 valuesToWrite() const;
+    // Why the read into a buffer of bufferValues doubles must not be made; empty when it may.
+    QString readRefusal(int bufferValues) const;
+    // The scans of a read for which the driver reported reported scans: never more than were
+    // asked, nor more than the buffer holds for the channels.
+    int trustedScans(int reported, int bufferValues) const;
 
     // The display name of a channel id: "Ch 1".."Ch 24", "Gnd", "Vref"; the number itself outside.
     static QString channelName(int id);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <cstdlib>
@@ -21,11 +22,14 @@ QString title(const char *suffix)
     return QStringLiteral("Zentrix ") + modelTextStore() + QLatin1String(suffix);
 }
 
+int openBoxes = 0;
+
 QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &boxTitle, const QString &text,
                                 QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, boxTitle, text, buttons, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    const QScopedValueRollback<int> open(openBoxes, openBoxes + 1);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -45,6 +49,11 @@ void zq5500fp_setModelText(const QString &modelText)
 QString zq5500fp_modelText()
 {
     return modelTextStore();
+}
+
+int zq5500fp_openMessageBoxes()
+{
+    return openBoxes;
 }
 
 void showError(QString text)

@@ -16,6 +16,10 @@ void showError(QString text);
 void showWarning(QString text);
 void showInfo(QString text);
 
+// How many of the boxes above are open at this moment, nested ones included. Code that runs from
+// a timer checks it so that it opens no box of its own over one that waits for the user.
+int zq5500fp_openMessageBoxes();
+
 // Reports a non-zero status of the call whose source form is callText: an error box for a
 // negative status, a warning box for a positive one, nothing for 0. The caller then carries on.
 void reportStatus(ViStatus status, const char *callText);

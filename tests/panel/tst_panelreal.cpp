@@ -19,6 +19,7 @@
 #include <qwt_plot_curve.h>
 #include <qwt_text.h>
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -61,6 +62,12 @@ private slots:
     void readFails();
     void statusFailsOneBoxAtATime();
     void readThatWouldNotFit();
+    void patternWriteAndReadBackFail();
+    void statusStorm_data();
+    void statusStorm();
+    void statusNeverAnswers();
+    void failingStopLeavesAWayToStop();
+    void noTickUnderTheTriggerBox();
 
 private:
     void open(const QJsonObject &cardRecord = QJsonObject());
@@ -296,6 +303,8 @@ void tst_panelreal::startFails()
     QVERIFY2(answerer.seen.at(1).text.startsWith(ReadCall), qPrintable(answerer.seen.at(1).text));
     QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
     QVERIFY(panel->plotCurves().isEmpty());
+    // The idle card that never started reads as one with no scan left: that is no count.
+    QCOMPARE(panel->scansText(), QString("No scans read"));
     QVERIFY(!panel->startContButton->isChecked());
     QVERIFY(panel->startContButton->isEnabled());
     QVERIFY(panel->feButton->isEnabled());
@@ -322,7 +331,8 @@ void tst_panelreal::readFails()
     QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
     QVERIFY(panel->plotCurves().isEmpty());
     QVERIFY(std::all_of(std::begin(panel->curves), std::end(panel->curves), [](auto *c) { return c == nullptr; }));
-    QCOMPARE(panel->scansText(), QString("100  scans acquired"));
+    // The card said it had acquired them, but none was read.
+    QCOMPARE(panel->scansText(), QString("No scans read"));
 }
 
 // A card that fails every status query: while the report of one tick is open, the ticks that
@@ -369,11 +379,14 @@ void tst_panelreal::statusFailsOneBoxAtATime()
     QCOMPARE(panel->daqState, 1);
     QVERIFY(panel->startContButton->isChecked());
 
-    // After the box the next tick runs again (and reports again).
-    answerer.answer("No");
+    QCOMPARE(panel->daqLed->text(), QString("No answer"));
+
+    // After the box the next tick asks again, but the same silence is not reported again.
     panel->timerCallback();
     QCOMPARE(zqsim::callCount("zq7260_getDAQstatus"), 2);
-    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(panel->daqLed->text(), QString("No answer"));
+    QVERIFY(panel->startContButton->isChecked());
 }
 
 // With the dialog's list grown behind its back (the card's channels read in, the scans left at
@@ -407,6 +420,228 @@ void tst_panelreal::readThatWouldNotFit()
     QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
     QVERIFY(panel->plotCurves().isEmpty());
     QVERIFY(!panel->startContButton->isChecked());
+}
+
+// The card keeps a 26-channel pattern while the dialog, whose writes and read-backs of the pattern
+// fail, shows one channel with 16382 scans. The card's FIFO holds both, so the card acquires
+// 26 x 16382 values: the read must not be sized by the dialog's one channel.
+void tst_panelreal::patternWriteAndReadBackFail()
+{
+    // The pattern is written once at construction and once by the 26-channel selection; it is read
+    // back by the dialog's construction, by "DAQ..." and by Close's write.
+    QJsonObject cardRecord{{"fifoSize", 1048576}};
+    cardRecord.insert("faults", QJsonObject{{"zq7260_setChanPattern", QJsonObject{{"status", int(VI_ERROR_TMO)}, {"after", 2}}},
+                                            {"zq7260_getChanPattern", QJsonObject{{"status", int(VI_ERROR_TMO)}, {"after", 3}}}});
+    open(cardRecord);
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::clickButton(panel->daqPanel, "Select All");
+    zqtest::clickButton(panel->daqPanel, "Close");
+    QCOMPARE(card().pattern, ViUInt32(0x3FFFFFF));
+
+    {
+        // Every write and read-back of the pattern from now on fails; each report is answered "No".
+        BoxAnswerer failures;
+        for (int i = 0; i < 40; ++i)
+            failures.answer("No");
+        zqtest::selectChannels(panel.get(), {0});
+        QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+        panel->daqPanel->scans->setValue(16382);
+        zqtest::clickButton(panel->daqPanel, "Close");
+        QVERIFY(failures.seen.size() >= 4);
+    }
+    QCOMPARE(panel->daqPanel->selCount, 1);
+    QCOMPARE(panel->daqPanel->scans->value(), 16382);
+    QCOMPARE(card().pattern, ViUInt32(0x3FFFFFF));
+    QCOMPARE(card().nScans, 16382);
+
+    zqsim::resetCallCounts();
+    BoxAnswerer answerer;
+    answerer.answer("No");
+    start();
+    QCOMPARE(card().daqState, zq7260_DAQ_RUNNING);
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.first().text.startsWith("zq7260_getChanPattern(d_vi, &pat) failed due to ["));
+    answerer.answer("OK");
+    completingTick();
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.at(1).title, QString("Zentrix 7260 SFP Warning message"));
+    QCOMPARE(answerer.seen.at(1).text,
+             QString("The card's channels could not be read back, and 16382 scans of up to 26 channels do not fit "
+                     "the panel's buffer of 16384 values, so the acquisition is not read."));
+    QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 0);
+    QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
+    QVERIFY(panel->plotCurves().isEmpty());
+    QCOMPARE(panel->scansText(), QString("No scans read"));
+    QVERIFY(!panel->startContButton->isChecked());
+    QVERIFY(panel->startContButton->isEnabled());
+    QVERIFY(panel->lastAcquisition().values.isEmpty());
+}
+
+void tst_panelreal::statusStorm_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("error") << int(VI_ERROR_CONN_LOST) << "No";
+    QTest::newRow("warning") << int(zq7260_WARN_VALUE_ADJUSTED) << "OK";
+}
+
+// The status query starts failing during an acquisition, under the running poll timer: one box
+// for the whole storm, the lamp saying that the card does not answer, and the user's stop ending
+// the panel's acquisition at the next poll.
+void tst_panelreal::statusStorm()
+{
+    QFETCH(int, status);
+    QFETCH(QString, button);
+    open(faults("zq7260_getDAQstatus", status, 5));
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::selectTriggerSource(panel.get(), 2);
+    zqtest::clickButton(panel->daqPanel, "Close");
+
+    // Every box that comes is answered and counted.
+    int boxes = 0;
+    QTimer sweeper;
+    connect(&sweeper, &QTimer::timeout, [&]() {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ++boxes;
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text().remove('&') == button) {
+                b->click();
+                return;
+            }
+        }
+    });
+    sweeper.start(5);
+
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QVERIFY(panel->pollTimer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(zqsim::callCount("zq7260_getDAQstatus") >= 15, 10000);
+    QCOMPARE(boxes, 1);
+    QCOMPARE(panel->daqLed->text(), QString("No answer"));
+    QVERIFY(panel->startContButton->isChecked());
+    QVERIFY(panel->pollTimer->isActive());
+    QVERIFY(panel->plotCurves().isEmpty());
+
+    const int queriesBefore = zqsim::callCount("zq7260_getDAQstatus");
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->pollTimer->isActive(), 5000);
+    QCOMPARE(zqsim::callCount("zq7260_getDAQstatus"), queriesBefore + 1);
+    QCOMPARE(boxes, 1);
+    QVERIFY(!panel->startContButton->isChecked());
+    QVERIFY(panel->startContButton->isEnabled());
+    QVERIFY(panel->feButton->isEnabled());
+    QVERIFY(panel->daqButton->isEnabled());
+    QVERIFY(!panel->itriButton->isEnabled());
+    QCOMPARE(panel->scansText(), QString("No scans read"));
+    QCOMPARE(card().daqState, zq7260_DAQ_IDLE);
+}
+
+// A status query that never works: no acquisition is taken as finished, and nothing as counted.
+void tst_panelreal::statusNeverAnswers()
+{
+    open(QJsonObject{{"faults", QJsonObject{{"zq7260_getDAQstatus", int(VI_ERROR_TMO)}}}});
+    BoxAnswerer answerer;
+    answerer.answer("No");
+    start();
+    panel->timerCallback();
+    panel->timerCallback();
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(panel->daqLed->text(), QString("No answer"));
+    QCOMPARE(panel->scansText(), QString("0  scans acquired"));
+    QVERIFY(panel->startContButton->isChecked());
+    QVERIFY(panel->plotCurves().isEmpty());
+
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    completingTick();
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(panel->scansText(), QString("No scans read"));
+    QVERIFY(panel->plotCurves().isEmpty());
+    QVERIFY(panel->startContButton->isEnabled());
+}
+
+// The card refuses to stop: the stop is reported, the next poll ends the panel's acquisition all
+// the same, and the start button is free to start again and to stop once more.
+void tst_panelreal::failingStopLeavesAWayToStop()
+{
+    open(QJsonObject{{"faults", QJsonObject{{"zq7260_stopDAQ", int(VI_ERROR_TMO)}}}});
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::selectTriggerSource(panel.get(), 2);
+    zqtest::clickButton(panel->daqPanel, "Close");
+    start();
+    panel->timerCallback();
+    QCOMPARE(panel->daqState, 1);
+
+    BoxAnswerer answerer;
+    answerer.answer("No");
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.first().text.startsWith("zq7260_stopDAQ(d_vi) failed due to ["));
+    QCOMPARE(card().daqState, zq7260_DAQ_WAITING);
+    completingTick();
+    QVERIFY(!panel->startContButton->isChecked());
+    QVERIFY(panel->startContButton->isEnabled());
+    QVERIFY(panel->feButton->isEnabled());
+    QVERIFY(!panel->itriButton->isEnabled());
+    QCOMPARE(panel->daqLed->text(), QString("Waiting for trigger"));
+    QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 0);
+
+    // The card is still waiting: starting again is refused by the card, and stopping asks it again.
+    zqsim::resetCallCounts();
+    for (int i = 0; i < 2; ++i)
+        answerer.answer("No");
+    start();
+    QCOMPARE(answerer.seen.size(), 3);
+    QVERIFY(answerer.seen.at(1).text.startsWith("zq7260_setNScans(d_vi, daqPanel->scans->value()) failed due to ["));
+    QVERIFY(answerer.seen.at(2).text.startsWith("zq7260_startDAQ(d_vi) failed due to ["));
+    panel->timerCallback();
+    answerer.answer("No");
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
+    completingTick();
+    QVERIFY(panel->startContButton->isEnabled());
+}
+
+// A failing trigger pulse's box: the poll timer runs behind it, but no tick runs until it closes.
+void tst_panelreal::noTickUnderTheTriggerBox()
+{
+    open(QJsonObject{{"faults", QJsonObject{{"zq7260_pulseITRI", int(VI_ERROR_TMO)}}}});
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::selectTriggerSource(panel.get(), 2);
+    zqtest::clickButton(panel->daqPanel, "Close");
+    start();
+    panel->timerCallback();
+    zqsim::resetCallCounts();
+
+    BoxAnswerer answerer;
+    int queriesWhileOpen = -1;
+    int moreBoxes = 0;
+    answerer.act([&](QWidget *box) {
+        QTimer sweeper;
+        QObject::connect(&sweeper, &QTimer::timeout, [&]() {
+            auto *other = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (other && other != box && other->isVisible()) {
+                ++moreBoxes;
+                other->button(QMessageBox::No)->click();
+            }
+        });
+        sweeper.start(10);
+        panel->pollTimer->start();
+        panel->timerCallback();
+        QTest::qWait(350);
+        queriesWhileOpen = zqsim::callCount("zq7260_getDAQstatus");
+        panel->pollTimer->stop();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    QTest::mouseClick(panel->itriButton, Qt::LeftButton);
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.first().text.startsWith("zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE) failed due to ["));
+    QCOMPARE(queriesWhileOpen, 0);
+    QCOMPARE(moreBoxes, 0);
+
+    panel->timerCallback();
+    QCOMPARE(zqsim::callCount("zq7260_getDAQstatus"), 1);
 }
 
 ZQ_TEST_MAIN(tst_panelreal)
