@@ -244,3 +244,8 @@ void zq7260fp_daqConfigWidget::closeSlot()
     setConfig();
     hide();
 }
+
+void zq7260fp_daqConfigWidget::reject()
+{
+    closeSlot();
+}

@@ -60,6 +60,9 @@ public slots:
     void getConfig();
     void setFreqStep(double value);
     void closeSlot();
+    // Escape and the title bar's close button close the dialog as Close does, so that the card
+    // takes what the dialog shows.
+    void reject() override;
 
 private:
     // The FIFO size to work with from the query's status and answer.

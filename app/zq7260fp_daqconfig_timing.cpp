@@ -110,4 +110,8 @@ void zq7260fp_daqConfigWidget::setAdel(int filt)
     if (filt < 0 || filt >= FilterCount)
         return;
     adel->setValue(convTimeTable[filt]);
+    // The preset goes to the card at once: the next "DAQ..." reads the card back into the dialog,
+    // and the next acquisition runs with what the card holds.
+    if (!d_demo)
+        setConfig();
 }

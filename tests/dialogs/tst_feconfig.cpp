@@ -245,8 +245,10 @@ void tst_feconfig::presetForAcquisition()
     QVERIFY(dialogtest::choose(frontEnd->filt, QStringLiteral("100 Hz")));
     QCOMPARE(onCard(), (QVector<int>{2, 2, 0}));
     QCOMPARE(acquisition->adel->doublevalue(), 0.0151552);
-    // The conversion time reaches the card with the acquisition dialog's next write.
-    QCOMPARE(dialogtest::card().convTime, 5.12e-5);
+    // The conversion time reaches the card at once, and the dialog shows what the card took.
+    QCOMPARE(dialogtest::card().convTime, 0.0151552);
+    acquisition->getConfig();
+    QCOMPARE(acquisition->adel->doublevalue(), 0.0151552);
 }
 
 void tst_feconfig::outsideValues_data()

@@ -389,21 +389,18 @@ void tst_panelreal::statusFailsOneBoxAtATime()
     QVERIFY(panel->startContButton->isChecked());
 }
 
-// With the dialog's list grown behind its back (the card's channels read in, the scans left at
-// what one channel allows), scans x channels exceed the panel's buffer: the read is refused with
-// a message instead of letting the driver write past the buffer, and the card is stopped.
+// The card's pattern changed behind the panel's back after the dialog was closed with one channel
+// and 16382 scans: scans x the card's channels exceed the panel's buffer, so the read is refused
+// with a message instead of letting the driver write past the buffer, and the card is stopped.
 void tst_panelreal::readThatWouldNotFit()
 {
     open(QJsonObject{{"fifoSize", 1048576}});
     panel->daqPanel->scans->setValue(16382);
     QCOMPARE(panel->daqPanel->scans->value(), 16382);
+    QCOMPARE(card().nScans, 16382);
     QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc,
                             [](zqsim::CardState &s) { s.pattern = 0x3FFFFFF; }));
-    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    QCOMPARE(panel->daqPanel->selCount, 26);
-    QTest::keyClick(panel->daqPanel, Qt::Key_Escape); // closed without writing
-    QVERIFY(!panel->daqPanel->isVisible());
-    QCOMPARE(panel->daqPanel->scans->value(), 16382);
+    QCOMPARE(panel->daqPanel->selCount, 1);
 
     zqsim::resetCallCounts();
     start();
