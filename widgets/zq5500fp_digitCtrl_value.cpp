@@ -82,9 +82,10 @@ void zq5500fp_digitCtrl::applyIntegerRange(intXXL min, intXXL max, intXXL step)
         low = qMax(signedMinimum(bitWidth), intXXL(std::numeric_limits<qint64>::min()));
         high = qMin(~signedMinimum(bitWidth), intXXL(std::numeric_limits<qint64>::max()));
     } else {
+        // Not the smaller of the two: the largest 80-bit value reads as -1 in the signed order.
         low = intXXL(0);
-        high = qMin(widthMask(bitWidth),
-                    intXXL::fromUnsigned(std::numeric_limits<quint64>::max()));
+        high = bitWidth >= 64 ? intXXL::fromUnsigned(std::numeric_limits<quint64>::max())
+                              : widthMask(bitWidth);
     }
     min = qBound(low, min, high);
     max = qBound(low, max, high);

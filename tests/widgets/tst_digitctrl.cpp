@@ -110,6 +110,10 @@ private slots:
     void typedFloatingText();
     void typedIntegerText_data();
     void typedIntegerText();
+    void typedThenStepped_data();
+    void typedThenStepped();
+    void widestIntegers_data();
+    void widestIntegers();
     void clampingEmitsOnce_data();
     void clampingEmitsOnce();
     void nanAndInfinity();
@@ -463,6 +467,88 @@ void tst_digitCtrl::typedIntegerText()
     QTest::keyClick(c, Qt::Key_Return);
     QTEST(c->intvalue(), "value");
     QTEST(c->text(), "text");
+}
+
+void tst_digitCtrl::typedThenStepped_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("floating, up") << int(Floating) << QByteArray("%.3e") << "2.5" << int(Qt::Key_Up) << "3.500e+00";
+    QTest::newRow("floating, down") << int(Floating) << QByteArray("%.3e") << "4" << int(Qt::Key_Down)
+                                    << "3.000e+00";
+    QTest::newRow("floating, page up") << int(Floating) << QByteArray("%g") << "1.25" << int(Qt::Key_PageUp)
+                                       << "11.25";
+    QTest::newRow("integer, up") << int(Signed) << QByteArray("%d") << "-7" << int(Qt::Key_Up) << "-6";
+    QTest::newRow("integer, down") << int(Signed) << QByteArray("%x") << "1f" << int(Qt::Key_Down) << "1e";
+}
+
+// A step right after typing starts from the typed number, not from the value before it.
+void tst_digitCtrl::typedThenStepped()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, format);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    Probe *c = make(kind, 32, format, -100.0, 100.0, 1.0);
+    showAndFocus(c);
+    typeInto(c, typed);
+    QTest::keyClick(c, Qt::Key(key));
+    QTEST(c->text(), "text");
+}
+
+void tst_digitCtrl::widestIntegers_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("bitWidth");
+    QTest::addColumn<intXXL>("lowest");
+    QTest::addColumn<intXXL>("highest");
+    QTest::addColumn<QString>("highestText"); // in hexadecimal
+    const intXXL u64max = intXXL::fromUnsigned(std::numeric_limits<quint64>::max());
+    const intXXL s64min(std::numeric_limits<qint64>::min());
+    const intXXL s64max(std::numeric_limits<qint64>::max());
+    // What a variable of the width holds, within what its 64-bit texts show and read back.
+    QTest::newRow("signed 63") << int(Signed) << 63 << intXXL(-(qint64(1) << 62)) << intXXL((qint64(1) << 62) - 1)
+                               << "3fffffffffffffff";
+    for (int width : {64, 79, 80})
+        QTest::addRow("signed %d", width) << int(Signed) << width << s64min << s64max << "7fffffffffffffff";
+    QTest::newRow("unsigned 63") << int(Unsigned) << 63 << intXXL(0) << s64max << "7fffffffffffffff";
+    for (int width : {64, 79, 80})
+        QTest::addRow("unsigned %d", width) << int(Unsigned) << width << intXXL(0) << u64max << "ffffffffffffffff";
+}
+
+// The widest controls hold their whole range: set, stepped to and typed.
+void tst_digitCtrl::widestIntegers()
+{
+    QFETCH(int, kind);
+    QFETCH(int, bitWidth);
+    QFETCH(intXXL, lowest);
+    QFETCH(intXXL, highest);
+    QFETCH(QString, highestText);
+    Probe *c = make(kind, bitWidth, "%x");
+
+    c->setValue(intXXL::maximum80());
+    QCOMPARE(c->intvalue(), highest);
+    QCOMPARE(c->text(), highestText);
+    QCOMPARE(c->stepEnabled(), QAbstractSpinBox::StepDownEnabled);
+    c->setValue(intXXL::minimum80());
+    QCOMPARE(c->intvalue(), lowest);
+    QCOMPARE(c->stepEnabled(), QAbstractSpinBox::StepUpEnabled);
+
+    c->setValue(highest - intXXL(1));
+    c->stepBy(1);
+    QCOMPARE(c->intvalue(), highest);
+    c->stepBy(1);
+    QCOMPARE(c->intvalue(), highest);
+    c->setValue(intXXL(5));
+    QCOMPARE(c->intvalue(), intXXL(5));
+
+    showAndFocus(c);
+    typeInto(c, highestText);
+    QTest::keyClick(c, Qt::Key_Return);
+    QCOMPARE(c->intvalue(), highest);
 }
 
 void tst_digitCtrl::clampingEmitsOnce_data()
