@@ -314,6 +314,10 @@ void tst_daqconfig::scanIntervalGrid_data()
         {"above the maximum", "0.03", 0.0262144, "2.621e-02"},
         {"on the fine grid", "6.4e-5", 6.4e-5, "6.400e-05"},
         {"on the coarse grid", "2.048e-3", 2.048e-3, "2.048e-03"},
+        // 7.04e-5 / 3.2e-6 and 1.536e-3 / 1.024e-4 come out a little above 22 and 15 in doubles:
+        // only the tolerance keeps these grid points where they are.
+        {"on the fine grid, within the tolerance", "7.04e-5", 7.04e-5, "7.040e-05"},
+        {"on the coarse grid, within the tolerance", "1.536e-3", 1.536e-3, "1.536e-03"},
     };
     for (const auto &row : rows) {
         QTest::addRow("demo, %s", row.name) << Parent::Demo << row.typed << row.interval << row.shown;

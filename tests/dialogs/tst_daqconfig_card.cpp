@@ -13,6 +13,8 @@
 #include "zq5500fp_fc_appfc.h"
 #include "zq_resources.h"
 
+#include <zq7260.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHash>
@@ -127,6 +129,7 @@ private slots:
     void initTestCase();
     void init();
     void setConfigOrder();
+    void outputTriggersSwitchedOff();
     void setConfigFailures_data();
     void setConfigFailures();
     void scanIntervalWriteFailures();
@@ -177,6 +180,22 @@ void tst_daqconfig_card::setConfigOrder()
     for (const BoxAnswerer::Seen &box : answerer.seen)
         QCOMPARE(box.buttons, (QStringList{"Yes", "No"}));
     QVERIFY(!c->dialog->isVisible());
+}
+
+// Whatever the output-trigger lines were, a write of the settings switches all three off.
+void tst_daqconfig_card::outputTriggersSwitchedOff()
+{
+    Connected c;
+    dialogtest::editCard([](zqsim::CardState &s) {
+        s.otri[0] = 1;
+        s.otri[1] = 2;
+        s.otri[2] = 1;
+    });
+    c.dialog->setConfig();
+    const zqsim::CardState card = dialogtest::card();
+    QCOMPARE(card.otri[0], ViInt16(zq7260_OFF));
+    QCOMPARE(card.otri[1], ViInt16(zq7260_OFF));
+    QCOMPARE(card.otri[2], ViInt16(zq7260_OFF));
 }
 
 void tst_daqconfig_card::setConfigFailures_data()
