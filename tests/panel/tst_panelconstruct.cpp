@@ -133,6 +133,9 @@ void tst_panelconstruct::demoPanel()
     QCOMPARE(panel->daqLed->text(), QString("Idle"));
     QCOMPARE(panel->daqLed->value(), 0);
     QCOMPARE(panel->daqLed->onColor(), QColor(Qt::green));
+    // Dark is the window background (what magenta asks for), not magenta itself.
+    QCOMPARE(panel->daqLed->offColor(), panel->daqLed->palette().color(QPalette::Window));
+    QVERIFY(panel->daqLed->offColor() != QColor(Qt::magenta));
     QCOMPARE(panel->daqState, 0);
     QVERIFY(!panel->pollTimer->isActive());
     QVERIFY(panel->feButton->isEnabled());

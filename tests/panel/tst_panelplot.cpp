@@ -63,6 +63,7 @@ private slots:
     void emptyAcquisitionKeepsLegend();
     void zoomSurvivesWithAutoscaleOff();
     void autoscaleSwitch();
+    void completionScalesBothAxesAgain();
 
 private:
     // One whole demo acquisition, stopped during the wait: a full simulated set at once.
@@ -350,6 +351,24 @@ void tst_panelplot::autoscaleSwitch()
     QTest::mouseClick(panel->autoscaleButton, Qt::LeftButton);
     QCOMPARE(panel->autoscaleButton->text(), QString("OFF"));
     QVERIFY(!panel->plot->axisAutoScale(QwtPlot::yLeft));
+}
+
+// A zoom leaves both axes on fixed scales; with the switch on, the next completion puts both back
+// on automatic scaling, so the view is the new data's.
+void tst_panelplot::completionScalesBothAxesAgain()
+{
+    acquire();
+    QVERIFY(panel->autoscaleButton->isChecked());
+    panel->zoomer->zoom(QRectF(10.0, -1.0, 20.0, 2.0));
+    QVERIFY(!panel->plot->axisAutoScale(QwtPlot::xBottom));
+    QVERIFY(!panel->plot->axisAutoScale(QwtPlot::yLeft));
+
+    acquire();
+    QVERIFY(panel->plot->axisAutoScale(QwtPlot::xBottom));
+    QVERIFY(panel->plot->axisAutoScale(QwtPlot::yLeft));
+    // One channel of demo data swings between -10 V and +10 V.
+    QVERIFY(panel->plot->axisScaleDiv(QwtPlot::yLeft).lowerBound() <= -9.9);
+    QVERIFY(panel->plot->axisScaleDiv(QwtPlot::yLeft).upperBound() >= 9.9);
 }
 
 ZQ_TEST_MAIN(tst_panelplot)
