@@ -1,9 +1,9 @@
 // The panel's entry: application, card description, splash, main window, event loop, teardown.
 #include "zq7260fp.h"
 #include "zq7260fp_fc.h"
+#include "zq7260fp_startup.h"
 
 #include "zq5500fp_app_messages.h"
-#include "zq5500fp_app_util.h"
 #include "zq_resources.h"
 
 #include <QApplication>
@@ -20,13 +20,8 @@ int main(int argc, char *argv[])
     zq5500fp_setModelText(fc.modelText());
 
     auto splash = std::make_unique<QSplashScreen>(fc.splashPixmap());
-    splash->show();
-
     // Runs the connection workflow (which may end the process) and builds the panel.
-    zq7260fp_App window(&fc);
-    centerWindow(&window);
-    window.show();
-    splash->finish(&window);
+    const std::unique_ptr<zq7260fp_App> window = zq7260fp_showMainWindow(&fc, splash.get());
 
     app.exec(); // the exit code is 0 however the loop ends
 
