@@ -51,6 +51,9 @@ private slots:
     void exactlyTheCardLimit();
     void searchAgainStartsOver();
     void oddDescriptors();
+    void networkTestIsCaseBlind();
+    void correctedCarrierModel_data();
+    void correctedCarrierModel();
 };
 
 static bool load(const QByteArray &json)
@@ -484,6 +487,50 @@ void tst_autofind::oddDescriptors()
         nodes << dialog.tree->topLevelItem(i)->text(0);
     QCOMPARE(nodes, QStringList({"GPIB0", "GPIB-VXI0", "TCPIP"}));
     QCOMPARE(dialog.tree->topLevelItem(2)->childCount(), 3);
+}
+
+// Network resources are told apart by their interface name in any case: lower- and mixed-case
+// ones are probed in parallel too, not one after another on the GUI thread.
+void tst_autofind::networkTestIsCaseBlind()
+{
+    QVERIFY(load(systemText({
+        withOpen(lxiCarrier("tcpip0::192.168.2.60::inst0::INSTR", "192.168.2.60", 5560, {"0xC61E"}), 300),
+        withOpen(lxiCarrier("Tcpip0::192.168.2.61::inst0::INSTR", "192.168.2.61", 5560, {"0xC61E"}), 300),
+    }, 1.0)));
+    zqsim::resetOpenStatistics();
+    zqtest_card card;
+    zq5500fp_fcSelect dialog(&card, false);
+    QCOMPARE(dialog.autoFind(), 2);
+    QCOMPARE(zqsim::maxOverlappingOpens(), 2);
+}
+
+void tst_autofind::correctedCarrierModel_data()
+{
+    QTest::addColumn<bool>("lxi");
+    QTest::addColumn<int>("reported");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("LXI, reported as its predecessor") << true << 5511 << "  192.168.2.60 - 5512 LXI";
+    QTest::newRow("LXI, its own number") << true << 5512 << "  192.168.2.60 - 5512 LXI";
+    QTest::newRow("LXI, another model") << true << 5560 << "  192.168.2.60 - 5560 LXI";
+    QTest::newRow("VXI, reported as its predecessor") << false << 5511 << "  Slot 3 - 5512 MB";
+    QTest::newRow("VXI, another model") << false << 5500 << "  Slot 3 - 5500 MB";
+}
+
+// One carrier model is reported by the library under its predecessor's number; the row shows its
+// own.
+void tst_autofind::correctedCarrierModel()
+{
+    QFETCH(bool, lxi);
+    QFETCH(int, reported);
+    QFETCH(QString, row);
+    QVERIFY(load(systemText({lxi ? lxiCarrier("TCPIP0::192.168.2.60::inst0::INSTR", "192.168.2.60", reported, {"0xC61E"})
+                                 : vxiCarrier("VXI0::3::INSTR", 3, reported, {"0xC61E"})})));
+    zqtest_card card;
+    zq5500fp_fcSelect dialog(&card, false);
+    QCOMPARE(dialog.autoFind(), 1);
+    const QStringList lines = treeLines(dialog.tree);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(1), row + "||enabled|open");
 }
 
 ZQ_TEST_MAIN(tst_autofind)
