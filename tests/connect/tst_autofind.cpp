@@ -523,8 +523,9 @@ void tst_autofind::correctedCarrierModel()
     QFETCH(bool, lxi);
     QFETCH(int, reported);
     QFETCH(QString, row);
-    QVERIFY(load(systemText({lxi ? lxiCarrier("TCPIP0::192.168.2.60::inst0::INSTR", "192.168.2.60", reported, {"0xC61E"})
-                                 : vxiCarrier("VXI0::3::INSTR", 3, reported, {"0xC61E"})})));
+    const QJsonObject carrier = lxi ? lxiCarrier("TCPIP0::192.168.2.60::inst0::INSTR", "192.168.2.60", reported, {"0xC61E"})
+                                    : vxiCarrier("VXI0::3::INSTR", 3, reported, {"0xC61E"});
+    QVERIFY(load(systemText({carrier})));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
     QCOMPARE(dialog.autoFind(), 1);

@@ -426,10 +426,10 @@ void tst_panelreal::patternWriteAndReadBackFail()
 {
     // The pattern is written once at construction and once by the 26-channel selection; it is read
     // back by the dialog's construction, by "DAQ..." and by Close's write.
-    QJsonObject cardRecord{{"fifoSize", 1048576}};
-    cardRecord.insert("faults", QJsonObject{{"zq7260_setChanPattern", QJsonObject{{"status", int(VI_ERROR_TMO)}, {"after", 2}}},
-                                            {"zq7260_getChanPattern", QJsonObject{{"status", int(VI_ERROR_TMO)}, {"after", 3}}}});
-    open(cardRecord);
+    const QJsonObject setFault{{"status", int(VI_ERROR_TMO)}, {"after", 2}};
+    const QJsonObject getFault{{"status", int(VI_ERROR_TMO)}, {"after", 3}};
+    open(QJsonObject{{"fifoSize", 1048576},
+                     {"faults", QJsonObject{{"zq7260_setChanPattern", setFault}, {"zq7260_getChanPattern", getFault}}}});
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::clickButton(panel->daqPanel, "Select All");
     zqtest::clickButton(panel->daqPanel, "Close");
