@@ -1,6 +1,7 @@
 // Acquisitions on a simulated card: with the clock divider and with a software trigger, the
-// card's count register, failing driver calls, ticks held back while a report box is open, and
-// a read that would not fit the panel's buffer.
+// card's count register, failing driver calls, ticks held back while any report box is open, a
+// status query that fails again and again, a stop the card refuses, counts shown only from what
+// was read, and reads that would not fit the panel's buffer.
 #include "zqtest_panel.h"
 
 #include "boxanswerer.h"
