@@ -4,6 +4,7 @@
 #include "zqtest_panel.h"
 
 #include "boxanswerer.h"
+#include "zqcheck.h"
 #include "zqsim.h"
 #include "zqtest.h"
 
@@ -63,10 +64,10 @@ private slots:
     void readThatWouldNotFit();
 
 private:
-    void open(const QJsonObject &cardRecord = QJsonObject());
+    [[nodiscard]] bool open(const QJsonObject &cardRecord = QJsonObject());
     // Checks the continuous button as the user does; the test then ticks by itself.
-    void start();
-    void completingTick();
+    [[nodiscard]] bool start();
+    [[nodiscard]] bool completingTick();
 
     zq7260_fc fc;
     std::unique_ptr<TestPanel> panel;
@@ -84,32 +85,35 @@ void tst_panelreal::cleanup()
     zqsim::reset();
 }
 
-void tst_panelreal::open(const QJsonObject &cardRecord)
+bool tst_panelreal::open(const QJsonObject &cardRecord)
 {
-    QVERIFY(zqtest::loadOneCard(cardRecord));
+    ZQ_VERIFY(zqtest::loadOneCard(cardRecord));
     panel = zqtest::openPanel(&fc);
-    QVERIFY(!panel->d_demo);
+    ZQ_VERIFY(!panel->d_demo);
+    return true;
 }
 
-void tst_panelreal::start()
+bool tst_panelreal::start()
 {
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
-    QVERIFY(panel->pollTimer->isActive());
+    ZQ_VERIFY(panel->pollTimer->isActive());
     panel->pollTimer->stop();
+    return true;
 }
 
-void tst_panelreal::completingTick()
+bool tst_panelreal::completingTick()
 {
     panel->pollTimer->start();
     panel->timerCallback();
-    QVERIFY(!panel->pollTimer->isActive());
+    ZQ_VERIFY(!panel->pollTimer->isActive());
+    return true;
 }
 
 // Started on the clock divider the card runs at once; the poll timer itself completes it.
 void tst_panelreal::clockDividerAcquisition()
 {
-    open();
-    zqtest::selectChannels(panel.get(), {0, 3, 24, 25});
+    QVERIFY(open());
+    QVERIFY(zqtest::selectChannels(panel.get(), {0, 3, 24, 25}));
     QCOMPARE(card().pattern, ViUInt32(0x3000009));
     zqsim::resetCallCounts();
 
@@ -155,14 +159,14 @@ void tst_panelreal::clockDividerAcquisition()
 
 void tst_panelreal::softwareTrigger()
 {
-    open();
-    zqtest::selectChannels(panel.get(), {5});
+    QVERIFY(open());
+    QVERIFY(zqtest::selectChannels(panel.get(), {5}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(card().itri, ViInt16(zq7260_ITRI_SRC_SW));
 
-    start();
+    QVERIFY(start());
     QCOMPARE(card().daqState, zq7260_DAQ_WAITING);
     panel->timerCallback();
     QCOMPARE(panel->daqState, 1);
@@ -176,7 +180,7 @@ void tst_panelreal::softwareTrigger()
     QTest::mouseClick(panel->itriButton, Qt::LeftButton);
     QCOMPARE(zqsim::callCount("zq7260_pulseITRI"), 1);
     QCOMPARE(card().pulses, 1);
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(panel->scansText(), QString("100  scans acquired"));
     QVERIFY(!panel->startContButton->isChecked());
 
@@ -193,14 +197,14 @@ void tst_panelreal::softwareTrigger()
 // The count shown is the scans to collect minus what the card says remains.
 void tst_panelreal::countOfThirtyOutOfHundred()
 {
-    open();
+    QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
     panel->daqPanel->scans->setValue(30);
-    zqtest::clickButton(panel->daqPanel, "Close");
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(card().nScans, 30);
 
-    start();
+    QVERIFY(start());
     panel->timerCallback();
     QCOMPARE(panel->scansText(), QString("0  scans acquired")); // 30 of 30 remain
     {
@@ -214,7 +218,7 @@ void tst_panelreal::countOfThirtyOutOfHundred()
     // Stopped before the trigger: nothing was acquired, and the plot has empty curves.
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QCOMPARE(card().daqState, zq7260_DAQ_IDLE);
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(panel->scansText(), QString("70  scans acquired"));
     QCOMPARE(panel->plotCurves().size(), 1);
     QCOMPARE(int(panel->plotCurves().first()->dataSize()), 0);
@@ -223,11 +227,11 @@ void tst_panelreal::countOfThirtyOutOfHundred()
 // Pressing start while the card is busy or stop while it is idle makes no driver call at all.
 void tst_panelreal::startWhileRunningAndStopWhileIdle()
 {
-    open();
+    QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
-    start();
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(start());
     panel->timerCallback();
     QCOMPARE(panel->daqState, 1);
 
@@ -238,7 +242,7 @@ void tst_panelreal::startWhileRunningAndStopWhileIdle()
 
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
-    completingTick();
+    QVERIFY(completingTick());
 
     zqsim::resetCallCounts();
     panel->stopContDAQ();
@@ -248,11 +252,11 @@ void tst_panelreal::startWhileRunningAndStopWhileIdle()
 // A state the card should never report: the lamp says so, and the panel waits for idle.
 void tst_panelreal::unknownState()
 {
-    open();
+    QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
-    start();
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(start());
     QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) { s.daqState = 7; }));
     panel->timerCallback();
     QCOMPARE(panel->daqState, 7);
@@ -266,7 +270,7 @@ void tst_panelreal::unknownState()
     QCOMPARE(panel->daqLed->text(), QString("Unknown state -1"));
 
     QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) { s.daqState = 0; }));
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(panel->daqLed->text(), QString("Idle"));
     QVERIFY(!panel->startContButton->isChecked());
 }
@@ -275,7 +279,7 @@ void tst_panelreal::unknownState()
 // refused too, and the acquisition is stopped all the same.
 void tst_panelreal::startFails()
 {
-    open(QJsonObject{{"faults", QJsonObject{{"zq7260_startDAQ", int(VI_ERROR_TMO)}}}});
+    QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_startDAQ", int(VI_ERROR_TMO)}}}}));
     zqsim::resetCallCounts();
     BoxAnswerer answerer;
     answerer.answer("No");
@@ -290,7 +294,7 @@ void tst_panelreal::startFails()
     panel->pollTimer->stop();
 
     answerer.answer("No");
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(answerer.seen.size(), 2);
     QVERIFY2(answerer.seen.at(1).text.startsWith(ReadCall), qPrintable(answerer.seen.at(1).text));
     QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
@@ -304,7 +308,7 @@ void tst_panelreal::startFails()
 void tst_panelreal::readFails()
 {
     // The first acquisition reads; the second one's read fails.
-    open(faults("zq7260_readAcquisition", VI_ERROR_TMO, 1));
+    QVERIFY(open(faults("zq7260_readAcquisition", VI_ERROR_TMO, 1)));
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!panel->startContButton->isChecked(), 5000);
     QCOMPARE(panel->plotCurves().size(), 1);
@@ -312,9 +316,9 @@ void tst_panelreal::readFails()
     zqsim::resetCallCounts();
     BoxAnswerer answerer;
     answerer.answer("No");
-    start();
+    QVERIFY(start());
     QVERIFY(panel->plotCurves().isEmpty());
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.first().text.startsWith(ReadCall));
     QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 1);
@@ -329,11 +333,11 @@ void tst_panelreal::readFails()
 // box.
 void tst_panelreal::statusFailsOneBoxAtATime()
 {
-    open(faults("zq7260_getDAQstatus", VI_ERROR_CONN_LOST, 1));
+    QVERIFY(open(faults("zq7260_getDAQstatus", VI_ERROR_CONN_LOST, 1)));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
-    start();
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(start());
     panel->timerCallback(); // the one query that works
     QCOMPARE(panel->daqState, 1);
 
@@ -380,7 +384,7 @@ void tst_panelreal::statusFailsOneBoxAtATime()
 // a message instead of letting the driver write past the buffer, and the card is stopped.
 void tst_panelreal::readThatWouldNotFit()
 {
-    open(QJsonObject{{"fifoSize", 1048576}});
+    QVERIFY(open(QJsonObject{{"fifoSize", 1048576}}));
     panel->daqPanel->scans->setValue(16382);
     QCOMPARE(panel->daqPanel->scans->value(), 16382);
     QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc,
@@ -392,11 +396,11 @@ void tst_panelreal::readThatWouldNotFit()
     QCOMPARE(panel->daqPanel->scans->value(), 16382);
 
     zqsim::resetCallCounts();
-    start();
+    QVERIFY(start());
     QCOMPARE(card().daqState, zq7260_DAQ_RUNNING);
     BoxAnswerer answerer;
     answerer.answer("OK");
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen.first().title, QString("Zentrix 7260 SFP Warning message"));
     QCOMPARE(answerer.seen.first().text,
