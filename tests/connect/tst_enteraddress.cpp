@@ -2,6 +2,7 @@
 #include "zq5500fp_fc_enteraddress.h"
 
 #include "boxanswerer.h"
+#include "zqcheck.h"
 #include "zqtest.h"
 #include "zqtest_card.h"
 
@@ -44,7 +45,7 @@ private slots:
 
 private:
     QString iniFile() const { return m_dir->path() + QStringLiteral("/Tarvex/DefaultInstrDescr.ini"); }
-    void writeIni(const QByteArray &content) const;
+    [[nodiscard]] bool writeIni(const QByteArray &content) const;
     QString storedValue(const QString &key) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -62,12 +63,13 @@ void tst_enteraddress::cleanup()
     m_dir.reset();
 }
 
-void tst_enteraddress::writeIni(const QByteArray &content) const
+bool tst_enteraddress::writeIni(const QByteArray &content) const
 {
-    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/Tarvex")));
+    ZQ_VERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/Tarvex")));
     QFile file(iniFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    ZQ_VERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+    return true;
 }
 
 QString tst_enteraddress::storedValue(const QString &key) const
@@ -78,7 +80,7 @@ QString tst_enteraddress::storedValue(const QString &key) const
 
 // Types into a row as a user does: the descriptor replaces the box's text, the card number is
 // picked with the arrow keys in the closed box.
-static void fillRow(zq5500fp_fcEnterAddressFc *row, const QString &descriptor, int fcNumber)
+[[nodiscard]] static bool fillRow(zq5500fp_fcEnterAddressFc *row, const QString &descriptor, int fcNumber)
 {
     QLineEdit *edit = row->descriptorBox->lineEdit();
     edit->selectAll();
@@ -87,7 +89,8 @@ static void fillRow(zq5500fp_fcEnterAddressFc *row, const QString &descriptor, i
     QTest::keyClick(row->fcNumberBox, Qt::Key_Home);
     for (int i = 0; i < fcNumber; ++i)
         QTest::keyClick(row->fcNumberBox, Qt::Key_Down);
-    QCOMPARE(row->fcNumberBox->currentIndex(), fcNumber);
+    ZQ_COMPARE(row->fcNumberBox->currentIndex(), fcNumber);
+    return true;
 }
 
 static QPushButton *button(QWidget *dialog, const QString &text)
@@ -100,8 +103,8 @@ static QPushButton *button(QWidget *dialog, const QString &text)
 }
 
 // One connection through a typed address: load, run the dialog, type, OK, save.
-static void connectOnce(const QString &descriptor, int fcNumber, QStringList *descriptors = nullptr,
-                        QList<int> *numbers = nullptr)
+[[nodiscard]] static bool connectOnce(const QString &descriptor, int fcNumber, QStringList *descriptors = nullptr,
+                                      QList<int> *numbers = nullptr)
 {
     zqtest_card card;
     zq5500fp_fcEnterAddress dialog(&card);
@@ -109,19 +112,20 @@ static void connectOnce(const QString &descriptor, int fcNumber, QStringList *de
     BoxAnswerer answerer;
     answerer.act([&](QWidget *w) {
         QCOMPARE(w, &dialog);
-        fillRow(dialog.rows[0], descriptor, fcNumber);
+        QVERIFY(fillRow(dialog.rows[0], descriptor, fcNumber));
         QTest::mouseClick(button(&dialog, QStringLiteral("OK")), Qt::LeftButton);
     });
-    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    ZQ_COMPARE(dialog.exec(), int(QDialog::Accepted));
     QStringList d;
     QList<int> n;
     dialog.saveDescriptors(&d, &n);
-    QCOMPARE(d, QStringList(descriptor));
-    QCOMPARE(n, QList<int>({fcNumber}));
+    ZQ_COMPARE(d, QStringList(descriptor));
+    ZQ_COMPARE(n, QList<int>({fcNumber}));
     if (descriptors)
         *descriptors = d;
     if (numbers)
         *numbers = n;
+    return true;
 }
 
 static QStringList items(const QComboBox *box)
@@ -178,13 +182,13 @@ void tst_enteraddress::firstRun()
 
 void tst_enteraddress::savedDescriptorComesFirst()
 {
-    connectOnce(QStringLiteral("VXI0::1::INSTR"), 2);
+    QVERIFY(connectOnce(QStringLiteral("VXI0::1::INSTR"), 2));
     QCOMPARE(storedValue("7260/1.1.Descriptor"), QStringLiteral("VXI0::1::INSTR"));
     QCOMPARE(storedValue("7260/1.2.Descriptor"), defaultDescriptor);
     QCOMPARE(storedValue("7260/1.FC_Number"), QStringLiteral("2"));
     QCOMPARE(storedValue("7260/FC_Count"), QStringLiteral("1"));
 
-    connectOnce(QStringLiteral("TCPIP::192.168.2.60::INSTR"), 1);
+    QVERIFY(connectOnce(QStringLiteral("TCPIP::192.168.2.60::INSTR"), 1));
 
     zqtest_card card;
     zq5500fp_fcEnterAddress dialog(&card);
@@ -200,7 +204,7 @@ void tst_enteraddress::historyHoldsFiveWithoutRepeats()
     const QStringList typed = {"VXI0::1::INSTR", "VXI0::2::INSTR", "VXI0::3::INSTR", "VXI0::4::INSTR",
                                "VXI0::5::INSTR", "VXI0::6::INSTR", "VXI0::3::INSTR"};
     for (const QString &descriptor : typed)
-        connectOnce(descriptor, 1);
+        QVERIFY(connectOnce(descriptor, 1));
 
     zqtest_card card;
     zq5500fp_fcEnterAddress dialog(&card);
@@ -229,8 +233,8 @@ void tst_enteraddress::historyHoldsFiveWithoutRepeats()
 
 void tst_enteraddress::emptyPlacesAreWritten()
 {
-    writeIni("[7260]\n1.1.Descriptor=VXI0::9::INSTR\n1.3.Descriptor=VXI0::8::INSTR\n");
-    connectOnce(QStringLiteral("VXI0::9::INSTR"), 4);
+    QVERIFY(writeIni("[7260]\n1.1.Descriptor=VXI0::9::INSTR\n1.3.Descriptor=VXI0::8::INSTR\n"));
+    QVERIFY(connectOnce(QStringLiteral("VXI0::9::INSTR"), 4));
 
     QFile file(iniFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -262,7 +266,7 @@ void tst_enteraddress::storedCount()
 {
     QFETCH(QByteArray, stored);
     QFETCH(int, index);
-    writeIni("[5860]\nFC_Count=" + stored + "\n[7260]\nFC_Count=" + stored + "\n");
+    QVERIFY(writeIni("[5860]\nFC_Count=" + stored + "\n[7260]\nFC_Count=" + stored + "\n"));
 
     zqtest_card multi(0x5860);
     zq5500fp_fcEnterAddress dialog(&multi);
@@ -300,7 +304,7 @@ void tst_enteraddress::storedCardNumber()
 {
     QFETCH(QByteArray, stored);
     QFETCH(QString, shown);
-    writeIni("[7260]\n1.1.Descriptor=VXI0::5::INSTR\n1.FC_Number=" + stored + "\n");
+    QVERIFY(writeIni("[7260]\n1.1.Descriptor=VXI0::5::INSTR\n1.FC_Number=" + stored + "\n"));
 
     zqtest_card card;
     zq5500fp_fcEnterAddress dialog(&card);
@@ -333,7 +337,7 @@ void tst_enteraddress::fallbackFolder()
         dialog.loadDescriptors();
         QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), defaultDescriptor);
     }
-    connectOnce(QStringLiteral("VXI0::2::INSTR"), 3);
+    QVERIFY(connectOnce(QStringLiteral("VXI0::2::INSTR"), 3));
     QSettings written(m_dir->path() + QStringLiteral("/share/Tarvex/DefaultInstrDescr.ini"), QSettings::IniFormat);
     QCOMPARE(written.value("7260/1.1.Descriptor").toString(), QStringLiteral("VXI0::2::INSTR"));
 
@@ -359,11 +363,11 @@ void tst_enteraddress::multiCardRowsBeyondCount()
         QCOMPARE(dialog.countBox->currentIndex(), 1);
         QVERIFY(dialog.rows[1]->isEnabled());
         QVERIFY(!dialog.rows[2]->isEnabled());
-        fillRow(dialog.rows[0], QStringLiteral("VXI0::1::INSTR"), 1);
-        fillRow(dialog.rows[1], QStringLiteral("VXI0::1::INSTR"), 2);
+        QVERIFY(fillRow(dialog.rows[0], QStringLiteral("VXI0::1::INSTR"), 1));
+        QVERIFY(fillRow(dialog.rows[1], QStringLiteral("VXI0::1::INSTR"), 2));
         // A row beyond the count is disabled; what it holds is still remembered.
         dialog.rows[2]->setEnabled(true);
-        fillRow(dialog.rows[2], QStringLiteral("VXI0::4::INSTR"), 5);
+        QVERIFY(fillRow(dialog.rows[2], QStringLiteral("VXI0::4::INSTR"), 5));
         dialog.rows[2]->setEnabled(false);
         QTest::mouseClick(button(&dialog, QStringLiteral("OK")), Qt::LeftButton);
     });
@@ -415,7 +419,7 @@ void tst_enteraddress::badFile_data()
 void tst_enteraddress::badFile()
 {
     QFETCH(QByteArray, content);
-    writeIni(content);
+    QVERIFY(writeIni(content));
 
     zqtest_card card;
     zq5500fp_fcEnterAddress dialog(&card);
@@ -426,7 +430,7 @@ void tst_enteraddress::badFile()
     QCOMPARE(dialog.countBox->currentIndex(), 0);
 
     // The user's entry is taken and written over the bad content.
-    fillRow(dialog.rows[0], QStringLiteral("VXI0::3::INSTR"), 2);
+    QVERIFY(fillRow(dialog.rows[0], QStringLiteral("VXI0::3::INSTR"), 2));
     QStringList descriptors;
     QList<int> numbers;
     dialog.saveDescriptors(&descriptors, &numbers);
@@ -443,7 +447,7 @@ void tst_enteraddress::unwritableFolder()
 
     QStringList descriptors;
     QList<int> numbers;
-    connectOnce(QStringLiteral("VXI0::1::INSTR"), 1, &descriptors, &numbers);
+    QVERIFY(connectOnce(QStringLiteral("VXI0::1::INSTR"), 1, &descriptors, &numbers));
     QCOMPARE(descriptors, QStringList("VXI0::1::INSTR"));
     QCOMPARE(numbers, QList<int>({1}));
 
@@ -457,7 +461,7 @@ void tst_enteraddress::unwritableFolder()
     QVERIFY(QDir().mkpath(iniFile()));
     dialog.loadDescriptors();
     QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), defaultDescriptor);
-    fillRow(dialog.rows[0], QStringLiteral("VXI0::2::INSTR"), 3);
+    QVERIFY(fillRow(dialog.rows[0], QStringLiteral("VXI0::2::INSTR"), 3));
     dialog.saveDescriptors(&descriptors, &numbers);
     QCOMPARE(descriptors, QStringList("VXI0::2::INSTR"));
     QCOMPARE(numbers, QList<int>({3}));
@@ -465,14 +469,14 @@ void tst_enteraddress::unwritableFolder()
 
 void tst_enteraddress::valueWithCommas()
 {
-    connectOnce(QStringLiteral("VXI0::1::INSTR,VXI0::2::INSTR"), 1);
+    QVERIFY(connectOnce(QStringLiteral("VXI0::1::INSTR,VXI0::2::INSTR"), 1));
     zqtest_card card;
     zq5500fp_fcEnterAddress dialog(&card);
     dialog.loadDescriptors();
     QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), QStringLiteral("VXI0::1::INSTR,VXI0::2::INSTR"));
 
     // Written by hand without quotes, the text still comes back whole.
-    writeIni("[7260]\n1.1.Descriptor=VXI0::1::INSTR, VXI0::2::INSTR\n");
+    QVERIFY(writeIni("[7260]\n1.1.Descriptor=VXI0::1::INSTR, VXI0::2::INSTR\n"));
     zq5500fp_fcEnterAddress edited(&card);
     edited.loadDescriptors();
     QCOMPARE(edited.rows[0]->descriptorBox->currentText(), QStringLiteral("VXI0::1::INSTR, VXI0::2::INSTR"));

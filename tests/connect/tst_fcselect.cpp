@@ -2,6 +2,7 @@
 #include "zq5500fp_fc_select.h"
 
 #include "boxanswerer.h"
+#include "zqcheck.h"
 #include "zqsim.h"
 #include "zqtest.h"
 #include "zqtest_card.h"
@@ -42,7 +43,7 @@ private slots:
 
 private:
     // The tree after a search, with: interface, carrier, card of this model, card of another.
-    void fill(zq5500fp_fcSelect *dialog);
+    [[nodiscard]] bool fill(zq5500fp_fcSelect *dialog);
     QTreeWidgetItem *row(zq5500fp_fcSelect *dialog, const QString &kind);
 
     zqtest_card m_card;
@@ -65,9 +66,10 @@ void tst_fcselect::cleanup()
     zqsim::reset();
 }
 
-void tst_fcselect::fill(zq5500fp_fcSelect *dialog)
+bool tst_fcselect::fill(zq5500fp_fcSelect *dialog)
 {
-    QCOMPARE(dialog->autoFind(), 3);
+    ZQ_COMPARE(dialog->autoFind(), 3);
+    return true;
 }
 
 // Rows by kind: "interface" (ASRL1), "empty interface" (ASRL1 has no carrier), "carrier"
@@ -158,7 +160,7 @@ void tst_fcselect::doubleClickOnRowsThatAreNoCard()
 {
     QFETCH(QString, kind);
     zq5500fp_fcSelect dialog(&m_card, false);
-    fill(&dialog);
+    QVERIFY(fill(&dialog));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.descriptor = QStringLiteral("before");
@@ -174,7 +176,7 @@ void tst_fcselect::doubleClickOnRowsThatAreNoCard()
 void tst_fcselect::doubleClickAcceptsCard()
 {
     zq5500fp_fcSelect dialog(&m_card, false);
-    fill(&dialog);
+    QVERIFY(fill(&dialog));
     BoxAnswerer answerer;
     answerer.act([&](QWidget *) {
         doubleClick(dialog.tree, row(&dialog, "other card")); // disabled: nothing happens
@@ -190,7 +192,7 @@ void tst_fcselect::doubleClickAcceptsCard()
 void tst_fcselect::doubleClickWithAnotherCurrentItem()
 {
     zq5500fp_fcSelect dialog(&m_card, false);
-    fill(&dialog);
+    QVERIFY(fill(&dialog));
     dialog.descriptor = QStringLiteral("before");
     dialog.tree->setCurrentItem(row(&dialog, "carrier"));
     QTest::ignoreMessage(QtDebugMsg, selectHint);
@@ -206,7 +208,7 @@ void tst_fcselect::doubleClickWithAnotherCurrentItem()
 void tst_fcselect::okWithoutSelection()
 {
     zq5500fp_fcSelect dialog(&m_card, false);
-    fill(&dialog);
+    QVERIFY(fill(&dialog));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QString found = dialog.descriptor;
@@ -227,7 +229,7 @@ void tst_fcselect::okOnRowsThatAreNoCard()
 {
     QFETCH(QString, kind);
     zq5500fp_fcSelect dialog(&m_card, false);
-    fill(&dialog);
+    QVERIFY(fill(&dialog));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QString found = dialog.descriptor;
@@ -243,7 +245,7 @@ void tst_fcselect::okOnRowsThatAreNoCard()
 void tst_fcselect::okAcceptsSelectedCard()
 {
     zq5500fp_fcSelect dialog(&m_card, false);
-    fill(&dialog);
+    QVERIFY(fill(&dialog));
     BoxAnswerer answerer;
     answerer.act([&](QWidget *) {
         QTest::mouseClick(dialog.tree->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -260,7 +262,7 @@ void tst_fcselect::okAcceptsSelectedCard()
 void tst_fcselect::okAcceptsCardsOfTwoCarriers()
 {
     zq5500fp_fcSelect dialog(&m_card, true);
-    fill(&dialog);
+    QVERIFY(fill(&dialog));
     BoxAnswerer answerer;
     answerer.act([&](QWidget *) {
         QTest::mouseClick(dialog.tree->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -286,7 +288,7 @@ void tst_fcselect::okAcceptsCardsOfTwoCarriers()
 void tst_fcselect::cancelRejects()
 {
     zq5500fp_fcSelect dialog(&m_card, false);
-    fill(&dialog);
+    QVERIFY(fill(&dialog));
     BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Cancel"));
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));

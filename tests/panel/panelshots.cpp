@@ -66,7 +66,8 @@ int main(int argc, char *argv[])
 
     {
         auto panel = zqtest::openDemoPanel(&fc);
-        zqtest::selectChannels(panel.get(), {0, 2, 5, 9, 13, 24, 25});
+        if (!zqtest::selectChannels(panel.get(), {0, 2, 5, 9, 13, 24, 25}))
+            return 1;
         panel->daqPanel->scans->setValue(200);
         QTest::keyClick(panel->daqPanel->vrefCombo, Qt::Key_Down); // 4.5 V
         acquire(panel.get(), true);
@@ -99,7 +100,8 @@ int main(int argc, char *argv[])
     // A simulated card: one acquisition of four channels on the clock divider.
     if (zqtest::loadOneCard(QJsonObject{{"variant", "0x4000"}})) {
         auto panel = zqtest::openPanel(&fc);
-        zqtest::selectChannels(panel.get(), {0, 1, 2, 3});
+        if (!zqtest::selectChannels(panel.get(), {0, 1, 2, 3}))
+            return 1;
         acquire(panel.get(), false);
         save(panel.get(), "main-simulated-card");
         panel->showDAQconfig();

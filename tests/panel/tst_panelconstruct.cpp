@@ -385,7 +385,7 @@ void tst_panelconstruct::dialogsOpenFromTheirButtons()
     QCOMPARE(panel->daqPanel->selCount, 2);
     QCOMPARE(panel->daqPanel->selList[1], 2);
     QVERIFY(panel->daqPanel->isModal());
-    zqtest::clickButton(panel->daqPanel, "Close");
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
 
     zqsim::resetCallCounts();
     QTest::mouseClick(panel->feButton, Qt::LeftButton);

@@ -2,6 +2,7 @@
 // the trigger, the trigger, counting, completion, stopping early, and the simulated volts.
 #include "zqtest_panel.h"
 
+#include "zqcheck.h"
 #include "zqsim.h"
 #include "zqtest.h"
 
@@ -39,10 +40,10 @@ private slots:
 private:
     // Checks the continuous button as the user does and takes the timer over from the event
     // loop, so that each tick is one call of the poll slot.
-    void start();
+    [[nodiscard]] bool start();
     void tick(int n = 1);
     // The tick that completes: the timer runs into it and must be stopped by it.
-    void completingTick();
+    [[nodiscard]] bool completingTick();
 
     zq7260_fc fc;
     std::unique_ptr<TestPanel> panel;
@@ -70,15 +71,16 @@ void tst_paneldemo::cleanup()
     zqsim::reset();
 }
 
-void tst_paneldemo::start()
+bool tst_paneldemo::start()
 {
     QSignalSpy startCont(panel.get(), &zq5500fp_app::startCont);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
-    QCOMPARE(startCont.count(), 1);
-    QVERIFY(panel->startContButton->isChecked());
-    QVERIFY(panel->pollTimer->isActive());
-    QCOMPARE(panel->pollTimer->interval(), 100);
+    ZQ_COMPARE(startCont.count(), 1);
+    ZQ_VERIFY(panel->startContButton->isChecked());
+    ZQ_VERIFY(panel->pollTimer->isActive());
+    ZQ_COMPARE(panel->pollTimer->interval(), 100);
     panel->pollTimer->stop();
+    return true;
 }
 
 void tst_paneldemo::tick(int n)
@@ -87,18 +89,19 @@ void tst_paneldemo::tick(int n)
         panel->timerCallback();
 }
 
-void tst_paneldemo::completingTick()
+bool tst_paneldemo::completingTick()
 {
     panel->pollTimer->start();
     panel->timerCallback();
-    QVERIFY(!panel->pollTimer->isActive());
+    ZQ_VERIFY(!panel->pollTimer->isActive());
+    return true;
 }
 
 void tst_paneldemo::wholeAcquisition()
 {
-    zqtest::selectChannels(panel.get(), {0, 1, 2});
+    QVERIFY(zqtest::selectChannels(panel.get(), {0, 1, 2}));
     QCOMPARE(panel->daqPanel->scans->value(), 100);
-    start();
+    QVERIFY(start());
     QCOMPARE(panel->daqState, 1);
     QVERIFY(!panel->feButton->isEnabled());
     QVERIFY(!panel->daqButton->isEnabled());
@@ -120,7 +123,7 @@ void tst_paneldemo::wholeAcquisition()
     }
 
     QSignalSpy stopCont(panel.get(), &zq5500fp_app::stopCont);
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(panel->scansText(), QString("100  scans acquired"));
     QCOMPARE(panel->daqLed->value(), 0);
     QCOMPARE(panel->daqLed->text(), QString("Idle"));
@@ -145,7 +148,7 @@ void tst_paneldemo::wholeAcquisition()
 // Unchecking during the wait completes at the next tick with a full simulated set.
 void tst_paneldemo::stopWhileWaiting()
 {
-    start();
+    QVERIFY(start());
     tick(2);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QCOMPARE(panel->daqState, 0);
@@ -156,7 +159,7 @@ void tst_paneldemo::stopWhileWaiting()
     QVERIFY(!panel->startContButton->isEnabled());
     QCOMPARE(panel->daqLed->text(), QString("Waiting for trigger"));
 
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(panel->daqLed->text(), QString("Idle"));
     QCOMPARE(panel->scansText(), QString("0  scans acquired"));
     QVERIFY(panel->startContButton->isEnabled());
@@ -168,28 +171,28 @@ void tst_paneldemo::stopWhileWaiting()
 void tst_paneldemo::stopWhileRunning()
 {
     panel->daqPanel->scans->setValue(40);
-    start();
+    QVERIFY(start());
     QTest::mouseClick(panel->itriButton, Qt::LeftButton);
     tick(7);
     QCOMPARE(panel->scansText(), QString("7  scans acquired"));
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(panel->scansText(), QString("7  scans acquired"));
     QCOMPARE(int(panel->plotCurves().first()->dataSize()), 40);
     QCOMPARE(TestPanel::simulatedScans(), 0);
 
     // The next acquisition counts from the beginning.
-    start();
+    QVERIFY(start());
     QTest::mouseClick(panel->itriButton, Qt::LeftButton);
     tick();
     QCOMPARE(panel->scansText(), QString("1  scans acquired"));
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
-    completingTick();
+    QVERIFY(completingTick());
 }
 
 void tst_paneldemo::startWhileRunningAndStopWhileIdle()
 {
-    start();
+    QVERIFY(start());
     QTest::mouseClick(panel->itriButton, Qt::LeftButton);
     tick(3);
     panel->startContDAQ();
@@ -198,7 +201,7 @@ void tst_paneldemo::startWhileRunningAndStopWhileIdle()
     tick();
     QCOMPARE(panel->scansText(), QString("4  scans acquired"));
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(panel->plotCurves().size(), 1);
 
     // Idle: stopping changes nothing, not even the buttons.
@@ -215,7 +218,7 @@ void tst_paneldemo::triggerOnlyWhileWaiting()
     // Idle: the trigger does not start anything.
     panel->pulseITRI();
     QCOMPARE(panel->daqState, 0);
-    start();
+    QVERIFY(start());
     QCOMPARE(panel->daqState, 1);
     QTest::mouseClick(panel->itriButton, Qt::LeftButton);
     QCOMPARE(panel->daqState, 2);
@@ -226,7 +229,7 @@ void tst_paneldemo::triggerOnlyWhileWaiting()
     tick();
     QCOMPARE(panel->scansText(), QString("3  scans acquired"));
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
-    completingTick();
+    QVERIFY(completingTick());
 }
 
 void tst_paneldemo::demoData_data()
@@ -247,18 +250,18 @@ void tst_paneldemo::demoData()
     QFETCH(int, scans);
     if (channels.isEmpty()) {
         QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-        zqtest::clickButton(panel->daqPanel, "Select All");
-        zqtest::clickButton(panel->daqPanel, "Close");
+        QVERIFY(zqtest::clickButton(panel->daqPanel, "Select All"));
+        QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
         for (int i = 0; i < 26; ++i)
             channels.append(i);
     } else {
-        zqtest::selectChannels(panel.get(), channels);
+        QVERIFY(zqtest::selectChannels(panel.get(), channels));
     }
     panel->daqPanel->scans->setValue(scans);
     QCOMPARE(panel->daqPanel->scans->value(), scans);
-    start();
+    QVERIFY(start());
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
-    completingTick();
+    QVERIFY(completingTick());
 
     const QList<QwtPlotCurve *> curves = panel->plotCurves();
     const int n = channels.size();
@@ -289,16 +292,16 @@ void tst_paneldemo::demoData()
 // Ground is flat at 0 V and the reference channel flat at the selected reference voltage.
 void tst_paneldemo::groundAndReference()
 {
-    zqtest::selectChannels(panel.get(), {0, 24, 25});
+    QVERIFY(zqtest::selectChannels(panel.get(), {0, 24, 25}));
     QComboBox *vref = panel->daqPanel->vrefCombo;
     QVERIFY(vref->count() >= 2);
     QTest::keyClick(vref, Qt::Key_Down);
     QCOMPARE(vref->currentIndex(), 1);
     panel->daqPanel->scans->setValue(8);
-    start();
+    QVERIFY(start());
     QTest::mouseClick(panel->itriButton, Qt::LeftButton);
     tick(7);
-    completingTick();
+    QVERIFY(completingTick());
     const QList<QwtPlotCurve *> curves = panel->plotCurves();
     QCOMPARE(curves.size(), 3);
     QCOMPARE(curves.at(1)->title().text(), QString("Gnd"));

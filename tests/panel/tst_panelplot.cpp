@@ -3,6 +3,7 @@
 // autoscale switch.
 #include "zqtest_panel.h"
 
+#include "zqcheck.h"
 #include "zqsim.h"
 #include "zqtest.h"
 
@@ -67,7 +68,7 @@ private slots:
 
 private:
     // One whole demo acquisition, stopped during the wait: a full simulated set at once.
-    void acquire();
+    [[nodiscard]] bool acquire();
 
     zq7260_fc fc;
     std::unique_ptr<TestPanel> panel;
@@ -91,16 +92,17 @@ void tst_panelplot::cleanup()
     zqsim::reset();
 }
 
-void tst_panelplot::acquire()
+bool tst_panelplot::acquire()
 {
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
-    QVERIFY(panel->startContButton->isChecked());
+    ZQ_VERIFY(panel->startContButton->isChecked());
     panel->pollTimer->stop();
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     panel->pollTimer->start();
     panel->timerCallback();
-    QVERIFY(!panel->pollTimer->isActive());
-    QVERIFY(panel->startContButton->isEnabled());
+    ZQ_VERIFY(!panel->pollTimer->isActive());
+    ZQ_VERIFY(panel->startContButton->isEnabled());
+    return true;
 }
 
 void tst_panelplot::setup()
@@ -158,10 +160,10 @@ void tst_panelplot::setup()
 void tst_panelplot::titlesAndColours()
 {
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::clickButton(panel->daqPanel, "Select All");
-    zqtest::clickButton(panel->daqPanel, "Close");
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Select All"));
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(panel->daqPanel->selCount, 26);
-    acquire();
+    QVERIFY(acquire());
 
     const QList<QwtPlotCurve *> curves = panel->plotCurves();
     QCOMPARE(curves.size(), 26);
@@ -195,8 +197,8 @@ void tst_panelplot::titlesAndColours()
 // Colours follow the position in the list, not the channel: the thirteenth curve is white.
 void tst_panelplot::thirteenthCurveIsWhite()
 {
-    zqtest::selectChannels(panel.get(), {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 22, 23});
-    acquire();
+    QVERIFY(zqtest::selectChannels(panel.get(), {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 22, 23}));
+    QVERIFY(acquire());
     const QList<QwtPlotCurve *> curves = panel->plotCurves();
     QCOMPARE(curves.size(), 13);
     QCOMPARE(curves.at(12)->title().text(), QString("Ch 24"));
@@ -209,8 +211,8 @@ void tst_panelplot::thirteenthCurveIsWhite()
 
 void tst_panelplot::curvesGoAtStart()
 {
-    zqtest::selectChannels(panel.get(), {0, 1});
-    acquire();
+    QVERIFY(zqtest::selectChannels(panel.get(), {0, 1}));
+    QVERIFY(acquire());
     QCOMPARE(panel->plotCurves().size(), 2);
     QCOMPARE(legendEntryCount(panel.get()), 2);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
@@ -229,8 +231,8 @@ void tst_panelplot::samplesAxis()
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 3);
     panel->daqPanel->scans->setValue(37);
-    zqtest::clickButton(panel->daqPanel, "Close");
-    acquire();
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(acquire());
     QCOMPARE(panel->plot->axisTitle(QwtPlot::xBottom).text(), QString("Samples"));
     QCOMPARE(panel->plot->axisTitle(QwtPlot::xBottom).font().weight(), int(QFont::Bold));
     const QVector<double> x = zqtest::xValues(panel->plotCurves().first());
@@ -243,8 +245,8 @@ void tst_panelplot::samplesAxis()
     // Back to the internal clock: seconds again.
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 0);
-    zqtest::clickButton(panel->daqPanel, "Close");
-    acquire();
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(acquire());
     QCOMPARE(panel->plot->axisTitle(QwtPlot::xBottom).text(), QString("Seconds"));
 }
 
@@ -252,7 +254,7 @@ void tst_panelplot::secondsAxis()
 {
     panel->daqPanel->freq->setValue(1.024e-3);
     QCOMPARE(panel->daqPanel->freq->doublevalue(), 1.024e-3);
-    acquire();
+    QVERIFY(acquire());
     QCOMPARE(panel->plot->axisTitle(QwtPlot::xBottom).text(), QString("Seconds"));
     const QVector<double> x = zqtest::xValues(panel->plotCurves().first());
     QCOMPARE(x.size(), 100);
@@ -268,10 +270,10 @@ void tst_panelplot::emptyAcquisitionKeepsLegend()
     panel.reset();
     QVERIFY(zqtest::loadOneCard());
     panel = zqtest::openPanel(&fc);
-    zqtest::selectChannels(panel.get(), {2, 24, 25});
+    QVERIFY(zqtest::selectChannels(panel.get(), {2, 24, 25}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     panel->pollTimer->stop();
     panel->timerCallback();
@@ -294,7 +296,7 @@ void tst_panelplot::emptyAcquisitionKeepsLegend()
 void tst_panelplot::zoomSurvivesWithAutoscaleOff()
 {
     panel->daqPanel->freq->setValue(1.024e-3);
-    acquire();
+    QVERIFY(acquire());
     QPointer<QwtPlotZoomer> first = panel->zoomer;
     const QRectF base = first->zoomBase();
     QVERIFY(base.right() >= 99 * 1.024e-3);
@@ -309,7 +311,7 @@ void tst_panelplot::zoomSurvivesWithAutoscaleOff()
     QVERIFY(!panel->plot->axisAutoScale(QwtPlot::yLeft));
 
     panel->daqPanel->scans->setValue(50);
-    acquire();
+    QVERIFY(acquire());
     QVERIFY(first);
     QCOMPARE(panel->zoomer, first.data());
     QCOMPARE(first->zoomRectIndex(), 1u);
@@ -321,7 +323,7 @@ void tst_panelplot::zoomSurvivesWithAutoscaleOff()
     // On again: the next completion starts over on the new data.
     QTest::mouseClick(panel->autoscaleButton, Qt::LeftButton);
     QVERIFY(panel->plot->axisAutoScale(QwtPlot::xBottom));
-    acquire();
+    QVERIFY(acquire());
     QVERIFY(!first); // replaced
     QVERIFY(panel->zoomer);
     QCOMPARE(panel->zoomer->parent(), panel->plot->canvas());
@@ -334,7 +336,7 @@ void tst_panelplot::zoomSurvivesWithAutoscaleOff()
 
     // A zoom made now is reset by the next completion.
     panel->zoomer->zoom(QRectF(0.0, -1.0, 0.01, 2.0));
-    acquire();
+    QVERIFY(acquire());
     QCOMPARE(panel->zoomer->zoomRectIndex(), 0u);
     QVERIFY(panel->plot->axisScaleDiv(QwtPlot::xBottom).upperBound() >= 49 * 1.024e-3);
 }
@@ -357,13 +359,13 @@ void tst_panelplot::autoscaleSwitch()
 // on automatic scaling, so the view is the new data's.
 void tst_panelplot::completionScalesBothAxesAgain()
 {
-    acquire();
+    QVERIFY(acquire());
     QVERIFY(panel->autoscaleButton->isChecked());
     panel->zoomer->zoom(QRectF(10.0, -1.0, 20.0, 2.0));
     QVERIFY(!panel->plot->axisAutoScale(QwtPlot::xBottom));
     QVERIFY(!panel->plot->axisAutoScale(QwtPlot::yLeft));
 
-    acquire();
+    QVERIFY(acquire());
     QVERIFY(panel->plot->axisAutoScale(QwtPlot::xBottom));
     QVERIFY(panel->plot->axisAutoScale(QwtPlot::yLeft));
     // One channel of demo data swings between -10 V and +10 V.

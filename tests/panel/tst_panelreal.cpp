@@ -5,6 +5,7 @@
 #include "zqtest_panel.h"
 
 #include "boxanswerer.h"
+#include "zqcheck.h"
 #include "zqsim.h"
 #include "zqtest.h"
 
@@ -71,10 +72,10 @@ private slots:
     void noTickUnderTheTriggerBox();
 
 private:
-    void open(const QJsonObject &cardRecord = QJsonObject());
+    [[nodiscard]] bool open(const QJsonObject &cardRecord = QJsonObject());
     // Checks the continuous button as the user does; the test then ticks by itself.
-    void start();
-    void completingTick();
+    [[nodiscard]] bool start();
+    [[nodiscard]] bool completingTick();
 
     zq7260_fc fc;
     std::unique_ptr<TestPanel> panel;
@@ -92,32 +93,35 @@ void tst_panelreal::cleanup()
     zqsim::reset();
 }
 
-void tst_panelreal::open(const QJsonObject &cardRecord)
+bool tst_panelreal::open(const QJsonObject &cardRecord)
 {
-    QVERIFY(zqtest::loadOneCard(cardRecord));
+    ZQ_VERIFY(zqtest::loadOneCard(cardRecord));
     panel = zqtest::openPanel(&fc);
-    QVERIFY(!panel->d_demo);
+    ZQ_VERIFY(!panel->d_demo);
+    return true;
 }
 
-void tst_panelreal::start()
+bool tst_panelreal::start()
 {
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
-    QVERIFY(panel->pollTimer->isActive());
+    ZQ_VERIFY(panel->pollTimer->isActive());
     panel->pollTimer->stop();
+    return true;
 }
 
-void tst_panelreal::completingTick()
+bool tst_panelreal::completingTick()
 {
     panel->pollTimer->start();
     panel->timerCallback();
-    QVERIFY(!panel->pollTimer->isActive());
+    ZQ_VERIFY(!panel->pollTimer->isActive());
+    return true;
 }
 
 // Started on the clock divider the card runs at once; the poll timer itself completes it.
 void tst_panelreal::clockDividerAcquisition()
 {
-    open();
-    zqtest::selectChannels(panel.get(), {0, 3, 24, 25});
+    QVERIFY(open());
+    QVERIFY(zqtest::selectChannels(panel.get(), {0, 3, 24, 25}));
     QCOMPARE(card().pattern, ViUInt32(0x3000009));
     zqsim::resetCallCounts();
 
@@ -163,14 +167,14 @@ void tst_panelreal::clockDividerAcquisition()
 
 void tst_panelreal::softwareTrigger()
 {
-    open();
-    zqtest::selectChannels(panel.get(), {5});
+    QVERIFY(open());
+    QVERIFY(zqtest::selectChannels(panel.get(), {5}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(card().itri, ViInt16(zq7260_ITRI_SRC_SW));
 
-    start();
+    QVERIFY(start());
     QCOMPARE(card().daqState, zq7260_DAQ_WAITING);
     panel->timerCallback();
     QCOMPARE(panel->daqState, 1);
@@ -184,7 +188,7 @@ void tst_panelreal::softwareTrigger()
     QTest::mouseClick(panel->itriButton, Qt::LeftButton);
     QCOMPARE(zqsim::callCount("zq7260_pulseITRI"), 1);
     QCOMPARE(card().pulses, 1);
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(panel->scansText(), QString("100  scans acquired"));
     QVERIFY(!panel->startContButton->isChecked());
 
@@ -202,14 +206,14 @@ void tst_panelreal::softwareTrigger()
 // the dialog's later changes do not move it.
 void tst_panelreal::countOfThirtyOutOfHundred()
 {
-    open();
+    QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
     panel->daqPanel->scans->setValue(30);
-    zqtest::clickButton(panel->daqPanel, "Close");
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(card().nScans, 30);
 
-    start();
+    QVERIFY(start());
     panel->timerCallback();
     QCOMPARE(panel->scansText(), QString("0  scans acquired")); // 30 of 30 remain
     {
@@ -223,7 +227,7 @@ void tst_panelreal::countOfThirtyOutOfHundred()
     // Stopped before the trigger: nothing was acquired, and the plot has empty curves.
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QCOMPARE(card().daqState, zq7260_DAQ_IDLE);
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(panel->scansText(), QString("0  scans acquired"));
     QCOMPARE(panel->plotCurves().size(), 1);
     QCOMPARE(int(panel->plotCurves().first()->dataSize()), 0);
@@ -232,11 +236,11 @@ void tst_panelreal::countOfThirtyOutOfHundred()
 // Pressing start while the card is busy or stop while it is idle makes no driver call at all.
 void tst_panelreal::startWhileRunningAndStopWhileIdle()
 {
-    open();
+    QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
-    start();
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(start());
     panel->timerCallback();
     QCOMPARE(panel->daqState, 1);
 
@@ -247,7 +251,7 @@ void tst_panelreal::startWhileRunningAndStopWhileIdle()
 
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
-    completingTick();
+    QVERIFY(completingTick());
 
     zqsim::resetCallCounts();
     panel->stopContDAQ();
@@ -257,11 +261,11 @@ void tst_panelreal::startWhileRunningAndStopWhileIdle()
 // A state the card should never report: the lamp says so, and the panel waits for idle.
 void tst_panelreal::unknownState()
 {
-    open();
+    QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
-    start();
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(start());
     QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) { s.daqState = 7; }));
     panel->timerCallback();
     QCOMPARE(panel->daqState, 7);
@@ -275,7 +279,7 @@ void tst_panelreal::unknownState()
     QCOMPARE(panel->daqLed->text(), QString("Unknown state -1"));
 
     QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) { s.daqState = 0; }));
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(panel->daqLed->text(), QString("Idle"));
     QVERIFY(!panel->startContButton->isChecked());
 }
@@ -284,7 +288,7 @@ void tst_panelreal::unknownState()
 // refused too, and the acquisition is stopped all the same.
 void tst_panelreal::startFails()
 {
-    open(QJsonObject{{"faults", QJsonObject{{"zq7260_startDAQ", int(VI_ERROR_TMO)}}}});
+    QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_startDAQ", int(VI_ERROR_TMO)}}}}));
     zqsim::resetCallCounts();
     BoxAnswerer answerer;
     answerer.answer("No");
@@ -299,7 +303,7 @@ void tst_panelreal::startFails()
     panel->pollTimer->stop();
 
     answerer.answer("No");
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(answerer.seen.size(), 2);
     QVERIFY2(answerer.seen.at(1).text.startsWith(ReadCall), qPrintable(answerer.seen.at(1).text));
     QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
@@ -315,7 +319,7 @@ void tst_panelreal::startFails()
 void tst_panelreal::readFails()
 {
     // The first acquisition reads; the second one's read fails.
-    open(faults("zq7260_readAcquisition", VI_ERROR_TMO, 1));
+    QVERIFY(open(faults("zq7260_readAcquisition", VI_ERROR_TMO, 1)));
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!panel->startContButton->isChecked(), 5000);
     QCOMPARE(panel->plotCurves().size(), 1);
@@ -323,9 +327,9 @@ void tst_panelreal::readFails()
     zqsim::resetCallCounts();
     BoxAnswerer answerer;
     answerer.answer("No");
-    start();
+    QVERIFY(start());
     QVERIFY(panel->plotCurves().isEmpty());
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.first().text.startsWith(ReadCall));
     QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 1);
@@ -341,11 +345,11 @@ void tst_panelreal::readFails()
 // box.
 void tst_panelreal::statusFailsOneBoxAtATime()
 {
-    open(faults("zq7260_getDAQstatus", VI_ERROR_CONN_LOST, 1));
+    QVERIFY(open(faults("zq7260_getDAQstatus", VI_ERROR_CONN_LOST, 1)));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
-    start();
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(start());
     panel->timerCallback(); // the one query that works
     QCOMPARE(panel->daqState, 1);
 
@@ -395,7 +399,7 @@ void tst_panelreal::statusFailsOneBoxAtATime()
 // with a message instead of letting the driver write past the buffer, and the card is stopped.
 void tst_panelreal::readThatWouldNotFit()
 {
-    open(QJsonObject{{"fifoSize", 1048576}});
+    QVERIFY(open(QJsonObject{{"fifoSize", 1048576}}));
     panel->daqPanel->scans->setValue(16382);
     QCOMPARE(panel->daqPanel->scans->value(), 16382);
     QCOMPARE(card().nScans, 16382);
@@ -404,11 +408,11 @@ void tst_panelreal::readThatWouldNotFit()
     QCOMPARE(panel->daqPanel->selCount, 1);
 
     zqsim::resetCallCounts();
-    start();
+    QVERIFY(start());
     QCOMPARE(card().daqState, zq7260_DAQ_RUNNING);
     BoxAnswerer answerer;
     answerer.answer("OK");
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen.first().title, QString("Zentrix 7260 SFP Warning message"));
     QCOMPARE(answerer.seen.first().text,
@@ -429,11 +433,12 @@ void tst_panelreal::patternWriteAndReadBackFail()
     // back by the dialog's construction, by "DAQ..." and by Close's write.
     const QJsonObject setFault{{"status", int(VI_ERROR_TMO)}, {"after", 2}};
     const QJsonObject getFault{{"status", int(VI_ERROR_TMO)}, {"after", 3}};
-    open(QJsonObject{{"fifoSize", 1048576},
-                     {"faults", QJsonObject{{"zq7260_setChanPattern", setFault}, {"zq7260_getChanPattern", getFault}}}});
+    QVERIFY(open(QJsonObject{{"fifoSize", 1048576},
+                             {"faults", QJsonObject{{"zq7260_setChanPattern", setFault},
+                                                    {"zq7260_getChanPattern", getFault}}}}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::clickButton(panel->daqPanel, "Select All");
-    zqtest::clickButton(panel->daqPanel, "Close");
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Select All"));
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(card().pattern, ViUInt32(0x3FFFFFF));
 
     {
@@ -441,10 +446,10 @@ void tst_panelreal::patternWriteAndReadBackFail()
         BoxAnswerer failures;
         for (int i = 0; i < 40; ++i)
             failures.answer("No");
-        zqtest::selectChannels(panel.get(), {0});
+        QVERIFY(zqtest::selectChannels(panel.get(), {0}));
         QTest::mouseClick(panel->daqButton, Qt::LeftButton);
         panel->daqPanel->scans->setValue(16382);
-        zqtest::clickButton(panel->daqPanel, "Close");
+        QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
         QVERIFY(failures.seen.size() >= 4);
     }
     QCOMPARE(panel->daqPanel->selCount, 1);
@@ -455,12 +460,12 @@ void tst_panelreal::patternWriteAndReadBackFail()
     zqsim::resetCallCounts();
     BoxAnswerer answerer;
     answerer.answer("No");
-    start();
+    QVERIFY(start());
     QCOMPARE(card().daqState, zq7260_DAQ_RUNNING);
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.first().text.startsWith("zq7260_getChanPattern(d_vi, &pat) failed due to ["));
     answerer.answer("OK");
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(answerer.seen.size(), 2);
     QCOMPARE(answerer.seen.at(1).title, QString("Zentrix 7260 SFP Warning message"));
     QCOMPARE(answerer.seen.at(1).text,
@@ -490,10 +495,10 @@ void tst_panelreal::statusStorm()
 {
     QFETCH(int, status);
     QFETCH(QString, button);
-    open(faults("zq7260_getDAQstatus", status, 5));
+    QVERIFY(open(faults("zq7260_getDAQstatus", status, 5)));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
 
     // Every box that comes is answered and counted.
     int boxes = 0;
@@ -539,10 +544,10 @@ void tst_panelreal::statusStorm()
 // A status query that never works: no acquisition is taken as finished, and nothing as counted.
 void tst_panelreal::statusNeverAnswers()
 {
-    open(QJsonObject{{"faults", QJsonObject{{"zq7260_getDAQstatus", int(VI_ERROR_TMO)}}}});
+    QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_getDAQstatus", int(VI_ERROR_TMO)}}}}));
     BoxAnswerer answerer;
     answerer.answer("No");
-    start();
+    QVERIFY(start());
     panel->timerCallback();
     panel->timerCallback();
     QCOMPARE(answerer.seen.size(), 1);
@@ -552,7 +557,7 @@ void tst_panelreal::statusNeverAnswers()
     QVERIFY(panel->plotCurves().isEmpty());
 
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
-    completingTick();
+    QVERIFY(completingTick());
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(panel->scansText(), QString("No scans read"));
     QVERIFY(panel->plotCurves().isEmpty());
@@ -563,11 +568,11 @@ void tst_panelreal::statusNeverAnswers()
 // the same, and the start button is free to start again and to stop once more.
 void tst_panelreal::failingStopLeavesAWayToStop()
 {
-    open(QJsonObject{{"faults", QJsonObject{{"zq7260_stopDAQ", int(VI_ERROR_TMO)}}}});
+    QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_stopDAQ", int(VI_ERROR_TMO)}}}}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
-    start();
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(start());
     panel->timerCallback();
     QCOMPARE(panel->daqState, 1);
 
@@ -577,7 +582,7 @@ void tst_panelreal::failingStopLeavesAWayToStop()
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.first().text.startsWith("zq7260_stopDAQ(d_vi) failed due to ["));
     QCOMPARE(card().daqState, zq7260_DAQ_WAITING);
-    completingTick();
+    QVERIFY(completingTick());
     QVERIFY(!panel->startContButton->isChecked());
     QVERIFY(panel->startContButton->isEnabled());
     QVERIFY(panel->feButton->isEnabled());
@@ -589,7 +594,7 @@ void tst_panelreal::failingStopLeavesAWayToStop()
     zqsim::resetCallCounts();
     for (int i = 0; i < 2; ++i)
         answerer.answer("No");
-    start();
+    QVERIFY(start());
     QCOMPARE(answerer.seen.size(), 3);
     QVERIFY(answerer.seen.at(1).text.startsWith("zq7260_setNScans(d_vi, daqPanel->scans->value()) failed due to ["));
     QVERIFY(answerer.seen.at(2).text.startsWith("zq7260_startDAQ(d_vi) failed due to ["));
@@ -597,18 +602,18 @@ void tst_panelreal::failingStopLeavesAWayToStop()
     answerer.answer("No");
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
-    completingTick();
+    QVERIFY(completingTick());
     QVERIFY(panel->startContButton->isEnabled());
 }
 
 // A failing trigger pulse's box: the poll timer runs behind it, but no tick runs until it closes.
 void tst_panelreal::noTickUnderTheTriggerBox()
 {
-    open(QJsonObject{{"faults", QJsonObject{{"zq7260_pulseITRI", int(VI_ERROR_TMO)}}}});
+    QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_pulseITRI", int(VI_ERROR_TMO)}}}}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel.get(), 2);
-    zqtest::clickButton(panel->daqPanel, "Close");
-    start();
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(start());
     panel->timerCallback();
     zqsim::resetCallCounts();
 

@@ -165,13 +165,13 @@ void tst_panelrecord::closingTheDialog()
     if (change == "Software trigger")
         zqtest::selectTriggerSource(panel.get(), 2);
     else
-        zqtest::clickButton(dialog, change);
+        QVERIFY(zqtest::clickButton(dialog, change));
 
     BoxAnswerer answerer;
     if (change == "Clear All")
         answerer.answer("OK");
     if (closing == "Close")
-        zqtest::clickButton(dialog, "Close");
+        QVERIFY(zqtest::clickButton(dialog, "Close"));
     else if (closing == "Escape")
         QTest::keyClick(dialog, Qt::Key_Escape);
     else
@@ -304,7 +304,7 @@ void tst_panelrecord::demoRecord()
 {
     QVERIFY(zqtest::loadOneCard());
     panel = zqtest::openDemoPanel(&fc);
-    zqtest::selectChannels(panel.get(), {3, 24});
+    QVERIFY(zqtest::selectChannels(panel.get(), {3, 24}));
     QVERIFY(acquire());
     const zq7260fp_daqRecord &record = panel->lastAcquisition();
     QVERIFY(record.demo);
@@ -327,11 +327,11 @@ void tst_panelrecord::filterPresetReachesTheCard()
     QVERIFY(chooseByKeys(fe->filt, 3)); // "10 Hz"
     QCOMPARE(card().filter, ViInt16(3));
     QCOMPARE(card().convTime, 0.1507328);
-    zqtest::clickButton(fe, "Close");
+    QVERIFY(zqtest::clickButton(fe, "Close"));
 
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     QCOMPARE(panel->daqPanel->adel->doublevalue(), 0.1507328);
-    zqtest::clickButton(panel->daqPanel, "Close");
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(card().convTime, 0.1507328);
 
     QVERIFY(acquire());
@@ -362,7 +362,7 @@ void tst_panelrecord::calibrationRewritesTheSetUp()
     }));
     QTest::mouseClick(panel->feButton, Qt::LeftButton);
     zqsim::resetCallCounts();
-    zqtest::clickButton(frontEnd(panel.get()), "Calibrate");
+    QVERIFY(zqtest::clickButton(frontEnd(panel.get()), "Calibrate"));
     QCOMPARE(zqsim::callCount("zq7260_calibrate"), 1);
     QCOMPARE(zqsim::callCount("zq7260_setChanPattern"), 1);
     QCOMPARE(zqsim::callCount("zq7260_setOTRI"), 1);

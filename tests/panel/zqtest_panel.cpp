@@ -1,6 +1,7 @@
 #include "zqtest_panel.h"
 
 #include "boxanswerer.h"
+#include "zqcheck.h"
 #include "zqsim.h"
 
 #include "zq5500fp_led.h"
@@ -72,22 +73,22 @@ std::unique_ptr<TestPanel> openDemoPanel(zq7260_fc *fc)
     return std::make_unique<TestPanel>(fc, TestPanel::Demo{});
 }
 
-void clickButton(QWidget *parent, const QString &text)
+bool clickButton(QWidget *parent, const QString &text)
 {
     for (QPushButton *button : parent->findChildren<QPushButton *>()) {
         if (button->text() == text) {
             QTest::mouseClick(button, Qt::LeftButton);
-            return;
+            return true;
         }
     }
-    QFAIL(qPrintable(QStringLiteral("no button \"%1\"").arg(text)));
+    ZQ_FAIL(qPrintable(QStringLiteral("no button \"%1\"").arg(text)));
 }
 
-void selectChannels(TestPanel *panel, const QList<int> &ids)
+bool selectChannels(TestPanel *panel, const QList<int> &ids)
 {
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    QVERIFY(panel->daqPanel->isVisible());
-    clickButton(panel->daqPanel, QStringLiteral("Clear All"));
+    ZQ_VERIFY(panel->daqPanel->isVisible());
+    ZQ_VERIFY(clickButton(panel->daqPanel, QStringLiteral("Clear All")));
     for (int id : ids) {
         const QString name = QString::fromLatin1(zq7260fp_daqConfigWidget::channelNames[id]);
         bool found = false;
@@ -97,10 +98,11 @@ void selectChannels(TestPanel *panel, const QList<int> &ids)
                 found = true;
             }
         }
-        QVERIFY2(found, qPrintable(name));
+        ZQ_VERIFY2(found, qPrintable(name));
     }
-    clickButton(panel->daqPanel, QStringLiteral("Close"));
-    QVERIFY(!panel->daqPanel->isVisible());
+    ZQ_VERIFY(clickButton(panel->daqPanel, QStringLiteral("Close")));
+    ZQ_VERIFY(!panel->daqPanel->isVisible());
+    return true;
 }
 
 void selectTriggerSource(TestPanel *panel, int index)

@@ -71,12 +71,13 @@ std::unique_ptr<TestPanel> openPanel(zq7260_fc *fc, QStringList *boxTexts = null
 std::unique_ptr<TestPanel> openDemoPanel(zq7260_fc *fc);
 
 // The DAQ dialog as a user drives it: opened with "DAQ...", all cleared, the channels checked
-// one by one, closed with "Close".
-void selectChannels(TestPanel *panel, const QList<int> &ids);
+// one by one, closed with "Close". False, the test failed, when a step did not work.
+[[nodiscard]] bool selectChannels(TestPanel *panel, const QList<int> &ids);
 // Input-trigger source by pressing the arrow keys in its combo box (0 "Clock Divider",
 // 2 "Software"), taking effect on the card with the next write of the dialog.
 void selectTriggerSource(TestPanel *panel, int index);
-void clickButton(QWidget *parent, const QString &text);
+// False, the test failed, when parent has no such button.
+[[nodiscard]] bool clickButton(QWidget *parent, const QString &text);
 
 // The y values of a curve and its x values.
 QVector<double> yValues(const QwtPlotCurve *curve);

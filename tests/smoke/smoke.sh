@@ -15,6 +15,10 @@ if [ -z "${ZQ_SMOKE_IN_XVFB:-}" ]; then
 fi
 
 unset QT_QPA_PLATFORM
+# The panel draws with the raster engine only; without this the xcb platform still sets up GLX
+# for every window, and under Xvfb Mesa's GLX keeps a 128-byte allocation until exit that the
+# sanitizer build's leak check reports at every exit.
+export QT_XCB_GL_INTEGRATION=none
 export ZQ_SIM_SYSTEM=$system
 question="Zentrix 7260 SFP: Select Function Card"
 pid=

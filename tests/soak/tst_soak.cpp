@@ -3,6 +3,7 @@
 // ZQ_SOAK_FULL=1 runs 1000 acquisitions and 200 searches.
 #include "zqsoak.h"
 
+#include "zqcheck.h"
 #include "zqtest.h"
 
 #include "zq5500fp_app_messages.h"
@@ -21,7 +22,7 @@ private slots:
 
 private:
     static void report(const char *what, const zqsoak::Result &result);
-    static void check(const zqsoak::Result &result);
+    [[nodiscard]] static bool check(const zqsoak::Result &result);
 };
 
 void tst_soak::initTestCase()
@@ -51,26 +52,27 @@ void tst_soak::report(const char *what, const zqsoak::Result &result)
     qInfo("  closed:            %s", qPrintable(zqsoak::censusText(result.censusAfterClose)));
 }
 
-void tst_soak::check(const zqsoak::Result &result)
+bool tst_soak::check(const zqsoak::Result &result)
 {
-    QVERIFY2(result.problems.isEmpty(), qPrintable(result.problems.join('\n')));
+    ZQ_VERIFY2(result.problems.isEmpty(), qPrintable(result.problems.join('\n')));
     const QStringList left = zqsoak::censusChanges(result.censusAtWarmUp, result.censusAtEnd);
-    QVERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
-    QVERIFY2(result.heapGrowth() <= zqsoak::heapAllowance(),
+    ZQ_VERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
+    ZQ_VERIFY2(result.heapGrowth() <= zqsoak::heapAllowance(),
              qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 runs")
                             .arg(result.heapGrowth())
                             .arg(result.runs - result.warmUp)));
     // Once the window or dialog is gone, so is everything it opened.
     for (const char *name :
          {"simulator sessions", "carrier records", "top-level widgets", "visible windows", "threads"})
-        QCOMPARE(result.censusAfterClose.value(name), result.censusBeforeOpen.value(name));
+        ZQ_COMPARE(result.censusAfterClose.value(name), result.censusBeforeOpen.value(name));
+    return true;
 }
 
 void tst_soak::acquisitions()
 {
     const zqsoak::Result result = zqsoak::soakAcquisitions(zqsoak::fullLength() ? 1000 : 100, 20);
     report("acquisitions", result);
-    check(result);
+    QVERIFY(check(result));
 }
 
 void tst_soak::autoFind()
@@ -78,7 +80,7 @@ void tst_soak::autoFind()
     const bool full = zqsoak::fullLength();
     const zqsoak::Result result = zqsoak::soakAutoFind(full ? 200 : 20, full ? 20 : 5);
     report("Auto Find", result);
-    check(result);
+    QVERIFY(check(result));
 }
 
 ZQ_TEST_MAIN(tst_soak)

@@ -374,11 +374,11 @@ QString acquireOnce(TestPanel *panel, bool softwareTrigger)
     return QString();
 }
 
-void setTrigger(TestPanel *panel, bool softwareTrigger)
+bool setTrigger(TestPanel *panel, bool softwareTrigger)
 {
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel, softwareTrigger ? 2 : 0);
-    zqtest::clickButton(panel->daqPanel, QStringLiteral("Close"));
+    return zqtest::clickButton(panel->daqPanel, QStringLiteral("Close"));
 }
 
 } // namespace
@@ -480,7 +480,10 @@ Result soakAcquisitions(int runs, int warmUp)
         panel->show();
         if (!QTest::qWaitForWindowExposed(panel.get()))
             result.problems.append(QStringLiteral("the panel was never shown"));
-        zqtest::selectChannels(panel.get(), {0, 3, 24, 25});
+        if (!zqtest::selectChannels(panel.get(), {0, 3, 24, 25})) {
+            result.problems.append(QStringLiteral("the channels could not be selected"));
+            return result;
+        }
 
         UnexpectedBoxes boxes(&result.problems);
         RunClock clock;
@@ -490,7 +493,10 @@ Result soakAcquisitions(int runs, int warmUp)
             // Ten acquisitions on the clock divider, then ten on the software trigger, and so on.
             const bool wantSoftware = (run / 10) % 2 == 1;
             if (run == 0 || wantSoftware != software) {
-                setTrigger(panel.get(), wantSoftware);
+                if (!setTrigger(panel.get(), wantSoftware)) {
+                    addProblem(&result, run, QStringLiteral("the trigger source could not be set"));
+                    break;
+                }
                 software = wantSoftware;
             }
             const QString problem = acquireOnce(panel.get(), software);

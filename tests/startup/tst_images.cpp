@@ -61,6 +61,35 @@ bool onlyColours(const QImage &image, const QVector<QRgb> &colours)
     return true;
 }
 
+// Empty when every channel of every pixel of actual is within tolerance of expected (same size
+// and format assumed); otherwise the first pixel that is not, and how many are not.
+QString pixelDifference(const QImage &actual, const QImage &expected, int tolerance)
+{
+    const auto within = [tolerance](int a, int b) { return qAbs(a - b) <= tolerance; };
+    QPoint first(-1, -1);
+    int count = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb e = expected.pixel(x, y);
+            if (within(qAlpha(a), qAlpha(e)) && within(qRed(a), qRed(e)) && within(qGreen(a), qGreen(e))
+                && within(qBlue(a), qBlue(e)))
+                continue;
+            if (count++ == 0)
+                first = QPoint(x, y);
+        }
+    }
+    if (count == 0)
+        return QString();
+    const auto hex = [](QRgb rgb) { return QStringLiteral("%1").arg(rgb, 8, 16, QLatin1Char('0')); };
+    return QStringLiteral("%1 pixels differ by more than %2 per channel, the first at (%3, %4): %5, expected %6")
+        .arg(count)
+        .arg(tolerance)
+        .arg(first.x())
+        .arg(first.y())
+        .arg(hex(actual.pixel(first)), hex(expected.pixel(first)));
+}
+
 } // namespace
 
 void tst_images::initTestCase()
@@ -105,9 +134,19 @@ void tst_images::formatAndSize()
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), size);
 
-    // The panel's own reader, which names the decoder, reads the same pixels.
+    // The panel's own reader, which names the decoder, reads the same pixels. A picture with
+    // transparency is held premultiplied, and how premultiplication rounds depends on the
+    // processor's vector instructions: such pictures are compared premultiplied, one step per
+    // channel apart at most. Opaque pictures are not converted and must match exactly.
     const QImage panelImage = zq5500fp_picture(path).toImage();
-    QCOMPARE(panelImage.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(panelImage.size(), image.size());
+    QCOMPARE(panelImage.hasAlphaChannel(), image.hasAlphaChannel());
+    const QString difference = image.hasAlphaChannel()
+        ? pixelDifference(panelImage.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                          image.convertToFormat(QImage::Format_ARGB32_Premultiplied), 1)
+        : pixelDifference(panelImage.convertToFormat(QImage::Format_ARGB32),
+                          image.convertToFormat(QImage::Format_ARGB32), 0);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 // A picture that is not compiled in reads as null, quietly: the splash asks for a .bmp device

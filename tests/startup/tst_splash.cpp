@@ -91,6 +91,23 @@ bool sameArea(const QImage &a, const QImage &b, const QRect &area)
     return a.copy(area) == b.copy(area);
 }
 
+// Every channel of every pixel inside area at most one step apart: what two drawings of a
+// semi-transparent picture agree on, since the rounding of premultiplication depends on the
+// processor's vector instructions and differs between a QPixmap and a QImage source.
+bool closeArea(const QImage &a, const QImage &b, const QRect &area)
+{
+    const auto close = [](int x, int y) { return qAbs(x - y) <= 1; };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (!close(qRed(p), qRed(q)) || !close(qGreen(p), qGreen(q)) || !close(qBlue(p), qBlue(q)))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class tst_splash : public QObject
@@ -355,8 +372,8 @@ void tst_splash::cardSplash()
     QPainter painter(&expected);
     painter.drawImage(PngArea.topLeft(), device);
     painter.end();
-    QVERIFY(sameArea(image, expected, DeviceArea));
-    QVERIFY(!sameArea(image, background(), DeviceArea));
+    QVERIFY(closeArea(image, expected, DeviceArea));
+    QVERIFY(!closeArea(image, background(), DeviceArea));
 }
 
 ZQ_TEST_MAIN(tst_splash)

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -11,10 +10,65 @@
 #include <QTest>
 #include <QTimer>
 
-static QString plainText(QString text)
+namespace {
+
+// How long a box that opened while an answer waits, and that the answer does not fit, may stay
+// open before the answerer gives up: time for whatever else answers it (a sweeper of the test's
+// own) and for a box still filling in its buttons.
+constexpr int UnfittingGraceMs = 2000;
+
+QString plainText(QString text)
 {
     return text.remove(QLatin1Char('&'));
 }
+
+bool isBox(const QWidget *widget)
+{
+    return widget && widget->isVisible() && !qobject_cast<const QProgressDialog *>(widget);
+}
+
+BoxAnswerer::Seen record(const QWidget *box)
+{
+    BoxAnswerer::Seen seen;
+    seen.title = box->windowTitle();
+    seen.className = QString::fromLatin1(box->metaObject()->className());
+    if (const auto *messageBox = qobject_cast<const QMessageBox *>(box)) {
+        seen.text = messageBox->text();
+        if (messageBox->defaultButton())
+            seen.defaultButton = plainText(messageBox->defaultButton()->text());
+    }
+    const QList<QAbstractButton *> buttons = box->findChildren<QAbstractButton *>();
+    for (const QAbstractButton *button : buttons) {
+        if (!button->isVisible())
+            continue;
+        const QString text = plainText(button->text());
+        seen.buttons.append(text);
+        if (const auto *push = qobject_cast<const QPushButton *>(button)) {
+            if (seen.defaultButton.isEmpty() && push->isDefault())
+                seen.defaultButton = text;
+        }
+    }
+    return seen;
+}
+
+void closeBox(QWidget *box)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(box))
+        dialog->reject(); // closes a message box without an Escape button too
+    else
+        box->close();
+}
+
+// Fails the running test function with message; outside one it can only be said.
+void fail(const QString &message)
+{
+    if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
+} // namespace
 
 BoxAnswerer::BoxAnswerer(QObject *parent)
     : QObject(parent), m_timer(new QTimer(this))
@@ -26,80 +80,188 @@ BoxAnswerer::BoxAnswerer(QObject *parent)
 
 BoxAnswerer::~BoxAnswerer() = default;
 
+QString BoxAnswerer::describe(const Seen &box)
+{
+    QString line = QStringLiteral("%1 \"%2\"").arg(box.className, box.title);
+    if (!box.text.isEmpty())
+        line += QStringLiteral(" (%1)").arg(QString(box.text).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+    return line + QStringLiteral(" [%1]").arg(box.buttons.join(QLatin1String(", ")));
+}
+
+QString BoxAnswerer::Answer::describe() const
+{
+    if (escape)
+        return QStringLiteral("Escape");
+    if (action)
+        return QStringLiteral("an action");
+    return QStringLiteral("the button \"%1\"").arg(button);
+}
+
 void BoxAnswerer::answer(const QString &buttonText)
 {
     Answer a;
     a.button = buttonText;
-    m_queue.append(a);
+    enqueue(a);
 }
 
 void BoxAnswerer::escape()
 {
     Answer a;
     a.escape = true;
-    m_queue.append(a);
+    enqueue(a);
 }
 
 void BoxAnswerer::act(const std::function<void(QWidget *)> &action)
 {
     Answer a;
     a.action = action;
-    m_queue.append(a);
+    enqueue(a);
+}
+
+void BoxAnswerer::enqueue(const Answer &answer)
+{
+    if (m_queue.isEmpty())
+        m_firstWaiting.start();
+    QWidget *open = QApplication::activeModalWidget();
+    if (isBox(open) && !wasThere(open))
+        m_alreadyThere.append(open);
+    m_queue.append(answer);
+}
+
+bool BoxAnswerer::wasThere(const QWidget *box) const
+{
+    for (const QPointer<QWidget> &there : m_alreadyThere) {
+        if (there == box)
+            return true;
+    }
+    return false;
+}
+
+QString BoxAnswerer::onScreen() const
+{
+    QStringList boxes;
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible())
+        boxes.append(describe(record(modal)));
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows) {
+        if (window != modal && window->isVisible() && qobject_cast<const QDialog *>(window))
+            boxes.append(describe(record(window)));
+    }
+    return boxes.isEmpty() ? QStringLiteral("no box or dialog") : boxes.join(QLatin1String("; "));
 }
 
 bool BoxAnswerer::waitDone(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!m_queue.isEmpty() && clock.elapsed() < timeoutMs)
+    while (!m_queue.isEmpty() && !m_gaveUp && clock.elapsed() < timeoutMs)
         QTest::qWait(5);
-    return m_queue.isEmpty();
+    if (m_gaveUp) {
+        qWarning("%s", qPrintable(m_failures.first()));
+        return false;
+    }
+    if (!m_queue.isEmpty()) {
+        qWarning("BoxAnswerer: %s was not given within %d ms (%d answers waiting); on screen: %s",
+                 qPrintable(m_queue.first().describe()), timeoutMs, int(m_queue.size()), qPrintable(onScreen()));
+        return false;
+    }
+    return true;
 }
 
 void BoxAnswerer::poll()
 {
+    QWidget *box = QApplication::activeModalWidget();
+    if (m_gaveUp) {
+        // The test has failed already: no box is left to block it.
+        if (isBox(box) && box != m_lastAnswered && !wasThere(box))
+            closeUnanswered(box, QStringLiteral("closed after giving up"));
+        return;
+    }
     if (m_queue.isEmpty())
         return;
-    QWidget *box = QApplication::activeModalWidget();
-    if (!box || !box->isVisible() || qobject_cast<QProgressDialog *>(box))
+    if (m_firstWaiting.elapsed() > m_deadlineMs) {
+        giveUp(QStringLiteral("%1 still waits after %2 ms").arg(m_queue.first().describe()).arg(m_deadlineMs));
+        return;
+    }
+    if (!isBox(box))
         return;
     // A box is answered once; wait for the next one while it is still closing.
     if (box == m_lastAnswered)
         return;
 
     const Answer next = m_queue.first();
+    const Seen seenBox = record(box);
     QAbstractButton *target = nullptr;
-    Seen record;
-    record.title = box->windowTitle();
-    record.className = QString::fromLatin1(box->metaObject()->className());
-    if (auto *messageBox = qobject_cast<QMessageBox *>(box)) {
-        record.text = messageBox->text();
-        if (messageBox->defaultButton())
-            record.defaultButton = plainText(messageBox->defaultButton()->text());
-    }
-    const QList<QAbstractButton *> buttons = box->findChildren<QAbstractButton *>();
-    for (QAbstractButton *button : buttons) {
-        if (!button->isVisible())
-            continue;
-        const QString text = plainText(button->text());
-        record.buttons.append(text);
-        if (auto *push = qobject_cast<QPushButton *>(button)) {
-            if (record.defaultButton.isEmpty() && push->isDefault())
-                record.defaultButton = text;
+    if (!next.escape && !next.action) {
+        const QList<QAbstractButton *> buttons = box->findChildren<QAbstractButton *>();
+        for (QAbstractButton *button : buttons) {
+            if (button->isVisible() && plainText(button->text()) == next.button) {
+                target = button;
+                break;
+            }
         }
-        if (!next.escape && !next.action && !target && text == next.button)
-            target = button;
+        if (!target) {
+            // Not the box this answer is meant for (yet). One the test opened itself before
+            // queueing is its own business; one that opened since and stays unanswered blocks.
+            if (wasThere(box))
+                return;
+            if (m_unfitting != box) {
+                m_unfitting = box;
+                m_unfittingSince.start();
+            } else if (m_unfittingSince.elapsed() > UnfittingGraceMs) {
+                giveUp(QStringLiteral("no queued answer fits the box that opened: %1 was queued")
+                           .arg(next.describe()));
+            }
+            return;
+        }
     }
-    if (!next.escape && !next.action && !target)
-        return; // not the box this answer is meant for (yet)
+    give(box, next, target, seenBox);
+}
 
+void BoxAnswerer::give(QWidget *box, const Answer &next, QAbstractButton *target, const Seen &seenBox)
+{
     m_queue.removeFirst();
-    seen.append(record);
+    m_firstWaiting.start();
+    m_unfitting = nullptr;
+    seen.append(seenBox);
     m_lastAnswered = box;
-    if (next.escape)
+    if (next.escape) {
         QTest::keyClick(box, Qt::Key_Escape);
-    else if (next.action)
+    } else if (next.action) {
+        const bool failedBefore = QTest::currentTestFailed();
+        const QPointer<QWidget> acted(box);
+        ++m_acting;
         next.action(box);
-    else
+        --m_acting;
+        // A check that failed inside the action returned from it and left the box open.
+        if (!failedBefore && QTest::currentTestFailed() && isBox(acted))
+            closeUnanswered(acted, QStringLiteral("closed after a check failed in the action on it"));
+    } else {
         target->click();
+    }
+}
+
+void BoxAnswerer::closeUnanswered(QWidget *box, const QString &why)
+{
+    const QString line = QStringLiteral("BoxAnswerer: %1: %2").arg(why, describe(record(box)));
+    m_failures.append(line);
+    qWarning("%s", qPrintable(line));
+    closeBox(box);
+}
+
+void BoxAnswerer::giveUp(const QString &reason)
+{
+    QString message = QStringLiteral("BoxAnswerer gave up: %1; on screen: %2").arg(reason, onScreen());
+    m_gaveUp = true;
+    m_queue.clear();
+    QWidget *box = QApplication::activeModalWidget();
+    // Progress dialogs belong to the code under test and close themselves; a box being acted on
+    // is the action's.
+    if (isBox(box) && !(m_acting > 0 && box == m_lastAnswered)) {
+        closeBox(box);
+        message += QStringLiteral("; closed the first");
+    }
+    m_failures.append(message);
+    fail(message);
 }

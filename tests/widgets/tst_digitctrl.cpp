@@ -2,6 +2,7 @@
 // values, clamping, stepping and wrapping, the arrows, read-only, leaving the field, the format
 // menu and button, the size rules and the information boxes.
 #include "boxanswerer.h"
+#include "zqcheck.h"
 #include "zqtest.h"
 
 #include "intxxl_tostring.h"
@@ -140,7 +141,7 @@ private slots:
 private:
     Probe *make(int kind, int bitWidth, const QByteArray &format, double min = -1e308,
                 double max = 1e308, double step = 1.0);
-    void showAndFocus(QWidget *focus);
+    [[nodiscard]] bool showAndFocus(QWidget *focus);
     void typeInto(Probe *c, const QString &text);
     void clickMenuItemWhenShown(const QString &text);
 
@@ -178,13 +179,14 @@ Probe *tst_digitCtrl::make(int kind, int bitWidth, const QByteArray &format, dou
     return c;
 }
 
-void tst_digitCtrl::showAndFocus(QWidget *focus)
+bool tst_digitCtrl::showAndFocus(QWidget *focus)
 {
     window->show();
     QApplication::setActiveWindow(window.get());
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    ZQ_VERIFY(QTest::qWaitForWindowActive(window.get()));
     focus->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(focus->hasFocus());
+    ZQ_VERIFY(QTest::qWaitFor([&]() { return focus->hasFocus(); }));
+    return true;
 }
 
 void tst_digitCtrl::typeInto(Probe *c, const QString &text)
@@ -402,7 +404,7 @@ void tst_digitCtrl::typedFloatingText()
 {
     QFETCH(QString, typed);
     Probe *c = make(Floating, 0, "%.3e", -10.0, 10.0, 1.0);
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     std::unique_ptr<QSignalSpy> changed(doubleSpy(c));
     QSignalSpy returned(c, &zq5500fp_digitCtrl::returnPressed);
     typeInto(c, typed);
@@ -462,7 +464,7 @@ void tst_digitCtrl::typedIntegerText()
     Probe *c = make(kind, bitWidth, format);
     if (base >= 0)
         c->setBase(base);
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     typeInto(c, typed);
     QTest::keyClick(c, Qt::Key_Return);
     QTEST(c->intvalue(), "value");
@@ -493,7 +495,7 @@ void tst_digitCtrl::typedThenStepped()
     QFETCH(QString, typed);
     QFETCH(int, key);
     Probe *c = make(kind, 32, format, -100.0, 100.0, 1.0);
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     typeInto(c, typed);
     QTest::keyClick(c, Qt::Key(key));
     QTEST(c->text(), "text");
@@ -545,7 +547,7 @@ void tst_digitCtrl::widestIntegers()
     c->setValue(intXXL(5));
     QCOMPARE(c->intvalue(), intXXL(5));
 
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     typeInto(c, highestText);
     QTest::keyClick(c, Qt::Key_Return);
     QCOMPARE(c->intvalue(), highest);
@@ -660,7 +662,7 @@ void tst_digitCtrl::floatingSteps()
     Probe *c = make(Floating, 0, "%g", min, max, step);
     c->setWrapping(wrapping);
     c->setValue(start);
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     QTest::keyClick(c, Qt::Key(key));
     QTEST(c->doublevalue(), "value");
 }
@@ -695,7 +697,7 @@ void tst_digitCtrl::integerSteps()
     window->layout()->addWidget(c);
     c->setWrapping(wrapping);
     c->setValue(start);
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     QTest::keyClick(c, Qt::Key(key));
     QFETCH(qint64, value);
     QCOMPARE(c->intvalue(), intXXL(value));
@@ -705,7 +707,7 @@ void tst_digitCtrl::upArrowDisabledAtMaximum()
 {
     Probe *c = make(Floating, 0, "%g", 0.0, 10.0, 4.0);
     c->setValue(8.0);
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     std::unique_ptr<QSignalSpy> changed(doubleSpy(c));
 
     QTest::mouseClick(c, Qt::LeftButton, {}, c->upArrow().center());
@@ -730,7 +732,7 @@ void tst_digitCtrl::readOnlyControl()
     Probe *c = make(Floating, 0, "%g", 0.0, 10.0, 1.0);
     c->setValue(5.0);
     c->setReadOnly(true);
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     std::unique_ptr<QSignalSpy> changed(doubleSpy(c));
 
     c->stepBy(1);
@@ -780,19 +782,20 @@ void tst_digitCtrl::leavingTheFieldTakesTheText()
     QFETCH(bool, byTab);
     Probe *c = make(Floating, 0, "%.3e", -10.0, 10.0, 1.0);
     window->setTabOrder(c, other);
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     std::unique_ptr<QSignalSpy> changed(doubleSpy(c));
     QSignalSpy returned(c, &zq5500fp_digitCtrl::returnPressed);
-    auto leave = [this, c, byTab] {
+    auto leave = [this, c, byTab]() -> bool {
         if (byTab)
             QTest::keyClick(c, Qt::Key_Tab);
         else
             QTest::mouseClick(other, Qt::LeftButton);
-        QTRY_VERIFY(other->hasFocus());
+        ZQ_VERIFY(QTest::qWaitFor([this]() { return other->hasFocus(); }));
+        return true;
     };
 
     typeInto(c, "3.5");
-    leave();
+    QVERIFY(leave());
     QCOMPARE(c->doublevalue(), 3.5);
     QCOMPARE(c->text(), QStringLiteral("3.500e+00"));
     QCOMPARE(changed->count(), 1);
@@ -801,7 +804,7 @@ void tst_digitCtrl::leavingTheFieldTakesTheText()
     // Leaving again without a change: returnPressed() once more, no value change.
     c->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(c->hasFocus());
-    leave();
+    QVERIFY(leave());
     QCOMPARE(returned.count(), 2);
     QCOMPARE(changed->count(), 1);
 }
@@ -814,7 +817,7 @@ void tst_digitCtrl::untypedTextKeepsTheFullValue()
     c->setValue(1.4336e-3);
     QCOMPARE(c->text(), QStringLiteral("1.434e-03"));
     window->setTabOrder(c, other);
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     std::unique_ptr<QSignalSpy> changed(doubleSpy(c));
     QTest::keyClick(c, Qt::Key_Tab);
     QTRY_VERIFY(other->hasFocus());
@@ -830,7 +833,7 @@ void tst_digitCtrl::halfTypedNumberRevertsOnLeaving()
 {
     Probe *c = make(Floating, 0, "%.3e", -10.0, 10.0, 1.0);
     c->setValue(2.0);
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     std::unique_ptr<QSignalSpy> changed(doubleSpy(c));
     typeInto(c, "-");
     QCOMPARE(c->text(), QStringLiteral("-")); // stays while the field is being edited
@@ -844,7 +847,7 @@ void tst_digitCtrl::halfTypedNumberRevertsOnLeaving()
 void tst_digitCtrl::formatMenu()
 {
     Probe *c = make(Signed, 16, "%d");
-    showAndFocus(c);
+    QVERIFY(showAndFocus(c));
     std::unique_ptr<QSignalSpy> changed(intSpy(c));
     QSignalSpy returned(c, &zq5500fp_digitCtrl::returnPressed);
 

@@ -1,5 +1,6 @@
 // The editing parts of the numeric control on their own: the line edit that counts leaving as
 // Return, the validator that lets unfinished numbers stand, and the button with its popup menu.
+#include "zqcheck.h"
 #include "zqtest.h"
 
 #include <zq5500fp_digitCtrl_lineEdit.h>
@@ -54,7 +55,7 @@ private slots:
     void rightClickWithoutMenuIsOrdinary();
 
 private:
-    void showAndFocus(QWidget *focus);
+    [[nodiscard]] bool showAndFocus(QWidget *focus);
 
     std::unique_ptr<QWidget> window;
     zq5500fp_newlineEdit *edit = nullptr;
@@ -76,13 +77,14 @@ void tst_digitEdit::cleanup()
     window.reset();
 }
 
-void tst_digitEdit::showAndFocus(QWidget *focus)
+bool tst_digitEdit::showAndFocus(QWidget *focus)
 {
     window->show();
     QApplication::setActiveWindow(window.get());
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    ZQ_VERIFY(QTest::qWaitForWindowActive(window.get()));
     focus->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(focus->hasFocus());
+    ZQ_VERIFY(QTest::qWaitFor([&]() { return focus->hasFocus(); }));
+    return true;
 }
 
 void tst_digitEdit::focusInPutsTheCursorAtThree()
@@ -90,7 +92,7 @@ void tst_digitEdit::focusInPutsTheCursorAtThree()
     edit->setText(QStringLiteral("1.234e+00"));
     edit->setCursorPosition(8);
     window->setTabOrder(other, edit);
-    showAndFocus(other);
+    QVERIFY(showAndFocus(other));
     QTest::keyClick(other, Qt::Key_Tab);
     QTRY_VERIFY(edit->hasFocus());
     QCOMPARE(edit->cursorPosition(), 3);
@@ -107,7 +109,7 @@ void tst_digitEdit::eachLossOfFocusIsReturn_data()
 void tst_digitEdit::eachLossOfFocusIsReturn()
 {
     QFETCH(QString, how);
-    showAndFocus(edit);
+    QVERIFY(showAndFocus(edit));
     QSignalSpy returned(edit, &QLineEdit::returnPressed);
     const FocusOutCounter focusOuts(edit);
     if (how == QLatin1String("tab")) {
