@@ -103,6 +103,7 @@ void zq7260fp_App::buildPanel()
 
     setupPlot();
     setHelp(plot, tr("Displays the data acquired from all selected channels"));
+    buildDataControls(controlRow, controlLayout);
     panelLayout->addWidget(plot);
     panelLayout->addLayout(controlRow);
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -24,6 +25,7 @@ class QwtPlotCurve;
 class QwtPlotZoomer;
 class zq5500fp_led;
 class zq7260fp_daqConfigWidget;
+class zq7260fp_dataControls;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -54,6 +56,8 @@ public:
 
     // The last completed acquisition with its scans; empty (no data) before the first completion.
     const zq7260fp_daqRecord &lastAcquisition() const { return lastAcq; }
+    // Saving, printing, repeating and recording the acquisitions.
+    zq7260fp_dataControls *dataControls() const { return dataCtl; }
 
 signals:
     // An acquisition was started (the record of the acquisition under way is set) or completed
@@ -89,6 +93,7 @@ protected:
     zq7260fp_daqRecord acq;           // the acquisition under way, as set up at its start
     zq7260fp_daqRecord lastAcq;       // the last completed acquisition, with its scans
     int acquisitionCount = 0;         // acquisitions started in this run
+    zq7260fp_dataControls *dataCtl = nullptr;
 
     // Simulated scans of the running demo acquisition; process-wide, reset at each completion.
     static int demoScans;
@@ -101,6 +106,8 @@ protected:
 private:
     void buildPanel();
     void writeDefaultConfiguration();
+    // The "Data" group into the control row, the repeat and record switches beside the trigger.
+    void buildDataControls(QHBoxLayout *controlRow, QHBoxLayout *daqControl);
 
     // Plot
     void setupPlot();
@@ -111,6 +118,10 @@ private:
     zq7260fp_daqRecord recordFromDialog() const;
     void updateState();
     void completeAcquisition();
+    // The controls given back after an acquisition, the continuous button released.
+    void releaseControls();
+    // After a completion while repeating: the next acquisition, unless the button was released.
+    void continueRepeat();
     int fillDemoData();
     int readAcquiredData();
 

@@ -4,6 +4,7 @@
 #include "zq7260fp.h"
 
 #include "zq7260fp_daqconfig.h"
+#include "zq7260fp_datacontrols.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"
@@ -79,7 +80,8 @@ void zq7260fp_App::startContDAQ()
     feButton->setEnabled(false);
     daqButton->setEnabled(false);
     itriButton->setEnabled(true);
-    removeCurves();
+    if (!dataCtl->keepsPlot())
+        removeCurves();
     pollTimer->start(PollIntervalMs);
     emit acquisitionStarted();
 }
@@ -144,23 +146,33 @@ void zq7260fp_App::updateState()
             cnt = 0;
         count = acq.scansAsked - cnt;
     }
-    scansLabel->setText(tr("%1  scans acquired").arg(count));
+    scansLabel->setText(dataCtl->isRepeating() ? dataCtl->counterText(count) : tr("%1  scans acquired").arg(count));
     // Both repaint only when they change.
     daqLed->setValue(daqState != 0 ? 1 : 0);
     daqLed->setText(stateName(daqState));
 }
 
-void zq7260fp_App::completeAcquisition()
+void zq7260fp_App::releaseControls()
 {
     feButton->setEnabled(true);
     daqButton->setEnabled(true);
     itriButton->setEnabled(false);
     userBreak(); // unchecks the continuous button; stopContDAQ() then finds the card idle
+}
+
+void zq7260fp_App::completeAcquisition()
+{
+    // While repeating, the controls stay as they are and the next acquisition follows the plot.
+    const bool repeat = dataCtl->repeatsAfterCompletion(startContButton->isChecked());
+    if (!repeat)
+        releaseControls();
     pollTimer->stop();
 
     const int scans = d_demo ? fillDemoData() : readAcquiredData();
     if (scans < 0) {
         removeCurves(); // nothing was read: no curve of an earlier acquisition stays
+        if (repeat)
+            releaseControls(); // and a repeat ends
         return;
     }
     acq.scans = scans;
@@ -168,6 +180,8 @@ void zq7260fp_App::completeAcquisition()
     lastAcq = acq;
     updatePlot(lastAcq);
     emit acquisitionCompleted();
+    if (repeat)
+        continueRepeat();
 }
 
 // One full sine period per input channel, amplitudes nested by list position; ground flat at 0 V
