@@ -130,7 +130,16 @@ QString zq7260fp_export::csvText(const zq7260fp_daqRecord &record)
 bool zq7260fp_export::writeCsv(QIODevice *device, const zq7260fp_daqRecord &record, QString *error)
 {
     const QByteArray text = csv(record);
-    if (device->write(text) == text.size())
+    // A write cut short (the disk filled up on the way) is continued, so that the next one
+    // fails with the reason.
+    qint64 written = 0;
+    while (written < text.size()) {
+        const qint64 n = device->write(text.constData() + written, text.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written == text.size())
         return true;
     if (error)
         *error = device->errorString();

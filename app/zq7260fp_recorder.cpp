@@ -135,7 +135,9 @@ void zq7260fp_recorder::finished()
     QString message = tr("The acquisition could not be recorded. %1\nRecording to the folder has stopped; the "
                          "acquisition stays on screen and the files written before are kept.")
                           .arg(outcome.error);
-    if (dropped > 0)
-        message += tr("\n%n later acquisition(s) waiting to be written were not recorded.", nullptr, dropped);
+    if (dropped == 1)
+        message += tr("\n1 later acquisition waiting to be written was not recorded.");
+    else if (dropped > 1)
+        message += tr("\n%1 later acquisitions waiting to be written were not recorded.").arg(dropped);
     emit failed(message);
 }
