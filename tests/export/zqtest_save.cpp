@@ -7,6 +7,7 @@
 #include <qwt_plot_curve.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -239,6 +240,9 @@ void answerFileDialog(BoxAnswerer &answerer, const QString &path)
         name->selectAll();
         QTest::keyClick(name, Qt::Key_Backspace);
         QTest::keyClicks(name, path);
+        // The name field's completer may have popped up; a click would only close it.
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
         auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
         QAbstractButton *accept = buttons ? buttons->buttons().value(0) : nullptr;
         for (QAbstractButton *button : buttons ? buttons->buttons() : QList<QAbstractButton *>()) {
@@ -263,7 +267,7 @@ bool runCompletions(TestPanel *panel, int completions)
 {
     QSignalSpy completed(panel, &zq7260fp_App::acquisitionCompleted);
     for (int i = 0; i < 1000000 && completed.count() < completions; ++i) {
-        if (panel->d_demo && panel->daqState == 1)
+        if (panel->daqState == 1 && panel->itriButton->isEnabled())
             QTest::mouseClick(panel->itriButton, Qt::LeftButton);
         panel->timerCallback();
         panel->pollTimer->stop();

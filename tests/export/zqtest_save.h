@@ -46,11 +46,11 @@ void answerFileDialog(BoxAnswerer &answerer, const QString &path);
 // Queues Escape for the next file dialog (the user cancels).
 void cancelFileDialog(BoxAnswerer &answerer);
 
-// One acquisition to its completion, the test ticking instead of the timer; in demo mode the
-// trigger is pressed. False if it did not complete.
+// One acquisition to its completion, the test ticking instead of the timer and pressing
+// "Input Trigger" while the acquisition waits for it. False if it did not complete.
 bool acquire(TestPanel *panel);
-// Ticks (with the trigger pressed in demo mode) until completions acquisitions more have
-// completed; the continuous button is not touched.
+// Ticks (with the trigger pressed while the acquisition waits) until completions acquisitions
+// more have completed; the continuous button is not touched.
 bool runCompletions(TestPanel *panel, int completions);
 
 // The files of a folder, sorted by name, temporary files of QSaveFile included.
