@@ -129,17 +129,19 @@ QString zq7260fp_export::csvText(const zq7260fp_daqRecord &record)
 
 bool zq7260fp_export::writeCsv(QIODevice *device, const zq7260fp_daqRecord &record, QString *error)
 {
-    const QByteArray text = csv(record);
-    // A write cut short (the disk filled up on the way) is continued, so that the next one
-    // fails with the reason.
+    return writeAll(device, csv(record), error);
+}
+
+bool zq7260fp_export::writeAll(QIODevice *device, const QByteArray &data, QString *error)
+{
     qint64 written = 0;
-    while (written < text.size()) {
-        const qint64 n = device->write(text.constData() + written, text.size() - written);
+    while (written < data.size()) {
+        const qint64 n = device->write(data.constData() + written, data.size() - written);
         if (n <= 0)
             break;
         written += n;
     }
-    if (written == text.size())
+    if (written == data.size())
         return true;
     if (error)
         *error = device->errorString();

@@ -38,6 +38,9 @@ public:
     // Writes the file at path through QSaveFile; error names the file and the reason.
     static bool saveCsv(const QString &path, const zq7260fp_daqRecord &record, QString *error);
 
+    // Writes all of data to device, continuing a write cut short so that a full disk fails with
+    // its reason; error is the device's.
+    static bool writeAll(QIODevice *device, const QByteArray &data, QString *error);
     // Writes a file at path through QSaveFile with what write puts into the device. Refuses a
     // path that is a link or anything but a regular file. error names the file and the reason.
     static bool saveFile(const QString &path, const std::function<bool(QIODevice *device, QString *error)> &write,

@@ -20,7 +20,7 @@ public:
     // Pixels per inch of a picture's size in the SVG and PDF files.
     static constexpr int Resolution = 96;
     static constexpr int MinSide = 16;
-    static constexpr int MaxSide = 10000;
+    static constexpr int MaxSide = 8000;
 
     // The format a file name asks for by its suffix; false for any other suffix.
     static bool formatOf(const QString &path, Format *format);
@@ -36,6 +36,11 @@ public:
     static bool save(QwtPlot *plot, const QString &path, const QSize &size, QString *error);
     // The plot on the printer's page, as large as fits at the plot's aspect ratio.
     static bool print(QwtPlot *plot, QPrinter *printer, QString *error);
+
+private:
+    static bool drawPng(QwtPlot *plot, const QSize &size, QIODevice *device);
+    static bool drawSvg(QwtPlot *plot, const QSize &size, QIODevice *device);
+    static bool drawPdf(QwtPlot *plot, const QSize &size, QIODevice *device);
 };
 
 #endif // APP_ZQ7260FP_PICTURE_H

@@ -221,41 +221,39 @@ QString differenceToPlot(const Csv &csv, const TestPanel *panel)
     return QString();
 }
 
+void fillFileDialog(QWidget *widget, const QString &path)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(widget);
+    if (!dialog) {
+        qWarning("expected a file dialog, got %s \"%s\"", widget->metaObject()->className(),
+                 qPrintable(widget->windowTitle()));
+        widget->close();
+        return;
+    }
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QAbstractButton *accept = nullptr;
+    for (QAbstractButton *button : buttons ? buttons->buttons() : QList<QAbstractButton *>()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            accept = button;
+    }
+    if (!name || !accept) {
+        qWarning("the file dialog has no name field or no accept button");
+        dialog->reject();
+        return;
+    }
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(name, path);
+    // The name field's completer may have popped up; a click would only close it.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    QTest::mouseClick(accept, Qt::LeftButton);
+}
+
 void answerFileDialog(BoxAnswerer &answerer, const QString &path)
 {
-    answerer.act([path](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        if (!dialog) {
-            qWarning("expected a file dialog, got %s \"%s\"", widget->metaObject()->className(),
-                     qPrintable(widget->windowTitle()));
-            widget->close();
-            return;
-        }
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!name) {
-            qWarning("the file dialog has no name field");
-            dialog->reject();
-            return;
-        }
-        name->selectAll();
-        QTest::keyClick(name, Qt::Key_Backspace);
-        QTest::keyClicks(name, path);
-        // The name field's completer may have popped up; a click would only close it.
-        if (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
-        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        QAbstractButton *accept = buttons ? buttons->buttons().value(0) : nullptr;
-        for (QAbstractButton *button : buttons ? buttons->buttons() : QList<QAbstractButton *>()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                accept = button;
-        }
-        if (!accept) {
-            qWarning("the file dialog has no accept button");
-            dialog->reject();
-            return;
-        }
-        QTest::mouseClick(accept, Qt::LeftButton);
-    });
+    answerer.act([path](QWidget *widget) { fillFileDialog(widget, path); });
 }
 
 void cancelFileDialog(BoxAnswerer &answerer)

@@ -40,6 +40,8 @@ QString differenceToRecord(const Csv &csv, const zq7260fp_daqRecord &record);
 // Empty when the file's columns are the plot's curves, x and y, bit for bit.
 QString differenceToPlot(const Csv &csv, const TestPanel *panel);
 
+// Types path into a standard file dialog's name field and clicks its accept button.
+void fillFileDialog(QWidget *dialog, const QString &path);
 // Queues the answer to the next standard file dialog: path typed into its name field, then its
 // accept button ("Save", "Open" or "Choose") clicked.
 void answerFileDialog(BoxAnswerer &answerer, const QString &path);
