@@ -8,6 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -259,6 +262,14 @@ void answerFileDialog(BoxAnswerer &answerer, const QString &path)
 void cancelFileDialog(BoxAnswerer &answerer)
 {
     answerer.escape();
+}
+
+void clickCheckBox(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
 }
 
 bool runCompletions(TestPanel *panel, int completions)

@@ -14,6 +14,7 @@
 #include <QVector>
 
 class BoxAnswerer;
+class QCheckBox;
 struct zq7260fp_daqRecord;
 
 namespace zqsave {
@@ -47,6 +48,9 @@ void fillFileDialog(QWidget *dialog, const QString &path);
 void answerFileDialog(BoxAnswerer &answerer, const QString &path);
 // Queues Escape for the next file dialog (the user cancels).
 void cancelFileDialog(BoxAnswerer &answerer);
+
+// A click on a check box's indicator, where a user clicks it.
+void clickCheckBox(QCheckBox *box);
 
 // One acquisition to its completion, the test ticking instead of the timer and pressing
 // "Input Trigger" while the acquisition waits for it. False if it did not complete.
