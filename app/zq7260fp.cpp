@@ -86,7 +86,8 @@ void zq7260fp_App::buildPanel()
     itriButton = new QPushButton(tr("Input Trigger"));
     setHelp(itriButton, tr("Sends a pulse to Input Trigger signal line"));
     itriButton->setEnabled(false);
-    auto *controlLayout = new QHBoxLayout;
+    // A column: the repeat and record switches go below the trigger, keeping the row narrow.
+    auto *controlLayout = new QVBoxLayout;
     controlLayout->addWidget(itriButton);
     controlRow->addWidget(groupBox(tr("DAQ Control"), controlLayout));
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -106,8 +107,8 @@ protected:
 private:
     void buildPanel();
     void writeDefaultConfiguration();
-    // The "Data" group into the control row, the repeat and record switches beside the trigger.
-    void buildDataControls(QHBoxLayout *controlRow, QHBoxLayout *daqControl);
+    // The "Data" group into the control row, the repeat and record switches below the trigger.
+    void buildDataControls(QHBoxLayout *controlRow, QBoxLayout *daqControl);
 
     // Plot
     void setupPlot();

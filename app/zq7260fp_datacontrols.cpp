@@ -117,7 +117,8 @@ bool zq7260fp_dataControls::isRepeating() const
 
 QString zq7260fp_dataControls::counterText(int count) const
 {
-    return tr("acquisition %1, %2 scans acquired").arg(m_run).arg(count);
+    // Two lines, as tall as the switches beside it, so the status group keeps its width.
+    return tr("acquisition %1\n%2 scans acquired").arg(m_run).arg(count);
 }
 
 QPrinter *zq7260fp_dataControls::printer()

@@ -8,15 +8,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-void zq7260fp_App::buildDataControls(QHBoxLayout *controlRow, QHBoxLayout *daqControl)
+void zq7260fp_App::buildDataControls(QHBoxLayout *controlRow, QBoxLayout *daqControl)
 {
     dataCtl = new zq7260fp_dataControls(this, plot);
-    auto *switches = new QVBoxLayout;
-    switches->addWidget(dataCtl->repeatBox);
-    switches->addWidget(dataCtl->recordBox);
-    daqControl->addLayout(switches);
+    daqControl->addWidget(dataCtl->repeatBox);
+    daqControl->addWidget(dataCtl->recordBox);
     controlRow->addWidget(dataCtl->dataBox);
 }
 

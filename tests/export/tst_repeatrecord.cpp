@@ -233,9 +233,9 @@ void tst_repeatrecord::repeatInDemoMode()
 
     for (int n = 1; n <= 4; ++n) {
         panel->timerCallback();
-        QCOMPARE(panel->scansText(), QString("acquisition %1, 0 scans acquired").arg(n));
+        QCOMPARE(panel->scansText(), QString("acquisition %1\n0 scans acquired").arg(n));
         QVERIFY(zqsave::runCompletions(panel.get(), 1));
-        QCOMPARE(panel->scansText(), QString("acquisition %1, 5 scans acquired").arg(n));
+        QCOMPARE(panel->scansText(), QString("acquisition %1\n5 scans acquired").arg(n));
         QCOMPARE(started.count(), n + 1);
         QVERIFY(panel->startContButton->isChecked());
         QCOMPARE(panel->daqState, 1);
@@ -270,7 +270,7 @@ void tst_repeatrecord::repeatInDemoMode()
     panel->pollTimer->stop();
     QCOMPARE(panel->plotCurves().size(), 0); // not a continuation: the plot is emptied as always
     panel->timerCallback();
-    QCOMPARE(panel->scansText(), QString("acquisition 1, 0 scans acquired"));
+    QCOMPARE(panel->scansText(), QString("acquisition 1\n0 scans acquired"));
 }
 
 // With the real poll timer: the card completes at every poll, and every start completes.
@@ -294,7 +294,7 @@ void tst_repeatrecord::repeatOnSimulatedCard()
     QVERIFY(panel->startContButton->isEnabled());
     QVERIFY(panel->feButton->isEnabled());
     QCOMPARE(panel->plotCurves().size(), 2);
-    QCOMPARE(panel->scansText(), QString("acquisition %1, 100 scans acquired").arg(completed.count()));
+    QCOMPARE(panel->scansText(), QString("acquisition %1\n100 scans acquired").arg(completed.count()));
 }
 
 // Switched off during a repeat, the acquisition under way is the last, and the counter speaks
