@@ -2,8 +2,8 @@
 // channels x 630 scans with recording to a folder on, the real poll timer ticking every
 // millisecond so that ticks fall while the worker writes the last acquisition's file. The tick
 // (from its timer event to the end of its slots) against an empty slot on a timer of its own,
-// and against the ticks of the same run while nothing is written; and the completing tick with
-// recording against the completing tick without.
+// and against the ticks at the same places of their acquisitions in a run without recording; and
+// the completing tick with recording against the completing tick without.
 #include "benchpanel.h"
 
 #include "zq7260fp_datacontrols.h"
@@ -63,37 +63,43 @@ protected:
     }
 };
 
-struct Ticks
+// One tick: which tick of its acquisition it was (from 1), its time, and whether a file was
+// being written when it began.
+struct Tick
 {
-    std::vector<double> whileWriting; // us
-    std::vector<double> notWriting;   // us
-    std::vector<double> completing;   // us
+    int index = 0;
+    double us = 0;
+    bool writing = false;
+    bool completing = false;
 };
 
-// Repeats Acquisitions acquisitions with the real timer at 1 ms and sorts every tick.
-Ticks repeatRun(BenchPanel *panel)
+// Repeats Acquisitions acquisitions with the real timer at 1 ms and notes every tick.
+std::vector<Tick> repeatRun(BenchPanel *panel)
 {
-    Ticks ticks;
+    std::vector<Tick> ticks;
     zq7260fp_recorder *recorder = panel->dataControls()->recorder();
-    bool busy = false;
-    int completedBefore = 0;
+    Tick current;
+    int index = 0;
     int completed = 0;
     auto *tickClock = new TickClock(panel->pollTimer);
     tickClock->began = [&]() {
-        busy = recorder->isBusy();
-        completedBefore = completed;
+        current = Tick();
+        current.index = ++index;
+        current.writing = recorder->isBusy();
+        current.completing = false;
     };
     tickClock->ended = [&](double us) {
-        if (completed != completedBefore)
-            ticks.completing.push_back(us);
-        else if (busy)
-            ticks.whileWriting.push_back(us);
-        else
-            ticks.notWriting.push_back(us);
+        current.us = us;
+        ticks.push_back(current);
     };
-    const auto fastPoll = QObject::connect(panel, &zq7260fp_App::acquisitionStarted, panel,
-                                           [panel]() { panel->pollTimer->setInterval(1); });
-    const auto count = QObject::connect(panel, &zq7260fp_App::acquisitionCompleted, panel, [&]() { ++completed; });
+    const auto started = QObject::connect(panel, &zq7260fp_App::acquisitionStarted, panel, [&]() {
+        panel->pollTimer->setInterval(1);
+        index = 0;
+    });
+    const auto count = QObject::connect(panel, &zq7260fp_App::acquisitionCompleted, panel, [&]() {
+        ++completed;
+        current.completing = true;
+    });
 
     panel->dataControls()->repeatBox->setChecked(true);
     panel->startContButton->click();
@@ -107,12 +113,24 @@ Ticks repeatRun(BenchPanel *panel)
     recorder->waitIdle();
     panel->dataControls()->repeatBox->setChecked(false);
 
-    QObject::disconnect(fastPoll);
+    QObject::disconnect(started);
     QObject::disconnect(count);
     delete tickClock;
     if (completed < Acquisitions)
         std::fprintf(stderr, "only %d acquisitions completed\n", completed);
     return ticks;
+}
+
+// The times of the ticks that pass the test.
+template <typename Test>
+std::vector<double> times(const std::vector<Tick> &ticks, Test test)
+{
+    std::vector<double> v;
+    for (const Tick &t : ticks) {
+        if (test(t))
+            v.push_back(t.us);
+    }
+    return v;
 }
 
 // An empty slot on a timer of its own, timed the same way.
@@ -165,21 +183,41 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    const Ticks recording = repeatRun(&panel);
+    const std::vector<Tick> recording = repeatRun(&panel);
     panel.dataControls()->recorder()->stop();
     const int files = QDir(dir.path()).entryList(QDir::Files).size();
-    const Ticks plain = repeatRun(&panel);
+    const std::vector<Tick> plain = repeatRun(&panel);
     const double empty = emptySlotUs();
 
-    std::fprintf(stderr, "%d files written; %zu ticks while writing, %zu not, %zu completing\n", files,
-                 recording.whileWriting.size(), recording.notWriting.size(), recording.completing.size());
-    if (recording.whileWriting.empty())
+    // The ticks that fell while a file was written, and the ticks at the same places of their
+    // acquisitions in the run without recording: the first ticks of an acquisition do more
+    // (the counter and the lamp change), so they are compared with their likes.
+    const std::vector<double> writing = times(recording, [](const Tick &t) { return t.writing && !t.completing; });
+    std::vector<bool> places(1024, false);
+    for (const Tick &t : recording) {
+        if (t.writing && !t.completing && t.index < int(places.size()))
+            places[size_t(t.index)] = true;
+    }
+    const std::vector<double> samePlaces = times(plain, [&](const Tick &t) {
+        return !t.completing && t.index < int(places.size()) && places[size_t(t.index)];
+    });
+    const std::vector<double> completingRecording = times(recording, [](const Tick &t) { return t.completing; });
+    const std::vector<double> completingPlain = times(plain, [](const Tick &t) { return t.completing; });
+
+    std::fprintf(stderr, "%d files written; %zu of %zu ticks fell while a file was written, at ticks", files,
+                 writing.size(), recording.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (places[i])
+            std::fprintf(stderr, " %zu", i);
+    }
+    std::fprintf(stderr, " of their acquisitions\n");
+    if (writing.empty())
         std::fprintf(stderr, "no tick fell while a file was written\n");
-    bench::printFigure("poll tick while a file is written (us)", bench::median(recording.whileWriting), empty, 1);
-    bench::printFigure("poll tick while a file is written, vs not (us)", bench::median(recording.whileWriting),
-                       bench::median(recording.notWriting), 1);
-    bench::printFigure("poll tick while a file is written, slowest (us)", maxOf(recording.whileWriting), 1000.0, 1);
-    bench::printFigure("completing tick, recording vs not (us)", bench::median(recording.completing),
-                       bench::median(plain.completing), 1);
+    bench::printFigure("poll tick while a file is written (us)", bench::median(writing), empty, 1);
+    bench::printFigure("poll tick while a file is written, vs no recording (us)", bench::median(writing),
+                       bench::median(samePlaces), 1);
+    bench::printFigure("poll tick while a file is written, slowest (us)", maxOf(writing), 1000.0, 1);
+    bench::printFigure("completing tick, recording vs not (us)", bench::median(completingRecording),
+                       bench::median(completingPlain), 1);
     return files >= Acquisitions ? 0 : 1;
 }
