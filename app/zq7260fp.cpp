@@ -17,6 +17,7 @@
 #include <qwt_plot.h>
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -78,15 +79,17 @@ void zq7260fp_App::buildPanel()
     setHelp(feButton, tr("Displays Front-End Configuration panel"));
     daqButton = new QPushButton(tr("DAQ..."));
     setHelp(daqButton, tr("Displays DAQ Configuration panel"));
-    auto *configLayout = new QHBoxLayout;
-    configLayout->addWidget(feButton);
-    configLayout->addWidget(daqButton);
+    // The data menu goes below the two buttons, keeping the row within the window's width.
+    auto *configLayout = new QGridLayout;
+    configLayout->addWidget(feButton, 0, 0);
+    configLayout->addWidget(daqButton, 0, 1);
     controlRow->addWidget(groupBox(tr("Config"), configLayout));
 
     itriButton = new QPushButton(tr("Input Trigger"));
     setHelp(itriButton, tr("Sends a pulse to Input Trigger signal line"));
     itriButton->setEnabled(false);
-    auto *controlLayout = new QHBoxLayout;
+    // A column: the repeat and record switches go below the trigger, keeping the row narrow.
+    auto *controlLayout = new QVBoxLayout;
     controlLayout->addWidget(itriButton);
     controlRow->addWidget(groupBox(tr("DAQ Control"), controlLayout));
 
@@ -103,6 +106,7 @@ void zq7260fp_App::buildPanel()
 
     setupPlot();
     setHelp(plot, tr("Displays the data acquired from all selected channels"));
+    buildDataControls(configLayout, controlLayout);
     panelLayout->addWidget(plot);
     panelLayout->addLayout(controlRow);
 

@@ -15,6 +15,9 @@
 
 #include <memory>
 
+class QBoxLayout;
+class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -24,6 +27,7 @@ class QwtPlotCurve;
 class QwtPlotZoomer;
 class zq5500fp_led;
 class zq7260fp_daqConfigWidget;
+class zq7260fp_dataControls;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -54,6 +58,8 @@ public:
 
     // The last completed acquisition with its scans; empty (no data) before the first completion.
     const zq7260fp_daqRecord &lastAcquisition() const { return lastAcq; }
+    // Saving, printing, repeating and recording the acquisitions.
+    zq7260fp_dataControls *dataControls() const { return dataCtl; }
 
 signals:
     // An acquisition was started (the record of the acquisition under way is set) or completed
@@ -89,6 +95,7 @@ protected:
     zq7260fp_daqRecord acq;           // the acquisition under way, as set up at its start
     zq7260fp_daqRecord lastAcq;       // the last completed acquisition, with its scans
     int acquisitionCount = 0;         // acquisitions started in this run
+    zq7260fp_dataControls *dataCtl = nullptr;
 
     // Simulated scans of the running demo acquisition; process-wide, reset at each completion.
     static int demoScans;
@@ -104,6 +111,9 @@ private:
     // The card's identity for every acquisition's record: model, descriptor, card number and the
     // software revisions, read once the card is connected.
     void readCardIdentity();
+    // The "Save..." menu below the configuration buttons, the repeat and record switches below
+    // the trigger.
+    void buildDataControls(QGridLayout *config, QBoxLayout *daqControl);
 
     // Plot
     void setupPlot();
@@ -125,9 +135,14 @@ private:
     // The end of the panel's acquisition after the user's stop, when the card did not answer or
     // is still busy at the next poll: nothing is read.
     void endAfterStop();
-    // The controls released and the timer stopped: the panel's acquisition is over.
-    void endAcquisition();
+    // The timer stopped: the panel's acquisition is over. The controls are released unless the
+    // acquisition repeats.
+    void endAcquisition(bool repeating = false);
     void keepAcquisition(int scans);
+    // The controls given back after an acquisition, the continuous button released.
+    void releaseControls();
+    // After a completion while repeating: the next acquisition, unless the button was released.
+    void continueRepeat();
     int fillDemoData();
     int readAcquiredData();
     QString countText(int count) const;

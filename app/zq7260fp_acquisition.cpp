@@ -4,6 +4,7 @@
 #include "zq7260fp.h"
 
 #include "zq7260fp_daqconfig.h"
+#include "zq7260fp_datacontrols.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_led.h"
@@ -39,7 +40,7 @@ QString zq7260fp_App::stateName(int state)
 
 QString zq7260fp_App::countText(int count) const
 {
-    return tr("%1  scans acquired").arg(count);
+    return dataCtl->isRepeating() ? dataCtl->counterText(count) : tr("%1  scans acquired").arg(count);
 }
 
 void zq7260fp_App::startContDAQ()
@@ -57,9 +58,13 @@ void zq7260fp_App::startContDAQ()
     else
         startCard(acq);
     holdControls(true);
-    removeCurves();
-    // Nothing of this acquisition is counted yet; an earlier count must not stand for it.
-    scansLabel->setText(countText(0));
+    // While repeating, the last completed acquisition stays plotted, with its count, until the
+    // next one replaces it. Otherwise nothing of this acquisition is counted yet, and an earlier
+    // count must not stand for it.
+    if (!dataCtl->keepsPlot()) {
+        removeCurves();
+        scansLabel->setText(countText(0));
+    }
     pollTimer->start(PollIntervalMs);
     emit acquisitionStarted();
 }
@@ -169,13 +174,20 @@ void zq7260fp_App::showNoAnswer(ViStatus status)
     reportStatus(status, "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)");
 }
 
-void zq7260fp_App::endAcquisition()
+void zq7260fp_App::releaseControls()
+{
+    holdControls(false);
+    userBreak(); // unchecks the continuous button; stopContDAQ() then finds no acquisition
+}
+
+void zq7260fp_App::endAcquisition(bool repeating)
 {
     acquiring = false;
     stopRequested = false;
-    holdControls(false);
-    userBreak(); // unchecks the continuous button; stopContDAQ() then finds no acquisition
     pollTimer->stop();
+    // While repeating, the controls stay as they are and the next acquisition follows the plot.
+    if (!repeating)
+        releaseControls();
 }
 
 // The user's stop ends the panel's acquisition at the first poll after it, whatever the card
@@ -190,11 +202,14 @@ void zq7260fp_App::endAfterStop()
 
 void zq7260fp_App::completeAcquisition()
 {
-    endAcquisition();
+    const bool repeat = dataCtl->repeatsAfterCompletion(startContButton->isChecked());
+    endAcquisition(repeat);
     const int scans = d_demo ? fillDemoData() : readAcquiredData();
     if (scans < 0) {
         removeCurves(); // nothing was read: no curve of an earlier acquisition stays
         scansLabel->setText(tr("No scans read"));
+        if (repeat)
+            releaseControls(); // and a repeat ends
         return;
     }
     // What was read is the count; in demo mode the counter keeps the count of the last tick.
@@ -203,6 +218,8 @@ void zq7260fp_App::completeAcquisition()
     keepAcquisition(scans);
     updatePlot(lastAcq);
     emit acquisitionCompleted();
+    if (repeat)
+        continueRepeat();
 }
 
 void zq7260fp_App::keepAcquisition(int scans)

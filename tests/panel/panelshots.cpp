@@ -1,19 +1,29 @@
 // Renders the panel's windows to PNG files for a look at them (not a test): the main window after
 // a demo acquisition of several channels and after one on a simulated card, both configuration
-// dialogs, the About dialog and the card selection tree of the built-in simulated system.
+// dialogs, the About dialog and the card selection tree of the built-in simulated system; the
+// "Save..." menu open, the picture size dialog, and the CSV file of the simulated card's acquisition.
 // Usage: panelshots <output folder>
 #include "zqtest_panel.h"
 
 #include "boxanswerer.h"
 #include "zqsim.h"
 
+#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_export.h"
+#include "zq7260fp_picturesize.h"
+
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_fc_select.h"
 #include "zq_resources.h"
 
+#include <qwt_plot.h>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +83,42 @@ int main(int argc, char *argv[])
         acquire(panel.get(), true);
         save(panel.get(), "main-demo");
 
+        // The menu of "Save..." as it drops down, and the main window with it in one picture.
+        zq7260fp_dataControls *data = panel->dataControls();
+        QTimer::singleShot(100, [&]() {
+            QMenu *menu = data->saveMenu;
+            QImage shot = panel->grab().toImage();
+            QPainter painter(&shot);
+            painter.drawPixmap(menu->pos() - panel->mapToGlobal(QPoint(0, 0)), menu->grab());
+            painter.end();
+            const QString path = QDir(folder).filePath("main-save-menu.png");
+            if (shot.save(path))
+                std::printf("%s\n", qPrintable(path));
+            menu->hide();
+        });
+        data->saveButton->click();
+
+        zq7260fp_pictureSizeDialog sizeDialog(panel->plot->size(), panel.get());
+        save(&sizeDialog, "picture-size-dialog");
+
+        // Repeat and recording on, during the third acquisition of a repeat.
+        data->repeatBox->setChecked(true);
+        panel->daqPanel->scans->setValue(20);
+        QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+        panel->pollTimer->stop();
+        for (int n = 0; n < 2; ++n) {
+            QTest::mouseClick(panel->itriButton, Qt::LeftButton);
+            for (int i = 0; i < 100 && panel->lastAcquisition().sequence < 2 + n; ++i)
+                panel->timerCallback();
+        }
+        QTest::mouseClick(panel->itriButton, Qt::LeftButton);
+        for (int i = 0; i < 7; ++i)
+            panel->timerCallback();
+        save(panel.get(), "main-demo-repeating");
+        QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+        panel->timerCallback();
+        data->repeatBox->setChecked(false);
+
         panel->showDAQconfig();
         save(panel->daqPanel, "daq-dialog-demo");
         panel->daqPanel->hide();
@@ -104,6 +150,12 @@ int main(int argc, char *argv[])
             return 1;
         acquire(panel.get(), false);
         save(panel.get(), "main-simulated-card");
+        QString error;
+        const QString csv = QDir(folder).filePath("main-simulated-card.csv");
+        if (zq7260fp_export::saveCsv(csv, panel->lastAcquisition(), &error))
+            std::printf("%s\n", qPrintable(csv));
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(error));
         panel->showDAQconfig();
         save(panel->daqPanel, "daq-dialog-simulated-card");
         panel->daqPanel->hide();

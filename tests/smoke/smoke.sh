@@ -2,6 +2,8 @@
 # Smoke test of the real executable in a real X server (Xvfb), driven with keys:
 #   1. Escape on the first question ends the program with exit code 0.
 #   2. With a simulated system of one card, Return (Auto Find) opens the main window directly.
+#   3. Tab and Space run an acquisition, Ctrl+S opens the save dialog, the typed name and Return
+#      save the acquisition as a CSV file.
 # Usage: smoke.sh <path to zq7260fp> <simulated system file>
 set -u
 exe=${1:?executable}
@@ -62,6 +64,27 @@ timeout 10 xdotool windowfocus --sync "$win" key Return
 main=$(wait_window "^Zentrix 7260 Soft Front Panel\$" 30) || fail "the main window did not appear"
 title=$(xdotool getwindowname "$main")
 echo "ok: main window titled '$title'"
+
+# 3. The focus starts on the autoscale switch; Tab moves it to the continuous-acquisition button.
+#    The simulated card acquires at once: the first poll completes the acquisition.
+out=$(mktemp -d)
+trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; fi; rm -rf "$out"' EXIT
+timeout 10 xdotool windowfocus --sync "$main" key Tab space
+sleep 1
+timeout 10 xdotool windowfocus --sync "$main" key ctrl+s
+save=$(wait_window "^Zentrix 7260 SFP Save Data\$" 20) || fail "Ctrl+S did not open the save dialog"
+timeout 10 xdotool windowfocus --sync "$save" key ctrl+a
+timeout 20 xdotool type --delay 20 "$out/smoke.csv"
+sleep 0.5
+timeout 10 xdotool windowfocus --sync "$save" key Return
+for ((i = 0; i < 100; i++)); do [ -s "$out/smoke.csv" ] && break; sleep 0.1; done
+[ -s "$out/smoke.csv" ] || fail "no file was saved"
+grep -q '^# card: Zentrix 7260' "$out/smoke.csv" || fail "the file has no card line: $(head -n 3 "$out/smoke.csv")"
+grep -qx '# scans: 100' "$out/smoke.csv" || fail "the file does not hold 100 scans"
+grep -qx 'Time \[s\],Ch 1 \[V\]' "$out/smoke.csv" || fail "the file has no header of one channel"
+rows=$(grep -cv '^#' "$out/smoke.csv")
+[ "$rows" -eq 101 ] || fail "the file has $rows lines after the comments, not a header and 100 rows"
+echo "ok: Ctrl+S saved the acquisition as $(basename "$out/smoke.csv") with $((rows - 1)) rows"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 pid=

@@ -1,0 +1,265 @@
+#include "zq7260fp_datacontrols.h"
+
+#include "zq7260fp.h"
+#include "zq7260fp_export.h"
+#include "zq7260fp_picture.h"
+#include "zq7260fp_picturesize.h"
+#include "zq7260fp_recorder.h"
+
+#include "zq5500fp_app_messages.h"
+
+#include <qwt_plot.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace {
+
+void setHelp(QWidget *widget, const QString &text)
+{
+    widget->setWhatsThis(text);
+    widget->setToolTip(text);
+}
+
+} // namespace
+
+zq7260fp_dataControls::zq7260fp_dataControls(zq7260fp_App *panel, QwtPlot *plot)
+    : QObject(panel)
+    , m_panel(panel)
+    , m_plot(plot)
+    , m_recorder(new zq7260fp_recorder(this))
+    , m_folder(QDir::homePath())
+{
+    buildSwitches();
+    buildActions();
+
+    connect(panel, &zq7260fp_App::acquisitionStarted, this, &zq7260fp_dataControls::acquisitionStarted);
+    connect(panel, &zq7260fp_App::acquisitionCompleted, this, &zq7260fp_dataControls::acquisitionCompleted);
+    // The button released ends a repeat, whether the user or the panel released it.
+    connect(panel, &zq5500fp_app::stopCont, this, [this]() { m_continuing = false; });
+    connect(m_recorder, &zq7260fp_recorder::failed, this, &zq7260fp_dataControls::recordFailed);
+}
+
+zq7260fp_dataControls::~zq7260fp_dataControls() = default;
+
+QAction *zq7260fp_dataControls::addEntry(const QString &text, const QString &help)
+{
+    QAction *action = saveMenu->addAction(text);
+    action->setWhatsThis(help);
+    action->setToolTip(help);
+    action->setStatusTip(help);
+    action->setEnabled(false); // nothing to save before the first completion
+    return action;
+}
+
+void zq7260fp_dataControls::buildActions()
+{
+    saveMenu = new QMenu(m_panel);
+    saveMenu->setToolTipsVisible(true);
+    saveDataAction = addEntry(tr("Save Data..."), tr("Saves the last completed acquisition as a CSV file: one row per "
+                                                     "scan, one column per channel, the settings in '#' lines"));
+    saveDataAction->setShortcut(QKeySequence::Save);
+    saveDataAction->setShortcutContext(Qt::WindowShortcut);
+    // On the window as well, so that Ctrl+S works with the menu closed.
+    m_panel->addAction(saveDataAction);
+    savePictureAction = addEntry(tr("Save Picture..."),
+                                 tr("Saves the plot as it is shown as a PNG, SVG or PDF file of a chosen size"));
+    printAction = addEntry(tr("Print..."), tr("Prints the plot as it is shown"));
+    copyPictureAction = addEntry(tr("Copy Picture"), tr("Copies the plot as it is shown to the clipboard as a picture"));
+
+    connect(saveDataAction, &QAction::triggered, this, &zq7260fp_dataControls::saveData);
+    connect(savePictureAction, &QAction::triggered, this, &zq7260fp_dataControls::savePicture);
+    connect(printAction, &QAction::triggered, this, &zq7260fp_dataControls::printPlot);
+    connect(copyPictureAction, &QAction::triggered, this, &zq7260fp_dataControls::copyPicture);
+
+    saveButton = new QPushButton(tr("Save..."));
+    saveButton->setMenu(saveMenu);
+    setHelp(saveButton, tr("Saves the last completed acquisition as data or as a picture, prints or copies the plot"));
+
+}
+
+void zq7260fp_dataControls::buildSwitches()
+{
+    repeatBox = new QCheckBox(tr("Repeat"));
+    setHelp(repeatBox, tr("When on, every completed acquisition is plotted and the next one starts with the same "
+                          "settings, until the acquisition is stopped"));
+    recordBox = new QCheckBox(tr("Record..."));
+    setRecordHelp();
+    connect(recordBox, &QCheckBox::clicked, this, &zq7260fp_dataControls::recordClicked);
+}
+
+bool zq7260fp_dataControls::repeatsAfterCompletion(bool buttonPressed)
+{
+    m_continuing = buttonPressed && repeatBox->isChecked();
+    return m_continuing;
+}
+
+bool zq7260fp_dataControls::isRepeating() const
+{
+    return repeatBox->isChecked();
+}
+
+QString zq7260fp_dataControls::counterText(int count) const
+{
+    // Two lines, as tall as the switches beside it, so the status group keeps its width.
+    return tr("acquisition %1\n%2 scans acquired").arg(m_run).arg(count);
+}
+
+QPrinter *zq7260fp_dataControls::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_printer.get();
+}
+
+void zq7260fp_dataControls::acquisitionStarted()
+{
+    m_run = m_continuing ? m_run + 1 : 1;
+    // A repeat keeps the last acquisition plotted; otherwise the plot is empty until the completion.
+    const bool plotted = m_continuing && m_hasData;
+    for (QAction *action : {savePictureAction, printAction, copyPictureAction})
+        action->setEnabled(plotted);
+    m_continuing = false;
+}
+
+void zq7260fp_dataControls::acquisitionCompleted()
+{
+    m_hasData = true;
+    for (QAction *action : {saveDataAction, savePictureAction, printAction, copyPictureAction})
+        action->setEnabled(true);
+    if (m_recorder->isRecording())
+        m_recorder->record(m_panel->lastAcquisition());
+}
+
+QString zq7260fp_dataControls::windowTitle(const QString &what) const
+{
+    return QStringLiteral("Zentrix ") + zq5500fp_modelText() + QStringLiteral(" SFP ") + what;
+}
+
+QString zq7260fp_dataControls::askSaveName(const QString &title, const QString &name, const QStringList &filters,
+                                           const QStringList &suffixes, int *filterIndex)
+{
+    QString filter = filters.value(0);
+    QString path = QFileDialog::getSaveFileName(m_panel, title, QDir(m_folder).filePath(name),
+                                                filters.join(QStringLiteral(";;")), &filter);
+    if (path.isEmpty())
+        return QString();
+    m_folder = QFileInfo(path).absolutePath();
+    const int index = qMax(0, filters.indexOf(filter));
+    if (filterIndex)
+        *filterIndex = index;
+    const QString suffix = suffixes.value(index);
+    if (!QFileInfo(path).suffix().isEmpty() || suffix.isEmpty())
+        return path;
+    // The dialog asked about replacing the name as typed, not about the one with the suffix.
+    path += QLatin1Char('.') + suffix;
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+        QMessageBox box(QMessageBox::Question, title,
+                        tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Yes | QMessageBox::No, m_panel);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return QString();
+    }
+    return path;
+}
+
+void zq7260fp_dataControls::saveData()
+{
+    if (!m_hasData)
+        return;
+    // Taken now: acquisitions that complete while the dialog is open do not change what is saved.
+    const zq7260fp_daqRecord record = m_panel->lastAcquisition();
+    const QString path = askSaveName(windowTitle(tr("Save Data")),
+                                     zq7260fp_export::baseName(record.started) + QStringLiteral(".csv"),
+                                     {tr("CSV files (*.csv)"), tr("All files (*)")}, {QStringLiteral("csv")});
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!zq7260fp_export::saveCsv(path, record, &error))
+        showWarning(error);
+}
+
+void zq7260fp_dataControls::savePicture()
+{
+    if (!savePictureAction->isEnabled())
+        return;
+    const QString name = zq7260fp_export::baseName(m_panel->lastAcquisition().started) + QStringLiteral(".png");
+    QStringList suffixes;
+    for (const zq7260fp_picture::Format format : {zq7260fp_picture::Png, zq7260fp_picture::Svg, zq7260fp_picture::Pdf})
+        suffixes.append(zq7260fp_picture::suffix(format));
+    const QString path = askSaveName(windowTitle(tr("Save Picture")), name, zq7260fp_picture::fileFilters(), suffixes);
+    if (path.isEmpty())
+        return;
+    zq7260fp_pictureSizeDialog sizeDialog(m_plot->size(), m_panel);
+    if (sizeDialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!zq7260fp_picture::save(m_plot, path, sizeDialog.pictureSize(), &error))
+        showWarning(error);
+}
+
+void zq7260fp_dataControls::printPlot()
+{
+    if (!printAction->isEnabled())
+        return;
+    QPrintDialog dialog(printer(), m_panel);
+    dialog.setWindowTitle(windowTitle(tr("Print")));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!zq7260fp_picture::print(m_plot, printer(), &error))
+        showWarning(error);
+}
+
+void zq7260fp_dataControls::copyPicture()
+{
+    if (!copyPictureAction->isEnabled())
+        return;
+    QGuiApplication::clipboard()->setImage(zq7260fp_picture::image(m_plot, m_plot->size()));
+}
+
+void zq7260fp_dataControls::recordClicked(bool on)
+{
+    if (!on) {
+        m_recorder->stop();
+        setRecordHelp();
+        return;
+    }
+    const QString folder = QFileDialog::getExistingDirectory(m_panel, windowTitle(tr("Record to Folder")), m_folder);
+    QString error;
+    if (folder.isEmpty() || !m_recorder->start(folder, &error)) {
+        recordBox->setChecked(false);
+        if (!error.isEmpty())
+            showWarning(error);
+        return;
+    }
+    m_folder = folder;
+    setRecordHelp();
+}
+
+void zq7260fp_dataControls::recordFailed(const QString &message)
+{
+    recordBox->setChecked(false);
+    setRecordHelp();
+    showWarning(message);
+}
+
+void zq7260fp_dataControls::setRecordHelp()
+{
+    QString text = tr("When on, every completed acquisition is written to a new CSV file in a chosen folder, named by "
+                      "the date and time of its start and a sequence number");
+    if (m_recorder->isRecording())
+        text += tr("\nRecording to %1").arg(QDir::toNativeSeparators(m_recorder->folder()));
+    setHelp(recordBox, text);
+}

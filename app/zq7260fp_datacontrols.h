@@ -1,0 +1,89 @@
+// What keeps an acquisition beyond the screen: the "Data" group with the "Save..." menu (save the
+// data as CSV, save the plot as a picture, print it, copy it), and the "Repeat" and "Record to
+// Folder..." switches beside the acquisition controls. It follows the panel's acquisitions through
+// its signals; the acquisition asks it at a completion whether to go on with the next one.
+#ifndef APP_ZQ7260FP_DATACONTROLS_H
+#define APP_ZQ7260FP_DATACONTROLS_H
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class QwtPlot;
+class zq7260fp_App;
+class zq7260fp_recorder;
+
+class zq7260fp_dataControls : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Builds the controls (not yet in a layout) for the panel and its plot.
+    zq7260fp_dataControls(zq7260fp_App *panel, QwtPlot *plot);
+    ~zq7260fp_dataControls() override;
+
+    QPushButton *saveButton;   // "Save...", opens saveMenu
+    QMenu *saveMenu;
+    QAction *saveDataAction;   // "Save Data...", Ctrl+S on the whole window
+    QAction *savePictureAction;
+    QAction *printAction;
+    QAction *copyPictureAction;
+    QCheckBox *repeatBox;      // "Repeat"
+    QCheckBox *recordBox;      // "Record..."
+
+    // At a completion: whether the next acquisition follows, which is so when the repeat switch
+    // is on and the continuous-acquisition button (buttonPressed) is still down.
+    bool repeatsAfterCompletion(bool buttonPressed);
+    // At a start: whether it continues a repeat, in which case the last acquisition stays
+    // plotted until the next one replaces it.
+    bool keepsPlot() const { return m_continuing; }
+    // The scan counter's text while the repeat switch is on: which acquisition of the repeat
+    // this is, and its scans.
+    bool isRepeating() const;
+    QString counterText(int count) const;
+
+    // The folder the file dialogs open in: the last one chosen in this run, the home folder first.
+    QString folder() const { return m_folder; }
+    zq7260fp_recorder *recorder() const { return m_recorder; }
+    // The printer the print dialog sets up, kept for the next print.
+    QPrinter *printer();
+
+public slots:
+    void saveData();
+    void savePicture();
+    void printPlot();
+    void copyPicture();
+
+private:
+    void buildActions();
+    void buildSwitches();
+    QAction *addEntry(const QString &text, const QString &help);
+    void acquisitionStarted();
+    void acquisitionCompleted();
+    void recordClicked(bool on);
+    void recordFailed(const QString &message);
+    void setRecordHelp();
+    // Asks for a file to save with the standard dialog; empty when the user cancels. A name
+    // typed without a suffix gets the one of the chosen filter (suffixes in filter order).
+    QString askSaveName(const QString &title, const QString &name, const QStringList &filters,
+                        const QStringList &suffixes, int *filterIndex = nullptr);
+    QString windowTitle(const QString &what) const;
+
+    zq7260fp_App *m_panel;
+    QwtPlot *m_plot;
+    zq7260fp_recorder *m_recorder;
+    std::unique_ptr<QPrinter> m_printer;
+    QString m_folder;
+    bool m_continuing = false; // the next start continues a repeat
+    bool m_hasData = false;    // an acquisition has completed
+    int m_run = 0;             // which acquisition of the present repeat
+};
+
+#endif // APP_ZQ7260FP_DATACONTROLS_H

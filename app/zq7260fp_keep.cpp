@@ -1,0 +1,28 @@
+// The card panel's side of keeping acquisitions: the data controls placed in the control row, and
+// the repeat going on from one completion to the next start.
+#include "zq7260fp.h"
+
+#include "zq7260fp_datacontrols.h"
+
+#include <QCheckBox>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QPushButton>
+
+void zq7260fp_App::buildDataControls(QGridLayout *config, QBoxLayout *daqControl)
+{
+    dataCtl = new zq7260fp_dataControls(this, plot);
+    config->addWidget(dataCtl->saveButton, 1, 0, 1, 2);
+    daqControl->addWidget(dataCtl->repeatBox);
+    daqControl->addWidget(dataCtl->recordBox);
+}
+
+void zq7260fp_App::continueRepeat()
+{
+    // A box opened while the completion was handled runs its own event loop, in which the user
+    // may have released the button: then the repeat ends here.
+    if (startContButton->isChecked() && !acquiring)
+        startContDAQ();
+    else
+        releaseControls();
+}

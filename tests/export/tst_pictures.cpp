@@ -1,0 +1,279 @@
+// The plot as a picture, from the panel's "Save Picture..." with the real file and size dialogs:
+// PNG, SVG and PDF files that decode and have the size chosen (the plot's size on screen to
+// begin with); the format of the chosen filter when the name has no suffix; a suffix of no
+// picture format refused; printing through the print dialog; copying to the clipboard.
+#include "zqtest_save.h"
+
+#include "boxanswerer.h"
+#include "zqtest.h"
+
+#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_picture.h"
+#include "zq7260fp_picturesize.h"
+
+#include "zq5500fp_app_messages.h"
+#include "zq_resources.h"
+
+#include <qwt_plot.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A PDF's page size in points, from its MediaBox; empty when there is none.
+QSizeF pdfPage(const QByteArray &pdf)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+                                          .match(QString::fromLatin1(pdf.constData(), pdf.size()));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+// How many pixels of the image have the colour (opaque images only).
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            n += qRgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x])) == colour.rgb();
+    }
+    return n;
+}
+
+} // namespace
+
+class tst_pictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void savePicture_data();
+    void savePicture();
+    void formatOfFilter();
+    void notAPictureSuffix();
+    void sizeCancelled();
+    void folderGone();
+    void print();
+    void printFails();
+    void copyPicture();
+
+private:
+    // Save Picture with the file dialog answered by name (and filter, if given) and the size
+    // dialog by size (or left as it opens); the size offered is returned in offered.
+    void answerDialogs(const QString &path, const QString &filter, const QSize &size, QSize *offered);
+
+    zq7260_fc fc;
+    std::unique_ptr<TestPanel> panel;
+    QTemporaryDir dir;
+    BoxAnswerer *answerer = nullptr;
+};
+
+void tst_pictures::initTestCase()
+{
+    zq_initResources();
+    zq5500fp_setModelText(fc.modelText());
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QVERIFY(dir.isValid());
+}
+
+void tst_pictures::init()
+{
+    panel = zqtest::openDemoPanel(&fc);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    QVERIFY(zqtest::selectChannels(panel.get(), {0, 1, 24, 25}));
+    QVERIFY(zqsave::acquire(panel.get()));
+    answerer = new BoxAnswerer(panel.get());
+}
+
+void tst_pictures::cleanup()
+{
+    panel.reset();
+}
+
+void tst_pictures::answerDialogs(const QString &path, const QString &filter, const QSize &size, QSize *offered)
+{
+    answerer->act([path, filter](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        if (!filter.isEmpty())
+            dialog->selectNameFilter(filter);
+        zqsave::fillFileDialog(dialog, path);
+    });
+    answerer->act([size, offered](QWidget *widget) {
+        auto *dialog = qobject_cast<zq7260fp_pictureSizeDialog *>(widget);
+        QVERIFY(dialog);
+        if (offered)
+            *offered = dialog->pictureSize();
+        if (size.isValid()) {
+            for (auto pair : {qMakePair(dialog->widthBox, size.width()), qMakePair(dialog->heightBox, size.height())}) {
+                pair.first->selectAll();
+                QTest::keyClicks(pair.first, QString::number(pair.second));
+            }
+        }
+        QVERIFY(zqtest::clickButton(dialog, "OK"));
+    });
+}
+
+void tst_pictures::savePicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size"); // invalid: the size offered
+    QTest::newRow("PNG, on-screen size") << "plot.png" << QSize();
+    QTest::newRow("PNG, chosen size") << "plot.png" << QSize(1234, 321);
+    QTest::newRow("SVG, on-screen size") << "plot.svg" << QSize();
+    QTest::newRow("SVG, chosen size") << "plot.svg" << QSize(640, 480);
+    QTest::newRow("PDF, on-screen size") << "plot.pdf" << QSize();
+    QTest::newRow("PDF, chosen size") << "plot.pdf" << QSize(1600, 900);
+}
+
+void tst_pictures::savePicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    QSize offered;
+    answerDialogs(path, QString(), size, &offered);
+    panel->dataControls()->savePictureAction->trigger();
+    QVERIFY(answerer->waitDone());
+    QCOMPARE(answerer->seen.at(0).title, QString("Zentrix 7260 SFP Save Picture"));
+    QCOMPARE(answerer->seen.at(1).title, QString("Zentrix 7260 SFP Picture Size"));
+    QCOMPARE(offered, panel->plot->size());
+    const QSize expected = size.isValid() ? size : offered;
+
+    const QByteArray data = contents(path);
+    if (name.endsWith(".png")) {
+        const QImage image = QImage::fromData(data, "PNG");
+        QCOMPARE(image.size(), expected);
+        // The canvas and the curves are in the picture.
+        QVERIFY(pixelsOf(image, QColor(Qt::darkGray).darker(120)) > expected.width() * expected.height() / 4);
+        QVERIFY(pixelsOf(image, QColor(Qt::blue)) > 0);
+    } else if (name.endsWith(".svg")) {
+        QSvgRenderer svg(data);
+        QVERIFY(svg.isValid());
+        QCOMPARE(svg.defaultSize(), expected);
+        QCOMPARE(svg.viewBox(), QRect(QPoint(0, 0), expected));
+    } else {
+        QVERIFY(data.startsWith("%PDF-"));
+        QVERIFY(data.trimmed().endsWith("%%EOF"));
+        // A page of the picture's size at 96 pixels an inch, in points.
+        const QSizeF page = pdfPage(data);
+        QVERIFY2(qAbs(page.width() - expected.width() * 0.75) < 0.5, qPrintable(QString::number(page.width())));
+        QVERIFY2(qAbs(page.height() - expected.height() * 0.75) < 0.5, qPrintable(QString::number(page.height())));
+    }
+}
+
+void tst_pictures::formatOfFilter()
+{
+    answerDialogs(dir.filePath("by-filter"), "SVG drawing (*.svg)", QSize(300, 200), nullptr);
+    panel->dataControls()->savePictureAction->trigger();
+    QVERIFY(answerer->waitDone());
+    QSvgRenderer svg(dir.filePath("by-filter.svg"));
+    QVERIFY(svg.isValid());
+    QCOMPARE(svg.defaultSize(), QSize(300, 200));
+}
+
+void tst_pictures::notAPictureSuffix()
+{
+    answerDialogs(dir.filePath("plot.jpg"), QString(), QSize(), nullptr);
+    answerer->answer("OK");
+    panel->dataControls()->savePictureAction->trigger();
+    QVERIFY(answerer->waitDone());
+    QCOMPARE(answerer->seen.last().text, QString("The file %1 could not be written: pictures are saved as .png, .svg "
+                                                 "or .pdf files.")
+                                             .arg(dir.filePath("plot.jpg")));
+    QVERIFY(!QFile::exists(dir.filePath("plot.jpg")));
+}
+
+void tst_pictures::sizeCancelled()
+{
+    zqsave::answerFileDialog(*answerer, dir.filePath("cancelled.png"));
+    answerer->answer("Cancel");
+    panel->dataControls()->savePictureAction->trigger();
+    QVERIFY(answerer->waitDone());
+    QVERIFY(!QFile::exists(dir.filePath("cancelled.png")));
+}
+
+// The folder goes away between the file dialog and the size dialog: one message naming the
+// file, and the panel goes on.
+void tst_pictures::folderGone()
+{
+    QVERIFY(QDir(dir.path()).mkpath("gone"));
+    const QString path = dir.filePath("gone/plot.png");
+    zqsave::answerFileDialog(*answerer, path);
+    answerer->act([this](QWidget *widget) {
+        QVERIFY(QDir(dir.filePath("gone")).removeRecursively());
+        QVERIFY(zqtest::clickButton(widget, "OK"));
+    });
+    answerer->answer("OK");
+    panel->dataControls()->savePictureAction->trigger();
+    QVERIFY(answerer->waitDone());
+    QCOMPARE(answerer->seen.last().text,
+             QString("The file %1 could not be written: No such file or directory.").arg(path));
+    QVERIFY(!QFileInfo::exists(dir.filePath("gone")));
+    QVERIFY(zqsave::acquire(panel.get()));
+}
+
+void tst_pictures::print()
+{
+    const QString path = dir.filePath("printed.pdf");
+    QPrinter *printer = panel->dataControls()->printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    answerer->answer("Print");
+    panel->dataControls()->printAction->trigger();
+    QVERIFY(answerer->waitDone());
+    QCOMPARE(answerer->seen.first().title, QString("Zentrix 7260 SFP Print"));
+    const QByteArray pdf = contents(path);
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QVERIFY(pdfPage(pdf).width() > 500); // a whole page, A4 or letter
+}
+
+// The print dialog itself refuses a file in a folder that does not exist; a printer that cannot
+// begin is still told apart from one that printed.
+void tst_pictures::printFails()
+{
+    const QString path = dir.filePath("no such folder/printed.pdf");
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QVERIFY(!zq7260fp_picture::print(panel->plot, &printer, &error));
+    QCOMPARE(error, QString("The plot could not be printed on %1.").arg(path));
+}
+
+void tst_pictures::copyPicture()
+{
+    QGuiApplication::clipboard()->clear();
+    panel->dataControls()->copyPictureAction->trigger();
+    const QImage image = QGuiApplication::clipboard()->image();
+    QCOMPARE(image.size(), panel->plot->size());
+    QVERIFY(pixelsOf(image, QColor(Qt::blue)) > 0);
+}
+
+ZQ_TEST_MAIN(tst_pictures)
+#include "tst_pictures.moc"
