@@ -109,7 +109,10 @@ OpenOutcome openWhileShowing(const QString &title, zq5500fp_genFC *fc, const QSt
     QEventLoop loop;
     QObject::connect(opener.get(), &QThread::finished, &loop, &QEventLoop::quit);
     ConnectingBox box(title, descriptor);
-    QTimer::singleShot(ConnectingBoxDelayMs, &box, [&box]() { box.show(); });
+    QTimer delay;
+    delay.setSingleShot(true);
+    QObject::connect(&delay, &QTimer::timeout, &box, &QWidget::show);
+    delay.start(ConnectingBoxDelayMs);
     opener->start();
     loop.exec();
     opener->wait();
