@@ -270,6 +270,13 @@ public:
         m_dialog.setMinimumDuration(0);
         m_dialog.setRange(0, probes);
         m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setToolTip(QCoreApplication::translate(
+            "zq5500fp_fcSelect", "Escape stops the search and lists what was found so far."));
+        m_dialog.setWhatsThis(QCoreApplication::translate(
+            "zq5500fp_fcSelect", "The panel is asking every VISA resource whether it is a carrier of the family "
+                                 "and which function cards it holds; network carriers are asked in parallel. "
+                                 "Escape or the title-bar button stops the search: the resources that have "
+                                 "answered are listed, the others finish in the background."));
         QObject::connect(&m_dialog, &QDialog::rejected, [this]() { cancel(); });
         QObject::connect(&m_dialog, &QProgressDialog::canceled, [this]() { cancel(); });
     }

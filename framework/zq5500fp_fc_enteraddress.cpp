@@ -130,7 +130,8 @@ bool storeValues(const QString &iniPath, const QString &group, const QList<QPair
         *error = QStringLiteral("%1 cannot be read (%2)").arg(shown, file.reason);
         return false;
     }
-    const SettingsCopy copy(readableContent(file));
+    const QByteArray base = readableContent(file);
+    const SettingsCopy copy(base);
     if (!copy.isValid()) {
         *error = QStringLiteral("no temporary file for %1").arg(shown);
         return false;
@@ -148,8 +149,14 @@ bool storeValues(const QString &iniPath, const QString &group, const QList<QPair
             return false;
         }
     }
-    const zq5500fp_storedFile written = zq5500fp_readStoredFile(copy.path());
-    if (written.state != zq5500fp_storedFile::Read) {
+    zq5500fp_storedFile written = zq5500fp_readStoredFile(copy.path());
+    // The settings class reads a file that begins with a UTF-8 byte-order mark as UTF-8 and
+    // writes it back in UTF-8 without the mark, which the next run would read as Latin-1: the
+    // mark is kept, so the file reads back as it was written.
+    const QByteArray mark("\xEF\xBB\xBF");
+    if (base.startsWith(mark) && !written.content.startsWith(mark))
+        written.content.prepend(mark);
+    if (written.state != zq5500fp_storedFile::Read || written.content.size() > zq5500fp_STORED_FILE_LIMIT) {
         // A file that would not be read again is not written.
         *error = QStringLiteral("the entries for %1 would exceed %2 bytes").arg(shown).arg(zq5500fp_STORED_FILE_LIMIT);
         return false;

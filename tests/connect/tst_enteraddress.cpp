@@ -51,6 +51,7 @@ private slots:
     void serialisedValues();
     void typedMarkersComeBack_data();
     void typedMarkersComeBack();
+    void byteOrderMarkKept();
     void sizeLimit_data();
     void sizeLimit();
     void hostileFile_data();
@@ -605,6 +606,32 @@ void tst_enteraddress::typedMarkersComeBack()
     dialog.loadDescriptors();
     QCOMPARE(items(dialog.rows[0]->descriptorBox), QStringList({"VXI0::2::INSTR", typed, defaultDescriptor}));
     QCOMPARE(dialog.rows[0]->fcNumberBox->currentIndex(), 2);
+}
+
+// A file that begins with a UTF-8 byte-order mark has its values read as UTF-8; saved, it keeps
+// the mark, so that a descriptor beyond ASCII reads back as it was typed.
+void tst_enteraddress::byteOrderMarkKept()
+{
+    writeIni("\xEF\xBB\xBF[7260]\n1.1.Descriptor=TCPIP::d\xC3\xA4q-rack-1::INSTR\n");
+    const QString typed = QString::fromUtf8("TCPIP::d\u00e4q-rack-2::INSTR");
+    {
+        zqtest_card card;
+        zq5500fp_fcEnterAddress dialog(&card);
+        dialog.loadDescriptors();
+        QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), QString::fromUtf8("TCPIP::d\u00e4q-rack-1::INSTR"));
+        dialog.rows[0]->descriptorBox->setEditText(typed); // the test keyboard types ASCII only
+        dialog.saveDescriptors(nullptr, nullptr);
+    }
+    QFile file(iniFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY(saved.startsWith("\xEF\xBB\xBF"));
+    QVERIFY2(saved.contains(typed.toUtf8()), saved.constData());
+
+    // Read as a new run reads it: from the bytes on the disk.
+    const QSettings settings(iniFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("7260/1.1.Descriptor")).toString(), typed);
+    QCOMPARE(settings.value(QStringLiteral("7260/1.2.Descriptor")).toString(), QString::fromUtf8("TCPIP::d\u00e4q-rack-1::INSTR"));
 }
 
 // The file is read up to its documented size and no further.
