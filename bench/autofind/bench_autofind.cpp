@@ -8,7 +8,8 @@
 //    itself, the panel's share of it (duplicates, sort, tree) against the libraries' share;
 //  - 20 serial resources of 1350 ms in all beside 300 network carriers of 1000 ms (the bound is
 //    max(1350, ceil(300 / 128) x 1000) ms).
-// Prints "figure | value | floor | ratio" lines, the values in milliseconds.
+// Prints "figure | value | floor | ratio" lines, the values in milliseconds (medians of several
+// rounds for the searches without delays); the spread of the rounds goes to standard error.
 #include "zq5500fp_fc.h"
 #include "zq5500fp_fc_select.h"
 
@@ -26,8 +27,10 @@
 #include <QProgressDialog>
 #include <QThreadPool>
 #include <QTimer>
+#include <QVector>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -216,22 +219,42 @@ struct Case
     const char *figure;
     QJsonArray resources;
     double boundMs; // what the open delays alone allow; 0 when they are all zero
+    int rounds;     // floor and search, one after the other; the medians are printed
 };
 
-// Loads the case's system, then runs the floor and the panel's search on it. False when the
-// system could not be loaded.
+qint64 median(QVector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// Loads the case's system, then runs the floor and the panel's search on it, round after round.
+// The run returned is the one of median length. False when the system could not be loaded.
 bool runCase(const Case &c, BenchCard *card, Run *run, qint64 *floorMs)
 {
     if (!load(c.resources))
         return false;
-    *floorMs = bareSearchMs();
-    zqsim::resetOpenStatistics();
-    *run = runAutoFind(card);
+    QVector<qint64> floors;
+    QVector<Run> runs;
+    QVector<qint64> lengths;
+    for (int round = 0; round < c.rounds; ++round) {
+        floors.append(bareSearchMs());
+        zqsim::resetOpenStatistics();
+        runs.append(runAutoFind(card));
+        lengths.append(runs.last().ms);
+    }
+    *floorMs = median(floors);
+    const qint64 middle = median(lengths);
+    *run = *std::find_if(runs.cbegin(), runs.cend(), [middle](const Run &r) { return r.ms == middle; });
     printFigure(c.figure, double(run->ms), double(*floorMs));
-    std::fprintf(stderr, "%s: %lld ms (floor %lld ms, bound %.0f ms, the panel's own %lld ms), %d selectable, "
-                         "progress first seen at %lld ms and shown for %lld ms, most opens waiting at once %d\n",
-                 c.figure, run->ms, *floorMs, c.boundMs, run->ms - *floorMs, run->found, run->firstSeenMs,
-                 run->progressShownMs, zqsim::maxOverlappingOpens());
+    std::sort(lengths.begin(), lengths.end());
+    std::sort(floors.begin(), floors.end());
+    std::fprintf(stderr, "%s: %lld ms (floor %lld ms, bound %.0f ms, the panel's own %lld ms; %d rounds, search "
+                         "%lld to %lld ms, floor %lld to %lld ms), %d selectable, progress first seen at %lld ms "
+                         "and shown for %lld ms, most opens waiting at once %d\n",
+                 c.figure, run->ms, *floorMs, c.boundMs, run->ms - *floorMs, c.rounds, lengths.first(),
+                 lengths.last(), floors.first(), floors.last(), run->found, run->firstSeenMs, run->progressShownMs,
+                 zqsim::maxOverlappingOpens());
     return true;
 }
 
@@ -250,11 +273,13 @@ int main(int argc, char *argv[])
     for (const QJsonValue &resource : networkCarriers(300, slowOpenMs))
         mixed.append(resource);
 
+    // The searches that wait for slow opens are governed by the delays and run once; those that
+    // do not are short and scatter with the machine's load, so their medians are taken.
     const Case cases[] = {
-        {"autofind_300_network_ms", networkCarriers(300, slowOpenMs), std::ceil(300 / 128.0) * slowOpenMs},
-        {"autofind_1000_network_no_delay_ms", networkCarriers(1000, 0.0), 0.0},
-        {"autofind_5000_network_no_delay_ms", networkCarriers(5000, 0.0), 0.0},
-        {"autofind_20_serial_300_network_ms", mixed, qMax(serialSumMs, std::ceil(300 / 128.0) * slowOpenMs)},
+        {"autofind_300_network_ms", networkCarriers(300, slowOpenMs), std::ceil(300 / 128.0) * slowOpenMs, 1},
+        {"autofind_1000_network_no_delay_ms", networkCarriers(1000, 0.0), 0.0, 9},
+        {"autofind_5000_network_no_delay_ms", networkCarriers(5000, 0.0), 0.0, 7},
+        {"autofind_20_serial_300_network_ms", mixed, qMax(serialSumMs, std::ceil(300 / 128.0) * slowOpenMs), 1},
     };
     for (const Case &c : cases) {
         Run run;
