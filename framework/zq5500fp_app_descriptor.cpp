@@ -76,6 +76,9 @@ bool readNumber(QStringView text, int *pos, int *value)
     return true;
 }
 
+// The GPIB-VXI interface: its name holds a hyphen, the only one among the VISA interfaces.
+constexpr char GpibVxiName[] = "GPIB-VXI";
+
 void keyOf(QStringView text, DescriptorKey *key)
 {
     int pos = 0;
@@ -84,17 +87,24 @@ void keyOf(QStringView text, DescriptorKey *key)
         ++pos;
     }
     key->name[pos] = '\0';
+    // "GPIB" followed by "-VXI" is the one interface name "GPIB-VXI", so that its board number is
+    // read and compared as the other interfaces' are.
+    if (strcmp(key->name, "GPIB") == 0 && compareAsciiUpper(text.mid(pos, 4), QStringView(u"-VXI")) == 0) {
+        memcpy(key->name, GpibVxiName, sizeof GpibVxiName);
+        pos += 4;
+    }
 
-    const bool hasBoard = readNumber(text, &pos, &key->board);
+    readNumber(text, &pos, &key->board);
 
     int colon = pos;
     while (colon < text.size() && text.at(colon) != QLatin1Char(':'))
         ++colon;
     key->rest = text.mid(pos, colon - pos);
 
-    // A network address follows only a board number and "::"; reading stops at the first part
-    // that does not fit, leaving the numbers not read at 0 (a host name gives four zeros).
-    if (hasBoard && strcmp(key->name, "TCPIP") == 0 && text.mid(pos, 2) == QLatin1String("::")) {
+    // A network address follows the board number (or the name when the board is left out) and
+    // "::"; reading stops at the first part that does not fit, leaving the numbers not read at 0
+    // (a host name gives four zeros).
+    if (strcmp(key->name, "TCPIP") == 0 && text.mid(pos, 2) == QLatin1String("::")) {
         int p = pos + 2;
         for (int i = 0; i < 4; ++i) {
             if (i > 0) {
@@ -111,7 +121,7 @@ void keyOf(QStringView text, DescriptorKey *key)
 // Interfaces whose descriptors are ordered by their board number only.
 bool isBoardOnlyFamily(const char *name)
 {
-    static const char *const families[] = {"VXI", "GPIB", "SOCKET", "BACKPLANE", "PXI", "ASRL"};
+    static const char *const families[] = {"VXI", "GPIB", GpibVxiName, "SOCKET", "BACKPLANE", "PXI", "ASRL"};
     for (const char *family : families) {
         if (strcmp(name, family) == 0)
             return true;

@@ -1,5 +1,6 @@
 #include "zq5500fp_app_messages.h"
 
+#include <zq5500.h>
 #include <zq7260.h>
 
 #include <QApplication>
@@ -81,7 +82,14 @@ void reportStatus(ViStatus status, const char *callText)
         return;
     char buffer[zq7260_ERROR_MESSAGE_BUFLEN] = {};
     zq7260_error_message(VI_NULL, status, buffer);
-    const QString text = driverText(buffer, int(sizeof buffer));
+    QString text = driverText(buffer, int(sizeof buffer));
+    if (text.isEmpty()) {
+        // The driver has no text for statuses of the libraries below it: the common library's
+        // text is shown instead, as when a card cannot be opened.
+        char libraryBuffer[zq5500_ERROR_MESSAGE_BUFLEN] = {};
+        zq5500_errorMessage(status, libraryBuffer);
+        text = driverText(libraryBuffer, int(sizeof libraryBuffer));
+    }
     // The texts are joined, never used as a printf format.
     if (status < 0)
         showError(QString::fromLatin1(callText) + QStringLiteral(" failed due to [") + text + QLatin1Char(']'));

@@ -11,16 +11,24 @@
 #include <zq_records.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
+#include <QThread>
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QWindow>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
+#include <bitset>
+#include <memory>
 #include <vector>
 
 // Card models of the family: this card, two older single-width cards, the relay card and the
@@ -52,10 +60,52 @@ bool rsrcLessThan(const resourceInfo_t &a, const resourceInfo_t &b)
     return descriptorLessThan(a.resource, b.resource);
 }
 
-static QString textOfBuffer(const char *buffer, int size)
+namespace {
+
+QString textOfBuffer(const char *buffer, int size)
 {
     return QString::fromLatin1(buffer, int(qstrnlen(buffer, size_t(size))));
 }
+
+// Owns one VISA session (a resource manager, a find list or a resource) and closes it when it
+// goes, so that no way out of a function leaves a session open.
+class ViSessionOwner
+{
+public:
+    ViSessionOwner() = default;
+    ~ViSessionOwner() { reset(); }
+    ViSessionOwner(ViSessionOwner &&other) noexcept : m_session(other.m_session) { other.m_session = VI_NULL; }
+    ViSessionOwner &operator=(ViSessionOwner &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_session = other.m_session;
+            other.m_session = VI_NULL;
+        }
+        return *this;
+    }
+    ViSessionOwner(const ViSessionOwner &) = delete;
+    ViSessionOwner &operator=(const ViSessionOwner &) = delete;
+
+    ViSession get() const { return m_session; }
+    // Where an opening call writes the new session; a session held before is closed first.
+    ViSession *receive()
+    {
+        reset();
+        return &m_session;
+    }
+    void reset()
+    {
+        if (m_session != VI_NULL)
+            viClose(m_session);
+        m_session = VI_NULL;
+    }
+
+private:
+    ViSession m_session = VI_NULL;
+};
+
+} // namespace
 
 void getResourceInfo(getResourceInfo_params_t *params)
 {
@@ -63,22 +113,19 @@ void getResourceInfo(getResourceInfo_params_t *params)
         return;
     resourceInfo_t info = params->info;
 
-    ViSession vi = 0;
+    ViSessionOwner vi;
     const QByteArray name = info.resource.toLatin1();
-    if (viOpen(params->rm, name.constData(), VI_NULL, 0, &vi) < 0)
+    if (viOpen(params->rm, name.constData(), VI_NULL, 0, vi.receive()) < 0)
         return;
 
     zq5500_carrierHandle handle = {};
     handle.rm = params->rm;
-    if (zq5500_getCarrierInfo(vi, &handle) < 0) {
-        viClose(vi);
+    if (zq5500_getCarrierInfo(vi.get(), &handle) < 0)
         return;
-    }
     const zq5500_carrierInfo *carrier = handle.info;
     if (!carrier || !carrier->data) {
         // Nothing to read: treat it like a resource that is not a carrier.
         zq5500_freeCarrierInfo(&handle);
-        viClose(vi);
         return;
     }
     if (carrier->prepare)
@@ -89,16 +136,16 @@ void getResourceInfo(getResourceInfo_params_t *params)
     const ViUInt16 carrierModel = ViUInt16(info.carrierModel);
 
     ViUInt16 interfaceType = 0;
-    viGetAttribute(vi, VI_ATTR_INTF_TYPE, &interfaceType);
+    viGetAttribute(vi.get(), VI_ATTR_INTF_TYPE, &interfaceType);
     if (interfaceType == VI_INTF_TCPIP) {
         char address[256] = {};
-        viGetAttribute(vi, VI_ATTR_TCPIP_ADDR, address);
+        viGetAttribute(vi.get(), VI_ATTR_TCPIP_ADDR, address);
         address[sizeof address - 1] = '\0';
         info.address = textOfBuffer(address, int(sizeof address));
         info.carrierColumns.append(QStringLiteral("%1 - %2 LXI").arg(info.address).arg(carrierModel));
     } else {
         ViInt16 slot = 0;
-        viGetAttribute(vi, VI_ATTR_SLOT, &slot);
+        viGetAttribute(vi.get(), VI_ATTR_SLOT, &slot);
         info.address.clear();
         info.carrierColumns.append(QStringLiteral("Slot %1 - %2 MB").arg(slot).arg(carrierModel));
     }
@@ -115,121 +162,275 @@ void getResourceInfo(getResourceInfo_params_t *params)
     }
 
     params->info = info;
+    // The carrier information goes before the session it was read through.
     zq5500_freeCarrierInfo(&handle);
-    viClose(vi);
 }
 
-// Probes every record: the non-network ones at once on this thread, the network ones in parallel
-// on the global pool behind a modal progress dialog.
-static void probeAll(QList<resourceInfo_t> *resources, const zq5500fp_genFC *fc, ViSession rm, QWidget *dialog)
+namespace {
+
+// ---- Find ----
+
+// Every instrument resource the resource manager finds, in the order of the search.
+QStringList findResources(ViSession manager)
 {
-    std::vector<getResourceInfo_params_t> records(size_t(resources->size()));
-    std::vector<getResourceInfo_params_t *> work;
-    work.reserve(records.size());
-    for (int i = 0; i < resources->size(); ++i) {
-        records[size_t(i)].fc = fc;
-        records[size_t(i)].rm = rm;
-        records[size_t(i)].info = resources->at(i);
-    }
-
-    QThreadPool::globalInstance()->setMaxThreadCount(qMin(int(records.size()), 128));
-
-    for (getResourceInfo_params_t &record : records) {
-        if (!record.info.resource.toUpper().contains(QLatin1String("TCPIP"))) {
-            getResourceInfo(&record);
-            record.probed = true;
-        }
-        work.push_back(&record);
-    }
-
-    const QString model = fc ? fc->modelText() : QString();
-    QProgressDialog progress(dialog);
-    progress.setWindowTitle(QStringLiteral("Zentrix %1").arg(model));
-    progress.setLabelText(QStringLiteral("Searching..."));
-    progress.setCancelButton(nullptr);
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &progress, &QProgressDialog::reset);
-    QObject::connect(&watcher, &QFutureWatcher<void>::progressRangeChanged, &progress, &QProgressDialog::setRange);
-    QObject::connect(&watcher, &QFutureWatcher<void>::progressValueChanged, &progress, &QProgressDialog::setValue);
-
-    QFuture<void> future = QtConcurrent::map(work, getResourceInfo);
-    watcher.setFuture(future);
-    progress.exec();
-    future.waitForFinished();
-
-    for (int i = 0; i < resources->size(); ++i)
-        (*resources)[i] = records[size_t(i)].info;
-}
-
-int zq5500fp_fcSelect::autoFind()
-{
-    tree->clear();
-    QList<resourceInfo_t> resources;
-    int selectable = 0;
-
-    ViSession rm = 0;
-    if (viOpenDefaultRM(&rm) != VI_SUCCESS) {
-        viClose(rm);
-        return 0;
-    }
-
-    ViFindList findList = 0;
+    ViSessionOwner list;
     ViUInt32 count = 0;
     char found[VI_FIND_BUFLEN] = {};
-    if (viFindRsrc(rm, "?*INSTR", &findList, &count, found) != VI_SUCCESS) {
-        viClose(rm);
-        return 0;
-    }
-    if (count == 0) {
-        viClose(findList);
-        viClose(rm);
-        return 0;
-    }
-
+    QStringList resources;
+    if (viFindRsrc(manager, "?*INSTR", list.receive(), &count, found) != VI_SUCCESS || count == 0)
+        return resources;
     ViStatus status = VI_SUCCESS;
     do {
-        resourceInfo_t info;
         found[VI_FIND_BUFLEN - 1] = '\0';
-        info.resource = textOfBuffer(found, VI_FIND_BUFLEN);
-        resources.append(info);
+        resources.append(textOfBuffer(found, VI_FIND_BUFLEN));
         --count;
-        status = viFindNext(findList, found);
+        status = viFindNext(list.get(), found);
     } while (status == VI_SUCCESS && count != 0);
+    return resources;
+}
 
-    probeAll(&resources, fc, rm, this);
+// ---- Probe ----
 
-    // The same LXI carrier found under two descriptors is listed once, under the first.
+// The card description as the pool threads see it: only isSupported, answered from a table made
+// from the real description before the search starts. Probes that a cancelled search leaves
+// running use this copy, which the search state owns, so they outlive nothing they use.
+class SupportTable : public zq5500fp_genFC
+{
+public:
+    explicit SupportTable(const zq5500fp_genFC *fc) : zq5500fp_genFC(fc ? fc->model : 0)
+    {
+        for (int code = 0; fc && code <= 0xFFFF; ++code)
+            m_supported[size_t(code)] = fc->isSupported(ViUInt16(code));
+    }
+
+    bool isSupported(ViUInt16 hardwareCode) const override { return m_supported[hardwareCode]; }
+    QString description() const override { return QString(); }
+    QString copyright() const override { return QString(); }
+    QString version() const override { return QString(); }
+    QString driverRevision() const override { return QString(); }
+    QString errorText(ViStatus) const override { return QString(); }
+    ViStatus open(const char *, const ViInt16 *, ViUInt16, ViUInt16, ViSession *) override { return VI_ERROR_NSUP_OPER; }
+    ViStatus close(ViSession) override { return VI_ERROR_NSUP_OPER; }
+
+private:
+    std::bitset<0x10000> m_supported;
+};
+
+struct ProbeRecord
+{
+    getResourceInfo_params_t params;
+    std::atomic<bool> done{false}; // set by the prober once params.info is final
+};
+
+// What one search shares with the pool threads that probe its network resources. The threads
+// hold it through a shared pointer: when a search is cancelled it leaves the records, the
+// stand-in card description and the resource manager to the last probe that finishes.
+struct SearchState
+{
+    SearchState(const QStringList &resources, const zq5500fp_genFC *fc, ViSession manager)
+        : records(size_t(resources.size()))
+    {
+        for (int i = 0; i < resources.size(); ++i) {
+            ProbeRecord &record = records[size_t(i)];
+            record.params.fc = fc;
+            record.params.rm = manager;
+            record.params.info.resource = resources.at(i);
+            // Network resources wait longest: they are probed on the pool.
+            if (record.params.info.resource.toUpper().contains(QLatin1String("TCPIP")))
+                network.push_back(&record);
+            else
+                serial.push_back(&record);
+        }
+        if (!network.empty()) {
+            poolCard = std::make_unique<SupportTable>(fc);
+            for (ProbeRecord *record : network)
+                record->params.fc = poolCard.get();
+        }
+    }
+
+    std::vector<ProbeRecord> records;   // one per resource, in search order
+    std::vector<ProbeRecord *> network; // probed in parallel
+    std::vector<ProbeRecord *> serial;  // probed on the GUI thread meanwhile
+    std::unique_ptr<SupportTable> poolCard;
+    ViSessionOwner manager;             // held only by a cancelled search
+};
+
+// The modal "Searching..." dialog. Its bar counts finished probes; Escape or the title-bar button
+// cancels the search.
+class SearchProgress
+{
+public:
+    SearchProgress(QWidget *parent, const QString &model, int probes) : m_dialog(parent)
+    {
+        m_dialog.setWindowTitle(QCoreApplication::translate("zq5500fp_fcSelect", "Zentrix %1").arg(model));
+        m_dialog.setLabelText(QCoreApplication::translate("zq5500fp_fcSelect", "Searching..."));
+        m_dialog.setCancelButton(nullptr);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setRange(0, probes);
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setToolTip(QCoreApplication::translate(
+            "zq5500fp_fcSelect", "Escape stops the search and lists what was found so far."));
+        m_dialog.setWhatsThis(QCoreApplication::translate(
+            "zq5500fp_fcSelect", "The panel is asking every VISA resource whether it is a carrier of the family "
+                                 "and which function cards it holds; network carriers are asked in parallel. "
+                                 "Escape or the title-bar button stops the search: the resources that have "
+                                 "answered are listed, the others finish in the background."));
+        QObject::connect(&m_dialog, &QDialog::rejected, [this]() { cancel(); });
+        QObject::connect(&m_dialog, &QProgressDialog::canceled, [this]() { cancel(); });
+    }
+
+    // Shows the dialog and gives the window system a moment to put it on the screen before the
+    // first probe holds this thread.
+    void show()
+    {
+        m_dialog.show();
+        QWindow *window = m_dialog.windowHandle();
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::processEvents();
+        while (window && !window->isExposed() && clock.elapsed() < 100) {
+            QThread::msleep(2);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void setDone(int serialDone, int networkDone) { m_dialog.setValue(serialDone + networkDone); }
+    bool cancelled() const { return m_cancelled; }
+    // Runs the dialog until the probes on the pool have finished or the user cancels.
+    void waitFor(const QFutureWatcher<void> &watcher)
+    {
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &m_loop, &QEventLoop::quit);
+        if (!m_cancelled && !watcher.isFinished())
+            m_loop.exec();
+    }
+
+private:
+    void cancel()
+    {
+        m_cancelled = true;
+        m_loop.quit();
+    }
+
+    QProgressDialog m_dialog;
+    QEventLoop m_loop;
+    bool m_cancelled = false;
+};
+
+// Probes every resource: the network ones in parallel on the global pool, started first, and
+// the others one after another on this thread while they run, behind the progress dialog, which
+// is up from the first probe to the last. A cancelled search ends at once with the resources
+// probed so far; the probes still running finish in the background. In search order.
+QList<resourceInfo_t> probeResources(const QStringList &resources, const zq5500fp_genFC *fc,
+                                     ViSessionOwner manager, QWidget *parent)
+{
+    auto state = std::make_shared<SearchState>(resources, fc, manager.get());
+    QThreadPool::globalInstance()->setMaxThreadCount(qMin(resources.size(), 128));
+
+    SearchProgress progress(parent, fc ? fc->modelText() : QString(), resources.size());
+    int serialDone = 0;
+    int networkDone = 0;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, [&](int value) {
+        networkDone = value;
+        progress.setDone(serialDone, networkDone);
+    });
+    const auto probe = [state](ProbeRecord *record) {
+        getResourceInfo(&record->params);
+        record->done.store(true, std::memory_order_release);
+    };
+    watcher.setFuture(QtConcurrent::map(state->network, probe));
+
+    progress.show();
+    for (ProbeRecord *record : state->serial) {
+        if (progress.cancelled())
+            break;
+        getResourceInfo(&record->params);
+        record->params.probed = true;
+        record->done.store(true, std::memory_order_relaxed);
+        progress.setDone(++serialDone, networkDone);
+        QCoreApplication::processEvents();
+    }
+    progress.waitFor(watcher);
+
+    if (progress.cancelled()) {
+        // No probe starts any more; those running keep the manager open until they finish.
+        watcher.future().cancel();
+        state->manager = std::move(manager);
+    } else {
+        watcher.waitForFinished();
+    }
+
+    QList<resourceInfo_t> probed;
+    probed.reserve(resources.size());
+    for (const ProbeRecord &record : state->records) {
+        if (record.done.load(std::memory_order_acquire))
+            probed.append(record.params.info);
+    }
+    return probed;
+}
+
+// ---- Drop duplicates ----
+
+// The same LXI carrier found under two descriptors is kept once, under the first.
+QList<resourceInfo_t> withoutDuplicateCarriers(const QList<resourceInfo_t> &resources)
+{
     QList<resourceInfo_t> kept;
-    QStringList keptAddresses;
-    for (const resourceInfo_t &info : qAsConst(resources)) {
+    kept.reserve(resources.size());
+    QSet<QString> addresses;
+    addresses.reserve(resources.size());
+    for (const resourceInfo_t &info : resources) {
         if (!info.address.isEmpty()) {
-            if (keptAddresses.contains(info.address))
+            if (addresses.contains(info.address))
                 continue;
-            keptAddresses.append(info.address);
+            addresses.insert(info.address);
         }
         kept.append(info);
     }
+    return kept;
+}
 
-    std::stable_sort(kept.begin(), kept.end(), rsrcLessThan);
+// ---- Fill the tree ----
 
-    // Whether any entry from (entry, card) on holds a selectable card.
-    auto moreSelectable = [&kept](int entry, int card) {
-        for (int e = entry; e < kept.size(); ++e) {
-            const QList<ViInt32> &numbers = kept.at(e).cardNumbers;
-            for (int c = (e == entry ? card : 0); c < numbers.size(); ++c) {
-                if (numbers.at(c) != 0)
-                    return true;
-            }
+// Whether any entry from (entry, card) on holds a selectable card.
+bool moreSelectable(const QList<resourceInfo_t> &resources, int entry, int card)
+{
+    for (int e = entry; e < resources.size(); ++e) {
+        const QList<ViInt32> &numbers = resources.at(e).cardNumbers;
+        for (int c = (e == entry ? card : 0); c < numbers.size(); ++c) {
+            if (numbers.at(c) != 0)
+                return true;
         }
-        return false;
-    };
+    }
+    return false;
+}
 
+void showCardLimit(const QString &model)
+{
+    QMessageBox box(QMessageBox::Question,
+                    QStringLiteral("Zentrix ") + model
+                        + QCoreApplication::translate("zq5500fp_fcSelect", " SFP: Select Function Card"),
+                    QCoreApplication::translate("zq5500fp_fcSelect",
+                                                "Found more Function Cards than supported by this panel. "
+                                                "Only first %1 are available.\n"
+                                                "Please contact Tarvex's support if you need support for more cards.")
+                        .arg(zq5500fp_CARD_LIMIT),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.addButton(QCoreApplication::translate("zq5500fp_fcSelect", "Continue"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+} // namespace
+
+int zq5500fp_fcSelect::fillTree(const QList<resourceInfo_t> &resources)
+{
     const QString model = fc ? fc->modelText() : QString();
+    int selectable = 0;
     QTreeWidgetItem *interfaceItem = nullptr;
     QString previousResource;
-    bool limitReached = false;
-    for (int e = 0; e < kept.size() && !limitReached; ++e) {
-        const resourceInfo_t &info = kept.at(e);
+    for (int e = 0; e < resources.size(); ++e) {
+        const resourceInfo_t &info = resources.at(e);
         if (!interfaceItem || !descriptorSameInterface(previousResource, info.resource)) {
             const int colon = info.resource.indexOf(QLatin1Char(':'));
             interfaceItem = new QTreeWidgetItem(QStringList(colon < 0 ? info.resource : info.resource.left(colon)));
@@ -262,28 +463,33 @@ int zq5500fp_fcSelect::autoFind()
             cardItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
 
             // The tree offers at most the card limit; say so only when there are more.
-            if (selectable == zq5500fp_CARD_LIMIT && moreSelectable(e, i + 1)) {
-                QMessageBox box(QMessageBox::Question, QStringLiteral("Zentrix ") + model
-                                    + QStringLiteral(" SFP: Select Function Card"),
-                                QStringLiteral("Found more Function Cards than supported by this VodoZevodEvura. "
-                                               "Only first %1 are available.\n"
-                                               "Please contact Tarvex's support if you need support for more cards.")
-                                    .arg(zq5500fp_CARD_LIMIT),
-                                QMessageBox::NoButton, QApplication::activeWindow());
-                box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
-                box.exec();
+            if (selectable == zq5500fp_CARD_LIMIT && moreSelectable(resources, e, i + 1)) {
+                showCardLimit(model);
                 carrierItem->setExpanded(true);
-                limitReached = true;
-                break;
+                return selectable;
             }
         }
-        if (!limitReached && carrierSelectable > 0)
+        if (carrierSelectable > 0)
             carrierItem->setExpanded(true);
     }
+    return selectable;
+}
 
+int zq5500fp_fcSelect::autoFind()
+{
+    tree->clear();
+    ViSessionOwner manager;
+    if (viOpenDefaultRM(manager.receive()) != VI_SUCCESS)
+        return 0;
+    const QStringList found = findResources(manager.get());
+    if (found.isEmpty())
+        return 0;
+
+    QList<resourceInfo_t> resources =
+        withoutDuplicateCarriers(probeResources(found, fc, std::move(manager), this));
+    std::stable_sort(resources.begin(), resources.end(), rsrcLessThan);
+    const int selectable = fillTree(resources);
     tree->resizeColumnToContents(0);
     tree->resizeColumnToContents(1);
-    viClose(findList);
-    viClose(rm);
     return selectable;
 }

@@ -8,18 +8,115 @@
 
 #include <zq5500.h>
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QList>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
+
+#include <limits>
+#include <memory>
 
 namespace {
 
 enum class Choice { AutoFind, Demo, EnterAddress, Cancel };
 
+// An open that takes longer than this shows that the panel is connecting; a quicker one shows
+// nothing but the busy cursor.
+constexpr int ConnectingBoxDelayMs = 300;
+
 QString bufferText(const char *buffer, int size)
 {
     return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, uint(size))));
+}
+
+// What opening the card gave: its status and, when it failed, the text for it. The text is
+// taken on the thread that opened, right after the open, because the driver keeps the details
+// of a failure for the thread on which it happened.
+struct OpenOutcome
+{
+    ViStatus status = VI_ERROR_INV_RSRC_NAME;
+    QString errorText;
+};
+
+OpenOutcome openCard(zq5500fp_genFC *fc, const QString &descriptor, ViInt16 *fcNumbers, ViSession *session)
+{
+    OpenOutcome outcome;
+    // A descriptor that Latin-1 cannot carry would reach the driver altered, so it is refused as
+    // an invalid resource name instead.
+    const QByteArray latin1 = descriptor.toLatin1();
+    if (QString::fromLatin1(latin1) == descriptor)
+        outcome.status = fc->open(latin1.constData(), fcNumbers, 1, 1, session);
+    if (outcome.status == VI_SUCCESS)
+        return outcome;
+    outcome.errorText = fc->errorText(outcome.status);
+    if (outcome.errorText.isEmpty()) {
+        char buffer[zq5500_ERROR_MESSAGE_BUFLEN] = {};
+        zq5500_errorMessage(outcome.status, buffer);
+        outcome.errorText = bufferText(buffer, int(sizeof buffer));
+    }
+    return outcome;
+}
+
+// The small modal box shown while a slow open runs. An open cannot be interrupted, so neither
+// Escape nor the title-bar button closes it; it goes when the open returns.
+class ConnectingBox : public QProgressDialog
+{
+public:
+    ConnectingBox(const QString &title, const QString &descriptor)
+    {
+        setWindowTitle(title);
+        setWindowIcon(zq5500fp_windowIcon());
+        setLabelText(zq5500fp_fcSelect::tr("Connecting to %1...").arg(descriptor));
+        setCancelButton(nullptr);
+        setRange(0, 0);
+        setMinimumDuration(std::numeric_limits<int>::max()); // shown by the caller's timer only
+        setWindowModality(Qt::ApplicationModal);
+        setToolTip(zq5500fp_fcSelect::tr("The panel is opening the card; this can take as long as the network needs."));
+        setWhatsThis(zq5500fp_fcSelect::tr("The panel is opening a session on the card at this descriptor. "
+                                           "The box closes by itself when the card answers or the open fails."));
+    }
+
+protected:
+    void reject() override {}
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+};
+
+// Shows the busy cursor for as long as it lives.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// Opens the card on a thread of its own while this thread keeps the window system answered:
+// the busy cursor at once, the connecting box when the open takes longer than a moment.
+OpenOutcome openWhileShowing(const QString &title, zq5500fp_genFC *fc, const QString &descriptor, ViInt16 *fcNumbers,
+                             ViSession *session)
+{
+    const BusyCursor busy;
+    OpenOutcome outcome;
+    const std::unique_ptr<QThread> opener(
+        QThread::create([&]() { outcome = openCard(fc, descriptor, fcNumbers, session); }));
+    QEventLoop loop;
+    QObject::connect(opener.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    ConnectingBox box(title, descriptor);
+    QTimer delay;
+    delay.setSingleShot(true);
+    QObject::connect(&delay, &QTimer::timeout, &box, &QWidget::show);
+    delay.start(ConnectingBoxDelayMs);
+    opener->start();
+    loop.exec();
+    opener->wait();
+    return outcome;
 }
 
 // The entries of the address dialog are valid when every row in use has a descriptor and a card
@@ -129,24 +226,13 @@ int zq5500fp_fcSelect::connectFC()
             return 1;
         }
 
-        // Open the card. A descriptor that Latin-1 cannot carry would reach the driver altered,
-        // so it is refused as an invalid resource name instead.
-        const QByteArray latin1 = descriptor.toLatin1();
-        ViStatus status = VI_ERROR_INV_RSRC_NAME;
-        if (QString::fromLatin1(latin1) == descriptor)
-            status = fc->open(latin1.constData(), fcNumber, 1, 1, &session);
-        if (status == VI_SUCCESS)
+        const OpenOutcome opened = openWhileShowing(title, fc, descriptor, fcNumber, &session);
+        if (opened.status == VI_SUCCESS)
             return 1;
 
-        QString errorText = fc->errorText(status);
-        if (errorText.isEmpty()) {
-            char buffer[zq5500_ERROR_MESSAGE_BUFLEN] = {};
-            zq5500_errorMessage(status, buffer);
-            errorText = bufferText(buffer, int(sizeof buffer));
-        }
         const QString message = fcCount > 1
-            ? tr("At least one selected %1 Function Card is unavailable.\nError: %2").arg(model, errorText)
-            : tr("Selected %1 Function Card is unavailable.\nError: %2").arg(model, errorText);
+            ? tr("At least one selected %1 Function Card is unavailable.\nError: %2").arg(model, opened.errorText)
+            : tr("Selected %1 Function Card is unavailable.\nError: %2").arg(model, opened.errorText);
         QMessageBox failure(QMessageBox::Question, title, message, QMessageBox::NoButton, this);
         QPushButton *const tryAgain = failure.addButton(tr("Try Again"), QMessageBox::ActionRole);
         failure.addButton(tr("Cancel"), QMessageBox::ActionRole);

@@ -2,6 +2,7 @@
 
 #include "zq5500fp_app_util.h"
 #include "zq5500fp_fc.h"
+#include "zq5500fp_fc_storedfile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -62,81 +64,6 @@ QString zq5500fp_storedDescriptorsPath()
     return QDir::toNativeSeparators(QDir(base).filePath(QStringLiteral("Tarvex/DefaultInstrDescr.ini")));
 }
 
-// Whether the INI reader would make an object of a value of the file from its serialised form
-// ("@Variant(...)" or "@DateTime(...)"). No panel writes such values; in a corrupt file they can
-// claim more memory than there is, and the reader then fails in ways its caller cannot catch. So
-// such a file is not given to the reader at all: it reads as the defaults and is not written.
-// The escapes of the whole text are decoded as the reader decodes those of a value, so that an
-// escaped form is found too; the text outside the values only makes the test stricter.
-static int digitValue(char c, int base)
-{
-    int value = 99;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
-    return value < base ? value : -1;
-}
-
-static bool holdsSerialisedValues(const QString &iniPath)
-{
-    QFile file(iniPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false; // missing or unreadable: the reader finds nothing either
-    const QByteArray text = file.readAll();
-    QString decoded;
-    decoded.reserve(text.size());
-    const int n = text.size();
-    for (int i = 0; i < n;) {
-        const char c = text.at(i++);
-        if (c == '"')
-            continue; // quotes only delimit
-        if (c != '\\') {
-            decoded += QLatin1Char(c);
-            continue;
-        }
-        if (i >= n)
-            break;
-        const char e = text.at(i++);
-        switch (e) {
-        case 'a': decoded += QLatin1Char('\a'); break;
-        case 'b': decoded += QLatin1Char('\b'); break;
-        case 'f': decoded += QLatin1Char('\f'); break;
-        case 'n': decoded += QLatin1Char('\n'); break;
-        case 'r': decoded += QLatin1Char('\r'); break;
-        case 't': decoded += QLatin1Char('\t'); break;
-        case 'v': decoded += QLatin1Char('\v'); break;
-        case '"':
-        case '?':
-        case '\'':
-        case '\\':
-            decoded += QLatin1Char(e);
-            break;
-        case '\n':
-        case '\r':
-            // A continued line: the line end is dropped.
-            if (i < n && (text.at(i) == '\n' || text.at(i) == '\r') && text.at(i) != e)
-                ++i;
-            break;
-        default: {
-            // Hexadecimal ("\x" and at least one digit) or octal digits, as many as follow; the
-            // character is their low 16 bits. Any other escaped character is dropped.
-            const int base = e == 'x' ? 16 : digitValue(e, 8) >= 0 ? 8 : 0;
-            if (base == 0 || (base == 16 && (i >= n || digitValue(text.at(i), 16) < 0)))
-                break;
-            quint32 value = base == 8 ? quint32(digitValue(e, 8)) : 0;
-            while (i < n && digitValue(text.at(i), base) >= 0)
-                value = value * quint32(base) + quint32(digitValue(text.at(i++), base));
-            decoded += QChar(ushort(value & 0xFFFF));
-            break;
-        }
-        }
-    }
-    return decoded.contains(QLatin1String("@Variant(")) || decoded.contains(QLatin1String("@DateTime("));
-}
-
 // The rows as value(key, fallback) gives them, cut to the ranges of the boxes.
 template <typename Value>
 static zq5500fp_storedDescriptors readRows(int rowCount, const Value &value)
@@ -160,12 +87,100 @@ static zq5500fp_storedDescriptors readRows(int rowCount, const Value &value)
     return stored;
 }
 
+namespace {
+
+// A private copy of an INI text, in a folder of its own that only this user can open, for the
+// settings class to read and write: it never sees the stored-descriptor file itself, so it
+// neither follows a link there nor reads more than was checked.
+class SettingsCopy
+{
+public:
+    explicit SettingsCopy(const QByteArray &content)
+    {
+        if (!m_folder.isValid())
+            return;
+        QFile file(path());
+        m_valid = file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    }
+
+    bool isValid() const { return m_valid; }
+    QString path() const { return m_folder.filePath(QStringLiteral("DefaultInstrDescr.ini")); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_valid = false;
+};
+
+// What the settings class may be given of the file: its text with every serialised value made
+// empty, or nothing when it is missing, refused or unreadable.
+QByteArray readableContent(const zq5500fp_storedFile &file)
+{
+    return file.state == zq5500fp_storedFile::Read ? zq5500fp_withoutSerialisedValues(file.content) : QByteArray();
+}
+
+// Writes values into the section group of the file at iniPath, keeping every other entry. False
+// with *error set when the file is not written.
+bool storeValues(const QString &iniPath, const QString &group, const QList<QPair<QString, QVariant>> &values,
+                 QString *error)
+{
+    const QString shown = QDir::toNativeSeparators(iniPath);
+    const zq5500fp_storedFile file = zq5500fp_readStoredFile(iniPath);
+    if (file.state == zq5500fp_storedFile::Unreadable) {
+        // Its other entries cannot be kept: it is left as it is.
+        *error = QStringLiteral("%1 cannot be read (%2)").arg(shown, file.reason);
+        return false;
+    }
+    const QByteArray base = readableContent(file);
+    const SettingsCopy copy(base);
+    if (!copy.isValid()) {
+        *error = QStringLiteral("no temporary file for %1").arg(shown);
+        return false;
+    }
+    {
+        QSettings settings(copy.path(), QSettings::IniFormat);
+        settings.beginGroup(group);
+        for (const auto &value : values)
+            settings.setValue(value.first, value.second);
+        settings.endGroup();
+        settings.sync();
+        // A format error is the old text's: what could be read of it is kept, the rest dropped.
+        if (settings.status() == QSettings::AccessError) {
+            *error = QStringLiteral("the entries for %1 cannot be formed").arg(shown);
+            return false;
+        }
+    }
+    zq5500fp_storedFile written = zq5500fp_readStoredFile(copy.path());
+    // The settings class reads a file that begins with a UTF-8 byte-order mark as UTF-8 and
+    // writes it back in UTF-8 without the mark, which the next run would read as Latin-1: the
+    // mark is kept, so the file reads back as it was written.
+    const QByteArray mark("\xEF\xBB\xBF");
+    if (base.startsWith(mark) && !written.content.startsWith(mark))
+        written.content.prepend(mark);
+    if (written.state != zq5500fp_storedFile::Read || written.content.size() > zq5500fp_STORED_FILE_LIMIT) {
+        // A file that would not be read again is not written.
+        *error = QStringLiteral("the entries for %1 would exceed %2 bytes").arg(shown).arg(zq5500fp_STORED_FILE_LIMIT);
+        return false;
+    }
+    return zq5500fp_replaceFile(iniPath, written.content, error);
+}
+
+} // namespace
+
 zq5500fp_storedDescriptors zq5500fp_readStoredDescriptors(const QString &iniPath, const QString &group, int rows)
 {
     const int rowCount = qBound(0, rows, zq5500fp_storedDescriptors::RowCount);
-    if (holdsSerialisedValues(iniPath))
-        return readRows(rowCount, [](const QString &, const QVariant &fallback) { return fallback; });
-    QSettings settings(iniPath, QSettings::IniFormat);
+    auto defaults = [](const QString &, const QVariant &fallback) { return fallback; };
+
+    const zq5500fp_storedFile file = zq5500fp_readStoredFile(iniPath);
+    if (file.state == zq5500fp_storedFile::Refused || file.state == zq5500fp_storedFile::Unreadable)
+        qWarning("%s is not read: %s", qPrintable(QDir::toNativeSeparators(iniPath)), qPrintable(file.reason));
+    const QByteArray content = readableContent(file);
+    if (content.isEmpty())
+        return readRows(rowCount, defaults);
+    const SettingsCopy copy(content);
+    if (!copy.isValid())
+        return readRows(rowCount, defaults);
+    QSettings settings(copy.path(), QSettings::IniFormat);
     settings.beginGroup(group);
     return readRows(rowCount, [&settings](const QString &key, const QVariant &fallback) {
         return settings.value(key, fallback);
@@ -311,15 +326,10 @@ void zq5500fp_fcEnterAddress::saveDescriptors(QStringList *descriptors, QList<in
     }
     values.append({QStringLiteral("FC_Count"), inUse});
 
-    // Writing reads the rest of the file first; one that holds serialised values is left as it is
-    // (the entries are used, only not remembered).
-    if (!holdsSerialisedValues(iniPath)) {
-        QSettings settings(iniPath, QSettings::IniFormat);
-        settings.beginGroup(group);
-        for (const auto &value : qAsConst(values))
-            settings.setValue(value.first, value.second);
-        settings.endGroup();
-    }
+    // A file that cannot be written leaves the entries in use, only not remembered.
+    QString error;
+    if (!storeValues(iniPath, group, values, &error))
+        qWarning("The entered descriptors are not remembered: %s", qPrintable(error));
 
     if (descriptors)
         *descriptors = descriptorList;

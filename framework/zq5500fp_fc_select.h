@@ -13,6 +13,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class zq5500fp_genFC;
+struct resourceInfo_t;
 
 class zq5500fp_fcSelect : public QDialog
 {
@@ -50,6 +51,11 @@ public:
     ViInt32 fcCount;
     ViSession session;
     zq5500fp_genFC *fc;
+
+private:
+    // Builds the tree from the probed resources in sorted order and returns the number of
+    // selectable cards; stops at the card limit, saying so when there are more.
+    int fillTree(const QList<resourceInfo_t> &resources);
 };
 
 #endif // FRAMEWORK_ZQ5500FP_FC_SELECT_H

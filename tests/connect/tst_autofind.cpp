@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
@@ -44,6 +45,8 @@ private slots:
     void noCard();
     void openFailuresAndDelays();
     void progressWhileProbingNetwork();
+    void progressFromFirstSerialProbe();
+    void cancelEndsTheWait();
     void threadCountFollowsResources_data();
     void threadCountFollowsResources();
     void slotCountBeyondRecord();
@@ -54,6 +57,8 @@ private slots:
     void networkTestIsCaseBlind();
     void correctedCarrierModel_data();
     void correctedCarrierModel();
+    void gpibVxiBoards();
+    void boardlessTcpipByAddress();
 };
 
 static bool load(const QByteArray &json)
@@ -127,6 +132,8 @@ void tst_autofind::init()
 
 void tst_autofind::cleanup()
 {
+    // Probes a cancelled search left running finish first.
+    QThreadPool::globalInstance()->waitForDone();
     // Every manager, find list, session and carrier record of the search was released.
     QCOMPARE(zqsim::openSessionCount(), 0);
     QCOMPARE(zqsim::carrierInfoCount(), 0);
@@ -350,15 +357,102 @@ void tst_autofind::progressWhileProbingNetwork()
     watch.stop();
 
     QVERIFY2(sight.at >= 0, "no progress dialog was seen");
-    // The serial resource is probed before the dialog appears.
-    QVERIFY2(sight.at >= 150, qPrintable(QString::number(sight.at)));
-    QVERIFY(total >= 550);
+    QVERIFY(total >= 400); // the search waited for the network probe
     QCOMPARE(sight.title, QStringLiteral("Zentrix 7260"));
     QCOMPARE(sight.label, QStringLiteral("Searching..."));
     QVERIFY(sight.modal);
     QVERIFY(!sight.cancelShown);
     QCOMPARE(sight.parent, &dialog);
     QVERIFY(!QApplication::activeModalWidget()); // it closed itself
+}
+
+// A card description that notes, at each probe of a carrier on the GUI thread, whether the
+// search's progress dialog was up.
+class SightCard : public zqtest_card
+{
+public:
+    bool isSupported(ViUInt16 hardwareCode) const override
+    {
+        if (QThread::currentThread() == qApp->thread()) {
+            auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            sights.append(progress && progress->isVisible() ? progress->labelText() : QStringLiteral("none"));
+        }
+        return zqtest_card::isSupported(hardwareCode);
+    }
+
+    mutable QStringList sights;
+};
+
+void tst_autofind::progressFromFirstSerialProbe()
+{
+    // VXI carriers only: each is probed on the GUI thread, the first one as soon as the search
+    // begins; the dialog is up at every one of them.
+    QVERIFY(load(systemText({
+        vxiCarrier("VXI0::1::INSTR", 1, 5500, {"0xC61E"}),
+        vxiCarrier("VXI0::2::INSTR", 2, 5500, {"0xC41C"}),
+        plainResource("ASRL1::INSTR"),
+        vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"}),
+    })));
+    SightCard card;
+    zq5500fp_fcSelect dialog(&card, false);
+    QCOMPARE(dialog.autoFind(), 2);
+    QCOMPARE(card.sights, QStringList({"Searching...", "Searching...", "Searching..."}));
+    QVERIFY(!QApplication::activeModalWidget()); // closed at the end
+}
+
+void tst_autofind::cancelEndsTheWait()
+{
+    // A VXI carrier that answers at once beside network carriers that take 2 s each, more than
+    // the pool has threads for.
+    const int networkCarriers = 200;
+    const double networkOpenMs = 2000;
+    QJsonArray resources{vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"})};
+    for (int i = 0; i < networkCarriers; ++i) {
+        const QString address = QStringLiteral("10.0.%1.%2").arg(i / 200).arg(i % 200 + 1);
+        resources.append(withOpen(lxiCarrier(QStringLiteral("TCPIP0::%1::inst0::INSTR").arg(address), address, 5560,
+                                             {"0xC61E"}),
+                                  networkOpenMs));
+    }
+    QVERIFY(load(systemText(resources, 1.0)));
+    zqtest_card card;
+    zq5500fp_fcSelect dialog(&card, false);
+
+    // Escape once the VXI carrier is probed and a network probe is under way.
+    bool escaped = false;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, [&]() {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (escaped || !progress || !progress->isVisible() || progress->value() < 1 || zqsim::callCount("viOpen") < 2)
+            return;
+        escaped = true;
+        QTest::keyClick(progress, Qt::Key_Escape);
+    });
+    watch.start();
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(dialog.autoFind(), 1);
+    const qint64 waited = clock.elapsed();
+    watch.stop();
+    QVERIFY(escaped);
+    // It did not wait for any network probe: what was found is the VXI carrier alone.
+    QVERIFY2(waited < qint64(networkOpenMs), qPrintable(QString::number(waited)));
+    QCOMPARE(treeLines(dialog.tree), QStringList({
+        "VXI0||enabled|open",
+        "  Slot 3 - 5500 MB||enabled|open",
+        "    FC 1|7260|selectable,enabled|1|VXI0::3::INSTR",
+    }));
+    QCOMPARE(dialog.descriptor, QStringLiteral("VXI0::3::INSTR"));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // The probes still running keep the resource manager; the last one to finish closes it, and
+    // no probe starts after the cancel.
+    QVERIFY(zqsim::openSessionCount() > 0);
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(zqsim::openSessionCount(), 0);
+    QCOMPARE(zqsim::carrierInfoCount(), 0);
+    QVERIFY2(zqsim::callCount("viOpen") <= 1 + QThreadPool::globalInstance()->maxThreadCount(),
+             qPrintable(QString::number(zqsim::callCount("viOpen"))));
 }
 
 void tst_autofind::threadCountFollowsResources_data()
@@ -419,7 +513,7 @@ void tst_autofind::cardLimit()
     QCOMPARE(answerer.seen.size(), 1);
     const BoxAnswerer::Seen &box = answerer.seen.first();
     QCOMPARE(box.title, QStringLiteral("Zentrix 7260 SFP: Select Function Card"));
-    QCOMPARE(box.text, QStringLiteral("Found more Function Cards than supported by this VodoZevodEvura. Only first 256 are "
+    QCOMPARE(box.text, QStringLiteral("Found more Function Cards than supported by this panel. Only first 256 are "
                                       "available.\nPlease contact Tarvex's support if you need support for more cards."));
     QCOMPARE(box.buttons, QStringList("Continue"));
 
@@ -532,6 +626,54 @@ void tst_autofind::correctedCarrierModel()
     const QStringList lines = treeLines(dialog.tree);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(1), row + "||enabled|open");
+}
+
+void tst_autofind::gpibVxiBoards()
+{
+    // A board left out is board 0, and boards follow one another by number.
+    QVERIFY(load(systemText({
+        vxiCarrier("GPIB-VXI10::1::INSTR", 1, 5500, {"0xC61E"}),
+        vxiCarrier("GPIB-VXI::1::INSTR", 2, 5500, {"0xC61E"}),
+        vxiCarrier("GPIB-VXI2::1::INSTR", 3, 5500, {"0xC61E"}),
+        vxiCarrier("GPIB-VXI0::2::INSTR", 4, 5500, {"0xC61E"}),
+    })));
+    zqtest_card card;
+    zq5500fp_fcSelect dialog(&card, false);
+    QCOMPARE(dialog.autoFind(), 4);
+    QCOMPARE(treeLines(dialog.tree), QStringList({
+        "GPIB-VXI||enabled|open",
+        "  Slot 2 - 5500 MB||enabled|open",
+        "    FC 1|7260|selectable,enabled|1|GPIB-VXI::1::INSTR",
+        "  Slot 4 - 5500 MB||enabled|open",
+        "    FC 1|7260|selectable,enabled|1|GPIB-VXI0::2::INSTR",
+        "GPIB-VXI2||enabled|open",
+        "  Slot 3 - 5500 MB||enabled|open",
+        "    FC 1|7260|selectable,enabled|1|GPIB-VXI2::1::INSTR",
+        "GPIB-VXI10||enabled|open",
+        "  Slot 1 - 5500 MB||enabled|open",
+        "    FC 1|7260|selectable,enabled|1|GPIB-VXI10::1::INSTR",
+    }));
+}
+
+void tst_autofind::boardlessTcpipByAddress()
+{
+    QVERIFY(load(systemText({
+        lxiCarrier("TCPIP::10.0.0.9::INSTR", "10.0.0.9", 5560, {"0xC61E"}),
+        lxiCarrier("TCPIP0::10.0.0.10::inst0::INSTR", "10.0.0.10", 5560, {"0xC61E"}),
+        lxiCarrier("TCPIP0::10.0.0.1::inst0::INSTR", "10.0.0.1", 5560, {"0xC61E"}),
+    })));
+    zqtest_card card;
+    zq5500fp_fcSelect dialog(&card, false);
+    QCOMPARE(dialog.autoFind(), 3);
+    QCOMPARE(treeLines(dialog.tree), QStringList({
+        "TCPIP0||enabled|open",
+        "  10.0.0.1 - 5560 LXI||enabled|open",
+        "    FC 1|7260|selectable,enabled|1|TCPIP0::10.0.0.1::inst0::INSTR",
+        "  10.0.0.9 - 5560 LXI||enabled|open",
+        "    FC 1|7260|selectable,enabled|1|TCPIP::10.0.0.9::INSTR",
+        "  10.0.0.10 - 5560 LXI||enabled|open",
+        "    FC 1|7260|selectable,enabled|1|TCPIP0::10.0.0.10::inst0::INSTR",
+    }));
 }
 
 ZQ_TEST_MAIN(tst_autofind)

@@ -44,12 +44,18 @@ void tst_descriptororder::lessThan_data()
         << "TCPIP0::myhost::INSTR" << "TCPIP0::0.0.0.0::INSTR" << Equivalent;
     QTest::newRow("host name before any address")
         << "TCPIP0::myhost::INSTR" << "TCPIP0::0.0.0.1::INSTR" << Before;
-    QTest::newRow("no board number: addresses not read")
-        << "TCPIP::192.168.2.100::INSTR" << "TCPIP::10.0.0.1::INSTR" << Equivalent;
-    QTest::newRow("no board number equals board 0 at 0.0.0.0")
-        << "TCPIP::192.168.2.100::INSTR" << "TCPIP0::0.0.0.0::INSTR" << Equivalent;
-    QTest::newRow("no board number before a numbered address")
-        << "TCPIP::192.168.2.100::INSTR" << "TCPIP0::0.0.0.1::INSTR" << Before;
+    QTest::newRow("no board number: ordered by address")
+        << "TCPIP::192.168.2.100::INSTR" << "TCPIP::10.0.0.1::INSTR" << After;
+    QTest::newRow("no board number: after a lower address of board 0")
+        << "TCPIP::10.0.0.9::INSTR" << "TCPIP0::10.0.0.1::inst0::INSTR" << After;
+    QTest::newRow("no board number: before a higher address of board 0")
+        << "TCPIP::10.0.0.9::INSTR" << "TCPIP0::10.0.0.10::INSTR" << Before;
+    QTest::newRow("no board number equals board 0 at the same address")
+        << "TCPIP::192.168.2.100::INSTR" << "tcpip0::192.168.2.100::inst0::INSTR" << Equivalent;
+    QTest::newRow("no board number, host name reads as four zeros")
+        << "TCPIP::daq-rack-1::INSTR" << "TCPIP0::0.0.0.0::INSTR" << Equivalent;
+    QTest::newRow("no board number before board 1")
+        << "TCPIP::192.168.2.100::INSTR" << "TCPIP1::0.0.0.1::INSTR" << Before;
     QTest::newRow("LAN device name not compared")
         << "TCPIP0::192.168.2.60::inst0::INSTR" << "TCPIP0::192.168.2.60::INSTR" << Equivalent;
     QTest::newRow("partial address")
@@ -68,6 +74,15 @@ void tst_descriptororder::lessThan_data()
     QTest::newRow("GPIB: board decides") << "GPIB1::3::INSTR" << "GPIB0::20::INSTR" << After;
     QTest::newRow("GPIB-VXI kept apart from GPIB")
         << "GPIB0::20::INSTR" << "GPIB-VXI0::3::INSTR" << Before;
+    QTest::newRow("GPIB-VXI kept apart from GPIB, no board numbers")
+        << "GPIB::20::INSTR" << "GPIB-VXI::3::INSTR" << Before;
+    QTest::newRow("GPIB-VXI: no board number is board 0")
+        << "GPIB-VXI::1::INSTR" << "GPIB-VXI0::2::INSTR" << Equivalent;
+    QTest::newRow("GPIB-VXI: board as number") << "GPIB-VXI2::1::INSTR" << "GPIB-VXI10::1::INSTR" << Before;
+    QTest::newRow("GPIB-VXI: logical address not compared")
+        << "GPIB-VXI1::200::INSTR" << "gpib-vxi1::3::INSTR" << Equivalent;
+    QTest::newRow("GPIB-VXI: a later board after GPIB's boards")
+        << "GPIB-VXI0::1::INSTR" << "GPIB7::1::INSTR" << After;
     QTest::newRow("ASRL by port") << "ASRL2::INSTR" << "ASRL10::INSTR" << Before;
     QTest::newRow("PXI: device not compared") << "PXI0::14::INSTR" << "PXI0::3::INSTR" << Equivalent;
     QTest::newRow("SOCKET by board") << "SOCKET0::1::INSTR" << "SOCKET1::0::INSTR" << Before;
@@ -127,6 +142,9 @@ void tst_descriptororder::sameInterface_data()
     QTest::newRow("case of the keyword") << "tcpip0::1.2.3.4::INSTR" << "TCPIP0::1.2.3.4::INSTR" << true;
     QTest::newRow("GPIB and GPIB-VXI") << "GPIB0::1::INSTR" << "GPIB-VXI0::1::INSTR" << false;
     QTest::newRow("GPIB-VXI boards") << "GPIB-VXI0::1::INSTR" << "GPIB-VXI1::1::INSTR" << false;
+    QTest::newRow("GPIB-VXI board 0 written or not") << "GPIB-VXI::1::INSTR" << "GPIB-VXI0::2::INSTR" << true;
+    QTest::newRow("GPIB-VXI case of the keyword") << "gpib-vxi2::1::INSTR" << "GPIB-VXI2::9::INSTR" << true;
+    QTest::newRow("GPIB-VXI2 and GPIB-VXI20") << "GPIB-VXI2::1::INSTR" << "GPIB-VXI20::1::INSTR" << false;
     QTest::newRow("other interfaces") << "VXI0::1::INSTR" << "PXI0::1::INSTR" << false;
     QTest::newRow("empty") << "" << "" << true;
     QTest::newRow("no colon") << "ASRL1" << "ASRL1::INSTR" << true;
@@ -166,8 +184,9 @@ static std::vector<Sample> realDescriptors(QRandomGenerator &random)
         add(QStringLiteral("GPIB"), pick(2), QStringLiteral("::%1::INSTR").arg(pick(31)), true);
     for (int i = 0; i < 4; ++i)
         add(QStringLiteral("GPIB"), pick(2), QStringLiteral("::%1::%2::INSTR").arg(pick(31)).arg(96 + pick(31)), true);
+    const int gpibVxiBoards[] = {0, 0, 1, 2, 10};
     for (int i = 0; i < 8; ++i)
-        add(QStringLiteral("GPIB-VXI"), pick(2), QStringLiteral("::%1::INSTR").arg(pick(256)), false);
+        add(QStringLiteral("GPIB-VXI"), gpibVxiBoards[pick(5)], QStringLiteral("::%1::INSTR").arg(pick(256)), true);
     for (int i = 0; i < 6; ++i)
         add(QStringLiteral("ASRL"), 1 + pick(12), QStringLiteral("::INSTR"), false);
     for (int i = 0; i < 16; ++i) {
@@ -191,6 +210,20 @@ static std::vector<Sample> realDescriptors(QRandomGenerator &random)
     return samples;
 }
 
+// "GPIB-VXI10" as "GPIB-VXI" and 10.
+static QString keywordOf(const QString &board)
+{
+    int end = board.size();
+    while (end > 0 && board.at(end - 1).isDigit())
+        --end;
+    return board.left(end);
+}
+
+static int boardOf(const QString &board)
+{
+    return board.mid(keywordOf(board).size()).toInt();
+}
+
 void tst_descriptororder::sortKeepsInterfacesTogether()
 {
     QRandomGenerator random(20260214);
@@ -209,6 +242,9 @@ void tst_descriptororder::sortKeepsInterfacesTogether()
                          qPrintable(previous.descriptor + " before " + s.descriptor));
                 // The tree opens a new node exactly where the interface board changes.
                 QCOMPARE(descriptorSameInterface(previous.descriptor, s.descriptor), previous.board == s.board);
+                // The boards of one interface follow one another by number.
+                if (keywordOf(previous.board) == keywordOf(s.board))
+                    QVERIFY2(boardOf(previous.board) <= boardOf(s.board), qPrintable(previous.board + " before " + s.board));
                 if (previous.board != s.board)
                     finished.insert(previous.board);
             }

@@ -1,5 +1,6 @@
 // The descriptor entry dialog and the stored-descriptor file behind it.
 #include "zq5500fp_fc_enteraddress.h"
+#include "zq5500fp_fc_storedfile.h"
 
 #include "boxanswerer.h"
 #include "zqcheck.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 static const QString defaultDescriptor = QStringLiteral("TCPIP::192.168.2.100::INSTR");
 
@@ -42,6 +48,15 @@ private slots:
     void badFile();
     void unwritableFolder();
     void valueWithCommas();
+    void serialisedValues_data();
+    void serialisedValues();
+    void typedMarkersComeBack_data();
+    void typedMarkersComeBack();
+    void byteOrderMarkKept();
+    void sizeLimit_data();
+    void sizeLimit();
+    void hostileFile_data();
+    void hostileFile();
 
 private:
     QString iniFile() const { return m_dir->path() + QStringLiteral("/Tarvex/DefaultInstrDescr.ini"); }
@@ -134,6 +149,27 @@ static QStringList items(const QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         texts.append(box->itemText(i));
     return texts;
+}
+
+// In a child process, with ALLUSERSPROFILE naming the base folder: loads the file, prints what
+// the row shows, saves an entry and loads again. A file that hangs or crashes the reader ends
+// the child, not the test.
+ZQ_CHILD_SCENARIO(loadSaveLoad)
+{
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    std::printf("loaded %s|%d\n", qPrintable(items(dialog.rows[0]->descriptorBox).join(QLatin1Char(';'))),
+                dialog.rows[0]->fcNumberBox->currentIndex());
+    dialog.rows[0]->descriptorBox->setEditText(QStringLiteral("VXI0::3::INSTR"));
+    dialog.rows[0]->fcNumberBox->setCurrentIndex(2);
+    QStringList descriptors;
+    QList<int> numbers;
+    dialog.saveDescriptors(&descriptors, &numbers);
+    std::printf("saved %s|%d\n", qPrintable(descriptors.join(QLatin1Char(';'))), numbers.value(0, -1));
+    dialog.loadDescriptors();
+    std::printf("again %s|%d\n", qPrintable(items(dialog.rows[0]->descriptorBox).join(QLatin1Char(';'))),
+                dialog.rows[0]->fcNumberBox->currentIndex());
 }
 
 void tst_enteraddress::firstRun()
@@ -480,6 +516,224 @@ void tst_enteraddress::valueWithCommas()
     zq5500fp_fcEnterAddress edited(&card);
     edited.loadDescriptors();
     QCOMPARE(edited.rows[0]->descriptorBox->currentText(), QStringLiteral("VXI0::1::INSTR, VXI0::2::INSTR"));
+}
+
+// A value is rebuilt as a serialised object only when it begins with "@Variant(" or "@DateTime("
+// as the reader decodes it: only such a value reads as empty; every other entry of the file, in
+// every section, is read and kept.
+void tst_enteraddress::serialisedValues_data()
+{
+    QTest::addColumn<QByteArray>("value"); // the text after "1.2.Descriptor="
+    QTest::addColumn<QString>("second");   // what the row offers second; empty: nothing
+    QTest::addColumn<bool>("marked");      // the file begins with a UTF-8 byte-order mark
+
+    const QByteArray beyondMemory = "@Variant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)";
+    QTest::newRow("markers inside a descriptor")
+        << QByteArray("VXI0::2::INSTR @Variant(x) @DateTime(y)") << "VXI0::2::INSTR @Variant(x) @DateTime(y)" << false;
+    QTest::newRow("escaped marker inside a descriptor")
+        << QByteArray("VXI0::2::INSTR\\x40Variant(\\0)") << QStringLiteral("VXI0::2::INSTR@Variant(") + QChar(0) + ')' << false;
+    QTest::newRow("a value beginning with a marker") << beyondMemory << QString() << false;
+    QTest::newRow("date and time") << QByteArray("@DateTime(\\0\\0\\0\\x10)") << QString() << false;
+    QTest::newRow("after blanks") << QByteArray("   ") + beyondMemory << QString() << false;
+    QTest::newRow("quoted") << QByteArray("\"") + beyondMemory + "\"" << QString() << false;
+    QTest::newRow("quoted with a blank first") << QByteArray("\" @Variant(x)\"") << " @Variant(x)" << false;
+    QTest::newRow("escaped and continued")
+        << QByteArray("\"\\x40Var\\\niant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)\"") << QString() << false;
+    QTest::newRow("octal escape") << QByteArray("\\100Variant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)") << QString() << false;
+    QTest::newRow("one item of a list") << QByteArray("VXI0::2::INSTR, ") + beyondMemory << QString() << false;
+    QTest::newRow("a quoted comma keeps one text")
+        << QByteArray("\"VXI0::2::INSTR, @Variant(x)\"") << "VXI0::2::INSTR, @Variant(x)" << false;
+    QTest::newRow("a doubled @ is a plain @") << QByteArray("@@Variant(x)") << "@Variant(x)" << false;
+    QTest::newRow("in a comment after the value")
+        << QByteArray("VXI0::2::INSTR ;") + beyondMemory << "VXI0::2::INSTR" << false;
+    // A file that begins with a byte-order mark has its values read as UTF-8, and a mark at the
+    // start of a value is dropped; elsewhere the mark is three characters of the text.
+    QTest::newRow("after a byte-order mark") << QByteArray("\xEF\xBB\xBF") + beyondMemory << QString() << true;
+    QTest::newRow("after a byte-order mark, in a file without one")
+        << QByteArray("\xEF\xBB\xBF@Variant(x)") << QString::fromLatin1("\xEF\xBB\xBF@Variant(x)") << false;
+}
+
+void tst_enteraddress::serialisedValues()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, second);
+    QFETCH(bool, marked);
+    const QByteArray beyondMemory = "@Variant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)";
+    QVERIFY(writeIni(QByteArray(marked ? "\xEF\xBB\xBF" : "") + "[5860]\n1.1.Descriptor=" + beyondMemory
+                     + "\n1.2.Descriptor=VXI0::7::INSTR\nFC_Count=3\n"
+                       "[7260]\n1.1.Descriptor=VXI0::1::INSTR\n1.2.Descriptor=" + value + "\n"
+                       "1.3.Descriptor=VXI0::3::INSTR\n1.FC_Number=4\n"));
+
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QStringList expected{"VXI0::1::INSTR"};
+    if (!second.isEmpty())
+        expected << second;
+    expected << "VXI0::3::INSTR";
+    QCOMPARE(items(dialog.rows[0]->descriptorBox), expected);
+    QCOMPARE(dialog.rows[0]->fcNumberBox->currentIndex(), 4);
+
+    // Saved, the file keeps every other entry and holds no serialised value any more.
+    QVERIFY(fillRow(dialog.rows[0], QStringLiteral("VXI0::9::INSTR"), 1));
+    dialog.saveDescriptors(nullptr, nullptr);
+    QFile file(iniFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QCOMPARE(zq5500fp_withoutSerialisedValues(saved), saved);
+    QCOMPARE(storedValue("5860/1.2.Descriptor"), QStringLiteral("VXI0::7::INSTR"));
+    QCOMPARE(storedValue("5860/FC_Count"), QStringLiteral("3"));
+    QCOMPARE(storedValue("5860/1.1.Descriptor"), QString());
+    zq5500fp_fcEnterAddress again(&card);
+    again.loadDescriptors();
+    expected.prepend(QStringLiteral("VXI0::9::INSTR"));
+    QCOMPARE(items(again.rows[0]->descriptorBox), expected.mid(0, 5));
+    QCOMPARE(again.rows[0]->fcNumberBox->currentIndex(), 1);
+}
+
+// What the user typed is stored as typed and offered again, markers and all.
+void tst_enteraddress::typedMarkersComeBack_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("leading @Variant(") << "@Variant(abc)";
+    QTest::newRow("leading @DateTime(") << "@DateTime(1)";
+    QTest::newRow("inside") << "VXI0::1::INSTR@Variant(\\0)";
+    QTest::newRow("inside a list") << "VXI0::1::INSTR, @Variant(x), @DateTime(y)";
+}
+
+void tst_enteraddress::typedMarkersComeBack()
+{
+    QFETCH(QString, typed);
+    QVERIFY(connectOnce(typed, 1));
+    QVERIFY(connectOnce(QStringLiteral("VXI0::2::INSTR"), 2));
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QCOMPARE(items(dialog.rows[0]->descriptorBox), QStringList({"VXI0::2::INSTR", typed, defaultDescriptor}));
+    QCOMPARE(dialog.rows[0]->fcNumberBox->currentIndex(), 2);
+}
+
+// A file that begins with a UTF-8 byte-order mark has its values read as UTF-8; saved, it keeps
+// the mark, so that a descriptor beyond ASCII reads back as it was typed.
+void tst_enteraddress::byteOrderMarkKept()
+{
+    QVERIFY(writeIni("\xEF\xBB\xBF[7260]\n1.1.Descriptor=TCPIP::d\xC3\xA4q-rack-1::INSTR\n"));
+    const QString typed = QString::fromUtf8("TCPIP::d\u00e4q-rack-2::INSTR");
+    {
+        zqtest_card card;
+        zq5500fp_fcEnterAddress dialog(&card);
+        dialog.loadDescriptors();
+        QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), QString::fromUtf8("TCPIP::d\u00e4q-rack-1::INSTR"));
+        dialog.rows[0]->descriptorBox->setEditText(typed); // the test keyboard types ASCII only
+        dialog.saveDescriptors(nullptr, nullptr);
+    }
+    QFile file(iniFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY(saved.startsWith("\xEF\xBB\xBF"));
+    QVERIFY2(saved.contains(typed.toUtf8()), saved.constData());
+
+    // Read as a new run reads it: from the bytes on the disk.
+    const QSettings settings(iniFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("7260/1.1.Descriptor")).toString(), typed);
+    QCOMPARE(settings.value(QStringLiteral("7260/1.2.Descriptor")).toString(), QString::fromUtf8("TCPIP::d\u00e4q-rack-1::INSTR"));
+}
+
+// The file is read up to its documented size and no further.
+void tst_enteraddress::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("at the limit") << zq5500fp_STORED_FILE_LIMIT << "VXI0::7::INSTR";
+    QTest::newRow("one byte beyond") << zq5500fp_STORED_FILE_LIMIT + 1 << defaultDescriptor;
+}
+
+void tst_enteraddress::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, shown);
+    QByteArray content = "[7260]\n1.1.Descriptor=VXI0::7::INSTR\n;";
+    content += QByteArray(int(size) - content.size() - 1, 'x') + "\n";
+    QCOMPARE(qint64(content.size()), size);
+    QVERIFY(writeIni(content));
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), shown);
+}
+
+// Files that are no settings file of the panel's: a pipe, links to a device and to large or
+// foreign files, a large file. Each reads as the defaults at once, and saving replaces what is at
+// the path by a regular file of the entries, never writing through a link.
+void tst_enteraddress::hostileFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("link to /dev/zero") << "link to /dev/zero";
+    QTest::newRow("link to a large file") << "link to a large file";
+    QTest::newRow("link to a settings file") << "link to a settings file";
+    QTest::newRow("link to nothing") << "link to nothing";
+    QTest::newRow("large file") << "large file";
+}
+
+void tst_enteraddress::hostileFile()
+{
+    QFETCH(QString, kind);
+    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/Tarvex")));
+    const QString path = iniFile();
+    const QString other = m_dir->path() + QStringLiteral("/other");
+    const QByteArray otherContent = "[7260]\n1.1.Descriptor=VXI0::5::INSTR\n1.FC_Number=5\n; the user's own file\n";
+    const qint64 largeSize = 1100LL * 1000 * 1000; // sparse: it takes no room on the disk
+
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("link to /dev/zero")) {
+        QVERIFY(QFileInfo(QStringLiteral("/dev/zero")).exists());
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("link to a large file") || kind == QLatin1String("large file")) {
+        QFile large(kind == QLatin1String("large file") ? path : other);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(largeSize));
+        large.close();
+        if (kind != QLatin1String("large file"))
+            QVERIFY(QFile::link(other, path));
+    } else if (kind == QLatin1String("link to a settings file")) {
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(otherContent), qint64(otherContent.size()));
+        file.close();
+        QVERIFY(QFile::link(other, path));
+    } else {
+        QVERIFY(QFile::link(other, path));
+    }
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ALLUSERSPROFILE"), m_dir->path());
+    const zqtest::ChildResult result = zqtest::runChild("loadSaveLoad", env, 20000);
+    QVERIFY2(result.finished, qPrintable(result.output));
+    QVERIFY2(!result.crashed, qPrintable(result.output));
+    QCOMPARE(result.exitCode, zqtest::ChildReturned);
+    // A link is not followed, not even to a settings file: another account may have planted it.
+    QVERIFY2(result.output.contains(QStringLiteral("loaded ") + defaultDescriptor + QStringLiteral("|0\n")),
+             qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral("saved VXI0::3::INSTR|2\n")), qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral("again VXI0::3::INSTR;") + defaultDescriptor + QStringLiteral("|2\n")),
+             qPrintable(result.output));
+
+    // The path now holds a regular file; what a link named is as it was.
+    const QFileInfo saved(path);
+    QVERIFY(!saved.isSymLink());
+    QVERIFY(saved.isFile());
+    QVERIFY(saved.size() < 1000);
+    if (kind == QLatin1String("link to a large file"))
+        QCOMPARE(QFileInfo(other).size(), largeSize);
+    if (kind == QLatin1String("link to a settings file")) {
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), otherContent);
+    }
+    if (kind == QLatin1String("link to nothing"))
+        QVERIFY(!QFileInfo::exists(other));
 }
 
 ZQ_TEST_MAIN(tst_enteraddress)

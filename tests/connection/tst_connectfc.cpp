@@ -17,7 +17,12 @@
 #include <zq7260.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProgressDialog>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
@@ -188,6 +193,23 @@ QImage iconImage(const QIcon &icon)
     return icon.pixmap(16, 16).toImage();
 }
 
+// The 7260 card description whose open waits until the test lets it go on, noting the thread it
+// ran on.
+class HeldOpenCard : public zq7260_fc
+{
+public:
+    ViStatus open(const char *descriptor, const ViInt16 *fcNumbers, ViUInt16 flag1, ViUInt16 flag2,
+                  ViSession *session) override
+    {
+        openThread = QThread::currentThread();
+        goOn.acquire();
+        return zq7260_fc::open(descriptor, fcNumbers, flag1, flag2, session);
+    }
+
+    QSemaphore goOn;
+    QThread *openThread = nullptr;
+};
+
 } // namespace
 
 // Runs the window's constructor with the system in ZQTEST_SYSTEM and the answers in
@@ -247,6 +269,7 @@ private slots:
     void failingOpen_data();
     void failingOpen();
     void severalTypedCards();
+    void slowOpenShowsConnecting();
 
 private:
     QString storedValue(const QString &key) const;
@@ -761,6 +784,74 @@ void tst_connectfc::severalTypedCards()
     QCOMPARE(multiCard.fcNumber[0], ViInt16(1));
     QCOMPARE(multiCard.fcNumber[1], ViInt16(2));
     QCOMPARE(window.d_demo, 1);
+}
+
+// An open that takes long runs beside the window system: the busy cursor at once, then a box
+// that says what is being opened and stays until the open returns; the session is the one the
+// driver opened.
+void tst_connectfc::slowOpenShowsConnecting()
+{
+    QVERIFY(load(oneCard()));
+    BoxAnswerer answerer;
+    answerer.answer(QStringLiteral("Enter Address"));
+    queueEntry(answerer, nullptr, Vxi5, 2);
+
+    HeldOpenCard card;
+    struct Sight
+    {
+        bool seen = false;
+        QString title, label;
+        bool modal = false;
+        bool buttonShown = true;
+        bool busyCursor = false;
+        bool stillUpAfterEscape = false;
+        int ticks = 0; // timer ticks while the open was held: the window system was answered
+    } sight;
+    QElapsedTimer held;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, [&]() {
+        if (!card.openThread)
+            return;
+        if (!held.isValid())
+            held.start();
+        ++sight.ticks;
+        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!sight.seen && box && box->isVisible()) {
+            sight.seen = true;
+            sight.title = box->windowTitle();
+            sight.label = box->labelText();
+            sight.modal = box->isModal();
+            sight.buttonShown = false;
+            for (QPushButton *b : box->findChildren<QPushButton *>())
+                sight.buttonShown = sight.buttonShown || b->isVisible();
+            sight.busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            QTest::keyClick(box, Qt::Key_Escape);
+            sight.stillUpAfterEscape = box->isVisible();
+        }
+        // Let the open go on once the box was looked at (or, failing that, after 10 s).
+        if ((sight.seen || held.elapsed() > 10000) && card.goOn.available() == 0)
+            card.goOn.release();
+    });
+    watch.start();
+    PanelWindow window(&card);
+    watch.stop();
+
+    QVERIFY(card.openThread && card.openThread != QThread::currentThread());
+    QVERIFY(sight.seen);
+    QCOMPARE(sight.title, Title);
+    QCOMPARE(sight.label, QStringLiteral("Connecting to VXI0::5::INSTR..."));
+    QVERIFY(sight.modal);
+    QVERIFY(!sight.buttonShown);
+    QVERIFY(sight.busyCursor);
+    QVERIFY(sight.stillUpAfterEscape);
+    QVERIFY(sight.ticks >= 2);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(zqsim::cardState(Vxi5, 2).sessionOpen);
+    QVERIFY(window.d_vi != 0);
+    QCOMPARE(window.d_fcNumber[0], 2);
+    QCOMPARE(window.d_demo, 0);
 }
 
 ZQ_TEST_MAIN(tst_connectfc)

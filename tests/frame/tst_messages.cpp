@@ -6,6 +6,7 @@
 #include <zq5500fp_app_messages.h>
 
 #include <visa.h>
+#include <zq5500.h>
 #include <zq7260.h>
 #include <zqsim.h>
 
@@ -22,6 +23,13 @@ QString driverText(ViStatus status)
 {
     char buffer[zq7260_ERROR_MESSAGE_BUFLEN] = {};
     zq7260_error_message(VI_NULL, status, buffer);
+    return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, sizeof buffer)));
+}
+
+QString libraryText(ViStatus status)
+{
+    char buffer[zq5500_ERROR_MESSAGE_BUFLEN] = {};
+    zq5500_errorMessage(status, buffer);
     return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, sizeof buffer)));
 }
 
@@ -88,7 +96,8 @@ private slots:
     void oneBoxPerFailingCall();
     void callTextIsNotAFormat();
     void driverTextFillingTheBuffer();
-    void driverLeavesNoText();
+    void libraryTextWhenDriverHasNone_data();
+    void libraryTextWhenDriverHasNone();
 };
 
 void tst_messages::initTestCase()
@@ -295,17 +304,35 @@ void tst_messages::driverTextFillingTheBuffer()
                                            + QStringLiteral("]\nDo you want to exit?"));
 }
 
-// A status the driver has no text for leaves its buffer as it was: the text is empty.
-void tst_messages::driverLeavesNoText()
+// A status the driver has no text for is shown with the common library's text: one only the
+// library knows, and one neither knows (the library still names it).
+void tst_messages::libraryTextWhenDriverHasNone_data()
 {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("library status") << int(zq5500_ERROR_NOT_CARRIER) << "No" << "zq7260_stopDAQ(d_vi) failed due to ["
+                                    << "]\nDo you want to exit?";
+    QTest::newRow("unknown error") << -1 << "No" << "zq7260_stopDAQ(d_vi) failed due to [" << "]\nDo you want to exit?";
+    QTest::newRow("unknown warning") << 1 << "OK" << "Warning: [" << "]";
+}
+
+void tst_messages::libraryTextWhenDriverHasNone()
+{
+    QFETCH(int, status);
+    QFETCH(QString, answer);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QVERIFY(driverText(status).isEmpty());
+    const QString fromLibrary = libraryText(status);
+    QVERIFY(!fromLibrary.isEmpty());
+
     BoxAnswerer answerer;
-    answerer.answer(QStringLiteral("No"));
-    answerer.answer(QStringLiteral("OK"));
-    reportStatus(-1, "zq7260_stopDAQ(d_vi)");
-    reportStatus(1, "zq7260_stopDAQ(d_vi)");
-    QCOMPARE(answerer.seen.size(), 2);
-    QCOMPARE(answerer.seen.at(0).text, QStringLiteral("zq7260_stopDAQ(d_vi) failed due to []\nDo you want to exit?"));
-    QCOMPARE(answerer.seen.at(1).text, QStringLiteral("Warning: []"));
+    answerer.answer(answer);
+    reportStatus(status, "zq7260_stopDAQ(d_vi)");
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.at(0).text, before + fromLibrary + after);
 }
 
 ZQ_TEST_MAIN(tst_messages)
