@@ -4,6 +4,9 @@
 
 #include "zq7260fp_daqconfig.h"
 #include "zq7260fp_feconfig.h"
+#include "zq7260fp_focus.h"
+#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plot_view.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
@@ -104,6 +107,12 @@ void zq7260fp_App::buildPanel()
     setupPlot();
     setHelp(plot, tr("Displays the data acquired from all selected channels"));
     panelLayout->addWidget(plot);
+    plotTools = new zq7260fp_plotTools(plot, legend, autoscaleButton, this);
+    plotTools->zoomerCreated(zoomer);
+    panelLayout->addWidget(plotTools->statisticsPanel());
+    auto *measureLayout = new QHBoxLayout;
+    measureLayout->addWidget(plotTools->statisticsSwitch());
+    controlRow->addWidget(groupBox(tr("Measure"), measureLayout));
     panelLayout->addLayout(controlRow);
 
     showAutoscale(true);
@@ -127,6 +136,7 @@ void zq7260fp_App::buildPanel()
     daqPanel->setWindowTitle(QStringLiteral("Zentrix 7260 SFP DAQ Configuration"));
     daqPanel->setWindowIcon(windowIcon());
     connect(daqButton, &QPushButton::clicked, this, &zq7260fp_App::showDAQconfig);
+    plotTools->view()->showRange(zq7260fp_plotView::initialRange(recordFromDialog(), d_demo));
 
     setLayout(panelLayout); // into the work area of the frame
 
@@ -140,6 +150,9 @@ void zq7260fp_App::buildPanel()
     connect(itriButton, &QPushButton::clicked, this, &zq7260fp_App::pulseITRI);
     connect(fePanel->filt, QOverload<int>::of(&QComboBox::activated), daqPanel, &zq7260fp_daqConfigWidget::setAdel);
     connect(fePanel, &zq7260fp_feConfigWidget::calibrated, daqPanel, &zq7260fp_daqConfigWidget::setConfig);
+
+    focusKeeper = new zq7260fp_focusKeeper(this, plot->canvas());
+    setupShortcuts();
 }
 
 // The card starts from a known acquisition set-up: internal trigger, 100 scans, 1.024 ms scan

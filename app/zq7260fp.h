@@ -11,10 +11,13 @@
 #include <visa.h>
 
 #include <QColor>
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -24,6 +27,8 @@ class QwtPlotCurve;
 class QwtPlotZoomer;
 class zq5500fp_led;
 class zq7260fp_daqConfigWidget;
+class zq7260fp_focusKeeper;
+class zq7260fp_plotTools;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -89,6 +94,8 @@ protected:
     zq7260fp_daqRecord acq;           // the acquisition under way, as set up at its start
     zq7260fp_daqRecord lastAcq;       // the last completed acquisition, with its scans
     int acquisitionCount = 0;         // acquisitions started in this run
+    zq7260fp_plotTools *plotTools = nullptr;     // readout, cursors, statistics, wheel zoom, pan, legend
+    zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
 
     // Simulated scans of the running demo acquisition; process-wide, reset at each completion.
     static int demoScans;
@@ -101,6 +108,9 @@ protected:
 private:
     void buildPanel();
     void writeDefaultConfiguration();
+    // The window's keys, and the buttons' tool tips naming them.
+    void setupShortcuts();
+    QAction *addKey(const QString &text, const QList<QKeySequence> &keys);
 
     // Plot
     void setupPlot();

@@ -146,7 +146,8 @@ void tst_panelconstruct::demoPanel()
     QCOMPARE(panel->feButton->toolTip(), QString("Displays Front-End Configuration panel"));
     QCOMPARE(panel->daqButton->whatsThis(), QString("Displays DAQ Configuration panel"));
     QCOMPARE(panel->itriButton->text(), QString("Input Trigger"));
-    QCOMPARE(panel->itriButton->toolTip(), QString("Sends a pulse to Input Trigger signal line"));
+    QCOMPARE(panel->itriButton->whatsThis(), QString("Sends a pulse to Input Trigger signal line"));
+    QCOMPARE(panel->itriButton->toolTip(), QString("Sends a pulse to Input Trigger signal line (F6)"));
     QCOMPARE(panel->daqLed->toolTip(), QString("Green light means that Data Acquisition is in progress"));
     QCOMPARE(panel->plot->whatsThis(), QString("Displays the data acquired from all selected channels"));
     QCOMPARE(panel->size(), QSize(800, 600));

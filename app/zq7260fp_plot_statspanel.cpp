@@ -1,0 +1,205 @@
+#include "zq7260fp_plot_statspanel.h"
+
+#include "zq7260fp_plot_format.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <QVBoxLayout>
+
+namespace {
+
+// The plain value a cell holds for the copy, beside the text it shows.
+constexpr int CopyRole = Qt::UserRole + 1;
+constexpr int VisibleRows = 6;
+
+QString plain(double value)
+{
+    return QString::number(value, 'g', 12);
+}
+
+// The table copies itself whole on the copy key, not only its current cell.
+class StatisticsTable : public QTableWidget
+{
+public:
+    StatisticsTable(int rows, int columns, zq7260fp_statisticsPanel *panel)
+        : QTableWidget(rows, columns, panel), m_panel(panel)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            m_panel->copyToClipboard();
+            event->accept();
+            return;
+        }
+        QTableWidget::keyPressEvent(event);
+    }
+
+private:
+    zq7260fp_statisticsPanel *m_panel;
+};
+
+} // namespace
+
+zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
+    : QWidget(parent)
+{
+    m_summary = new QLabel(this);
+    m_summary->setWhatsThis(tr("Says over which scans the statistics were taken, and the cursors' times with "
+                               "their difference and its inverse."));
+
+    m_table = new StatisticsTable(0, ColumnCount, this);
+    const QChar delta(0x0394);
+    m_table->setHorizontalHeaderLabels({tr("Channel"), tr("At cursor 1"), tr("At cursor 2"), tr("%1V").arg(delta),
+                                        tr("Minimum"), tr("Maximum"), tr("Peak-to-peak"), tr("Mean"), tr("RMS"),
+                                        tr("Std. deviation")});
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
+                              + VisibleRows * m_table->verticalHeader()->defaultSectionSize());
+    m_table->setMaximumHeight(m_table->minimumHeight());
+    const QString tableHelp = tr("Statistics per visible channel of the last acquisition: between the cursors when "
+                                 "both are set, otherwise over the whole acquisition. The standard deviation is "
+                                 "taken about the mean over the scans themselves. The first columns give each "
+                                 "channel's volts at cursor 1 and at cursor 2 and their difference. Ctrl+C copies "
+                                 "the whole table as tab-separated text.");
+    m_table->setWhatsThis(tableHelp);
+    m_table->setToolTip(tr("Statistics per visible channel (Ctrl+C copies the table)"));
+
+    m_copyButton = new QPushButton(tr("Copy"), this);
+    m_copyButton->setWhatsThis(tr("Copies the whole table to the clipboard as tab-separated text, one line per "
+                                  "channel, volts as plain numbers."));
+    m_copyButton->setToolTip(tr("Copies the table as tab-separated text (Ctrl+C)"));
+    connect(m_copyButton, &QPushButton::clicked, this, &zq7260fp_statisticsPanel::copyToClipboard);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(m_summary, 1);
+    top->addWidget(m_copyButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(top);
+    layout->addWidget(m_table);
+
+    setMeasurements(zq7260fp_daqRecord(), {}, -1, -1, QString());
+}
+
+void zq7260fp_statisticsPanel::setMeasurements(const zq7260fp_daqRecord &record,
+                                               const QVector<zq7260fp_channelStatistics> &statistics, int scan1,
+                                               int scan2, const QString &summary)
+{
+    m_record = record;
+    m_statistics = statistics;
+    m_scans[0] = scan1;
+    m_scans[1] = scan2;
+    m_summary->setText(summary);
+    rebuildRows();
+}
+
+void zq7260fp_statisticsPanel::setHiddenChannels(const QSet<int> &hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    rebuildRows();
+}
+
+void zq7260fp_statisticsPanel::setCell(int row, int column, const QString &text, const QString &copyText)
+{
+    QTableWidgetItem *item = m_table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setTextAlignment(column == ChannelColumn ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                                                       : int(Qt::AlignRight | Qt::AlignVCenter));
+        m_table->setItem(row, column, item);
+    }
+    item->setText(text);
+    item->setData(CopyRole, copyText);
+}
+
+void zq7260fp_statisticsPanel::rebuildRows()
+{
+    const QString volts = tr("V");
+    const QString dash = zq7260fp_plotFormat::dash();
+    const int scans = m_record.hasData() ? m_record.scans : 0;
+    const auto valueAt = [&](int k, int cursor, double *value) {
+        const int scan = m_scans[cursor];
+        if (scan < 0 || scan >= scans)
+            return false;
+        *value = m_record.channelValues(k)[scan];
+        return true;
+    };
+    const auto put = [&](int row, int column, bool valid, double value) {
+        if (valid)
+            setCell(row, column, zq7260fp_plotFormat::significant(value, volts), plain(value));
+        else
+            setCell(row, column, dash, QString());
+    };
+
+    int row = 0;
+    m_table->setUpdatesEnabled(false);
+    for (int k = 0; k < m_record.channelCount(); ++k) {
+        const int channel = m_record.channels.at(k);
+        if (m_hidden.contains(channel))
+            continue;
+        if (row >= m_table->rowCount())
+            m_table->setRowCount(row + 1);
+        const QString name = zq7260fp_daqRecord::channelName(channel);
+        setCell(row, ChannelColumn, name, name);
+        double v1 = 0.0;
+        double v2 = 0.0;
+        const bool has1 = valueAt(k, 0, &v1);
+        const bool has2 = valueAt(k, 1, &v2);
+        put(row, Cursor1Column, has1, v1);
+        put(row, Cursor2Column, has2, v2);
+        put(row, DeltaColumn, has1 && has2, v2 - v1);
+        const zq7260fp_channelStatistics s = k < m_statistics.size() ? m_statistics.at(k) : zq7260fp_channelStatistics();
+        put(row, MinimumColumn, s.isValid(), s.minimum);
+        put(row, MaximumColumn, s.isValid(), s.maximum);
+        put(row, PeakToPeakColumn, s.isValid(), s.peakToPeak());
+        put(row, MeanColumn, s.isValid(), s.mean);
+        put(row, RmsColumn, s.isValid(), s.rms);
+        put(row, StdDevColumn, s.isValid(), s.stdDev);
+        ++row;
+    }
+    m_table->setRowCount(row);
+    m_table->setUpdatesEnabled(true);
+    m_copyButton->setEnabled(row > 0);
+}
+
+QString zq7260fp_statisticsPanel::tableText() const
+{
+    QStringList lines;
+    QStringList header;
+    for (int c = 0; c < ColumnCount; ++c) {
+        QString title = m_table->horizontalHeaderItem(c)->text();
+        if (c != ChannelColumn)
+            title += tr(" (V)");
+        header.append(title);
+    }
+    lines.append(header.join(QLatin1Char('\t')));
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < ColumnCount; ++c) {
+            const QTableWidgetItem *item = m_table->item(r, c);
+            fields.append(item ? item->data(CopyRole).toString() : QString());
+        }
+        lines.append(fields.join(QLatin1Char('\t')));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void zq7260fp_statisticsPanel::copyToClipboard()
+{
+    QApplication::clipboard()->setText(tableText());
+}
