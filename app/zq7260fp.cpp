@@ -109,13 +109,13 @@ void zq7260fp_App::buildPanel()
     panelLayout->addWidget(plot);
     plotTools = new zq7260fp_plotTools(plot, legend, autoscaleButton, this);
     plotTools->zoomerCreated(zoomer);
-    panelLayout->addWidget(plotTools->statisticsPanel());
-    auto *measureLayout = new QHBoxLayout;
-    measureLayout->addWidget(plotTools->statisticsSwitch());
-    controlRow->addWidget(groupBox(tr("Measure"), measureLayout));
     panelLayout->addLayout(controlRow);
 
     showAutoscale(true);
+    // The statistics switch under the autoscale switch, in the frame's control strip.
+    const int autoscaleAt = controlStrip->indexOf(autoscaleButton);
+    controlStrip->insertWidget(autoscaleAt + 1, plotTools->statisticsSwitchLabel());
+    controlStrip->insertWidget(autoscaleAt + 2, plotTools->statisticsSwitch());
     connect(this, &zq5500fp_app::autoscaleToggled, this, &zq7260fp_App::asSlot);
 
     if (d_demo) {

@@ -6,6 +6,7 @@
 #include <qwt_picker_machine.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
 #include <qwt_text.h>
 
 #include <QBrush>
@@ -37,13 +38,32 @@ zq7260fp_plotCursors::zq7260fp_plotCursors(QwtPlot *plot)
         auto *marker = new QwtPlotMarker;
         marker->setLineStyle(QwtPlotMarker::VLine);
         marker->setLinePen(CursorColour, 0.0, Qt::DashLine);
-        marker->setLabelAlignment(Qt::AlignRight | Qt::AlignTop);
         // Cursors never widen the automatic scales.
         marker->setItemAttribute(QwtPlotItem::AutoScale, false);
         marker->setVisible(false);
         marker->attach(plot); // owned by the plot; curves are deleted at a start, markers stay
         m_markers[c] = marker;
     }
+    connect(plot->axisWidget(QwtPlot::xBottom), &QwtScaleWidget::scaleDivChanged, this,
+            &zq7260fp_plotCursors::alignLabels);
+    alignLabels();
+}
+
+// Cursor 1's label at the top, cursor 2's at the bottom, so that they do not cover each other;
+// each on the side of its line where the canvas has more room.
+void zq7260fp_plotCursors::alignLabels()
+{
+    const QwtScaleMap map = plot()->canvasMap(QwtPlot::xBottom);
+    const double middle = (map.p1() + map.p2()) / 2;
+    const bool autoReplot = plot()->autoReplot();
+    plot()->setAutoReplot(false);
+    for (int c = 0; c < Count; ++c) {
+        const Qt::Alignment side = isSet(c) && map.transform(x(c)) > middle ? Qt::AlignLeft : Qt::AlignRight;
+        const Qt::Alignment alignment = side | (c == 0 ? Qt::AlignTop : Qt::AlignBottom);
+        if (m_markers[c]->labelAlignment() != alignment)
+            m_markers[c]->setLabelAlignment(alignment);
+    }
+    plot()->setAutoReplot(autoReplot);
 }
 
 bool zq7260fp_plotCursors::isSet(int cursor) const
@@ -148,6 +168,7 @@ void zq7260fp_plotCursors::updateMarkers()
         text.setBackgroundBrush(QBrush(QColor(0, 0, 0, 170)));
         marker->setLabel(text);
     }
+    alignLabels();
     plot()->setAutoReplot(autoReplot);
     if (autoReplot)
         plot()->replot();

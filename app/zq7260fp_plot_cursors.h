@@ -62,6 +62,7 @@ private:
     int nearestScan(double x) const;
     void dragTo(const QPoint &pos);
     void updateMarkers();
+    void alignLabels();
     void updatePointerShape(const QPoint &pos);
 
     zq7260fp_daqRecord m_record;

@@ -9,15 +9,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 // The plain value a cell holds for the copy, beside the text it shows.
 constexpr int CopyRole = Qt::UserRole + 1;
-constexpr int VisibleRows = 6;
 
 QString plain(double value)
 {
@@ -31,6 +33,15 @@ public:
     StatisticsTable(int rows, int columns, zq7260fp_statisticsPanel *panel)
         : QTableWidget(rows, columns, panel), m_panel(panel)
     {
+    }
+
+    // The width every column needs for its title and its values.
+    int columnsWidth() const
+    {
+        int width = 0;
+        for (int c = 0; c < columnCount(); ++c)
+            width += std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+        return width;
     }
 
 protected:
@@ -51,23 +62,44 @@ private:
 } // namespace
 
 zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
-    : QWidget(parent)
+    : QDialog(parent)
 {
+    setWindowTitle(tr("Zentrix 7260 SFP Statistics"));
+    setSizeGripEnabled(true);
     m_summary = new QLabel(this);
+    m_summary->setWordWrap(true);
     m_summary->setWhatsThis(tr("Says over which scans the statistics were taken, and the cursors' times with "
                                "their difference and its inverse."));
 
     m_table = new StatisticsTable(0, ColumnCount, this);
     const QChar delta(0x0394);
-    m_table->setHorizontalHeaderLabels({tr("Channel"), tr("At cursor 1"), tr("At cursor 2"), tr("%1V").arg(delta),
-                                        tr("Minimum"), tr("Maximum"), tr("Peak-to-peak"), tr("Mean"), tr("RMS"),
-                                        tr("Std. deviation")});
+    // Short titles keep the columns as narrow as their values; the full names are their tips.
+    const QStringList titles{tr("Channel"), tr("Cursor 1"), tr("Cursor 2"), tr("%1V").arg(delta),
+                             tr("Min"),     tr("Max"),      tr("Pk-pk"),    tr("Mean"),
+                             tr("RMS"),     tr("Std dev")};
+    const QStringList names{tr("Channel"), tr("Volts at cursor 1"), tr("Volts at cursor 2"),
+                            tr("%1V: volts at cursor 2 less volts at cursor 1").arg(delta),
+                            tr("Minimum"), tr("Maximum"), tr("Peak-to-peak"), tr("Mean"),
+                            tr("RMS: root of the mean square"), tr("Standard deviation")};
+    const QStringList copyTitles{tr("Channel"),     tr("At cursor 1 (V)"),  tr("At cursor 2 (V)"),
+                                 tr("%1V (V)").arg(delta), tr("Minimum (V)"), tr("Maximum (V)"),
+                                 tr("Peak-to-peak (V)"), tr("Mean (V)"),     tr("RMS (V)"),
+                                 tr("Standard deviation (V)")};
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto *header = new QTableWidgetItem(titles.at(c));
+        header->setToolTip(names.at(c));
+        header->setData(CopyRole, copyTitles.at(c));
+        m_table->setHorizontalHeaderItem(c, header);
+    }
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height()
-                              + VisibleRows * m_table->verticalHeader()->defaultSectionSize());
-    m_table->setMaximumHeight(m_table->minimumHeight());
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    // As wide as the values need, never cut: a scroll bar when the window is narrower.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const QString tableHelp = tr("Statistics per visible channel of the last acquisition: between the cursors when "
                                  "both are set, otherwise over the whole acquisition. The standard deviation is "
                                  "taken about the mean over the scans themselves. The first columns give each "
@@ -87,7 +119,8 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     top->addWidget(m_summary, 1);
     top->addWidget(m_copyButton);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The window follows the table's widths as the values change.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addLayout(top);
     layout->addWidget(m_table);
 
@@ -174,7 +207,22 @@ void zq7260fp_statisticsPanel::rebuildRows()
     }
     m_table->setRowCount(row);
     m_table->setUpdatesEnabled(true);
+    fitColumns();
     m_copyButton->setEnabled(row > 0);
+}
+
+void zq7260fp_statisticsPanel::fitColumns()
+{
+    const int columns = static_cast<const StatisticsTable *>(m_table)->columnsWidth();
+    const int scrollBar = m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_table);
+    m_table->setMinimumWidth(columns + 2 * m_table->frameWidth() + scrollBar + 2);
+}
+
+void zq7260fp_statisticsPanel::showEvent(QShowEvent *event)
+{
+    // Shown, the table has its style's fonts.
+    fitColumns();
+    QDialog::showEvent(event);
 }
 
 QString zq7260fp_statisticsPanel::tableText() const
@@ -182,10 +230,7 @@ QString zq7260fp_statisticsPanel::tableText() const
     QStringList lines;
     QStringList header;
     for (int c = 0; c < ColumnCount; ++c) {
-        QString title = m_table->horizontalHeaderItem(c)->text();
-        if (c != ChannelColumn)
-            title += tr(" (V)");
-        header.append(title);
+        header.append(m_table->horizontalHeaderItem(c)->data(CopyRole).toString());
     }
     lines.append(header.join(QLatin1Char('\t')));
     for (int r = 0; r < m_table->rowCount(); ++r) {

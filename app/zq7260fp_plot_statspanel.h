@@ -1,6 +1,7 @@
-// The measurement table under the plot: the cursors' times and, for every visible channel, its
+// The measurement window beside the panel: the cursors' times and, for every visible channel, its
 // volts at each cursor, their difference, and the statistics of the scans between the cursors
-// (of the whole acquisition while not both are set). Copied as tab-separated text.
+// (of the whole acquisition while not both are set). Copied as tab-separated text. A window of
+// its own, not modal, so that the plot keeps its room in the panel and the table its columns.
 #ifndef APP_ZQ7260FP_PLOT_STATSPANEL_H
 #define APP_ZQ7260FP_PLOT_STATSPANEL_H
 
@@ -9,14 +10,14 @@
 
 #include <QSet>
 #include <QString>
+#include <QDialog>
 #include <QVector>
-#include <QWidget>
 
 class QLabel;
 class QPushButton;
 class QTableWidget;
 
-class zq7260fp_statisticsPanel : public QWidget
+class zq7260fp_statisticsPanel : public QDialog
 {
     Q_OBJECT
 
@@ -53,7 +54,12 @@ public:
 public slots:
     void copyToClipboard();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Never narrower than its columns: every value stays in view.
+    void fitColumns();
     void rebuildRows();
     void setCell(int row, int column, const QString &text, const QString &copyText);
 

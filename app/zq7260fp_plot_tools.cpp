@@ -12,8 +12,12 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,8 +35,8 @@ zq7260fp_plotTools::zq7260fp_plotTools(QwtPlot *plot, QwtLegend *legend, QAbstra
     m_readout = new zq7260fp_plotReadout(plot->canvas());
     m_cursors = new zq7260fp_plotCursors(plot);
     m_view = new zq7260fp_plotView(plot, legend, autoscaleSwitch, this);
-    m_table = new zq7260fp_statisticsPanel(window); // the panel's layout takes it
-    m_table->hide();
+    m_table = new zq7260fp_statisticsPanel(window);
+    m_table->setWindowIcon(window->windowIcon());
 
     createActions(window);
     createSwitch();
@@ -87,11 +91,18 @@ void zq7260fp_plotTools::createActions(QWidget *window)
 
     for (QAction *action : {m_zoomToFit, m_removeCursors, m_statistics, m_copy})
         window->addAction(action);
+    // The statistics window answers the same keys for itself.
+    for (QAction *action : {m_statistics, m_copy})
+        m_table->addAction(action);
+    // Closing the window turns the switch off.
+    connect(m_table, &QDialog::finished, m_statistics, [this] { m_statistics->setChecked(false); });
 }
 
 void zq7260fp_plotTools::createSwitch()
 {
-    m_switch = new QPushButton(tr("Statistics"));
+    m_switchLabel = new QLabel(tr("Statistics"));
+    m_switchLabel->setAlignment(Qt::AlignCenter);
+    m_switch = new QPushButton(tr("OFF"));
     m_switch->setCheckable(true);
     const QString help = tr("Shows or hides the table of statistics per channel of the last acquisition (minimum, "
                             "maximum, peak-to-peak, mean, RMS, standard deviation) between the cursors when both "
@@ -99,6 +110,7 @@ void zq7260fp_plotTools::createSwitch()
                             "cursors. Shift+click on the plot places cursor 1, Ctrl+click cursor 2.");
     m_switch->setWhatsThis(help);
     m_switch->setToolTip(withKey(tr("Shows or hides the statistics per channel"), m_statistics->shortcut()));
+    m_switchLabel->setWhatsThis(help);
     connect(m_switch, &QPushButton::toggled, m_statistics, &QAction::setChecked);
 }
 
@@ -106,8 +118,39 @@ void zq7260fp_plotTools::showTable(bool show)
 {
     if (m_switch && m_switch->isChecked() != show)
         m_switch->setChecked(show);
-    m_table->setVisible(show);
+    if (m_switch)
+        m_switch->setText(show ? tr("ON") : tr("OFF"));
+    if (show && !m_table->isVisible()) {
+        if (!m_tablePlaced)
+            placeTable();
+        m_table->show();
+        m_table->raise();
+    } else if (!show) {
+        m_table->hide();
+    }
     m_copy->setEnabled(show);
+}
+
+// The first time below the panel, where it leaves the plot in view, within the screen.
+void zq7260fp_plotTools::placeTable()
+{
+    m_tablePlaced = true;
+    const QWidget *window = m_plot->window();
+    const QScreen *screen = window->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QSize size = m_table->sizeHint();
+    if (screen)
+        size = size.boundedTo(area.size());
+    m_table->resize(size);
+    const QRect frame = window->frameGeometry();
+    QRect rect(QPoint(frame.left(), frame.bottom() + 1), size);
+    if (screen) {
+        rect.moveBottom(std::min(rect.bottom(), area.bottom()));
+        rect.moveRight(std::min(rect.right(), area.right()));
+        rect.moveLeft(std::max(rect.left(), area.left()));
+        rect.moveTop(std::max(rect.top(), area.top()));
+    }
+    m_table->move(rect.topLeft());
 }
 
 QWidget *zq7260fp_plotTools::statisticsPanel() const
@@ -157,13 +200,10 @@ QString zq7260fp_plotTools::summaryText() const
     if (m_cursors->bothSet()) {
         const int first = qMin(m_cursors->scan(0), m_cursors->scan(1));
         const int last = qMax(m_cursors->scan(0), m_cursors->scan(1));
-        parts.append(first == last ? tr("Between the cursors: scan %1 alone.").arg(first)
-                                   : tr("Between the cursors: scans %1 to %2 (%3 scans).")
-                                         .arg(first)
-                                         .arg(last)
-                                         .arg(last - first + 1));
+        parts.append(first == last ? tr("Scan %1 alone:").arg(first)
+                                   : tr("Scans %1 to %2 (%3):").arg(first).arg(last).arg(last - first + 1));
     } else {
-        parts.append(scans == 1 ? tr("Whole acquisition: 1 scan.") : tr("Whole acquisition: %1 scans.").arg(scans));
+        parts.append(scans == 1 ? tr("The one scan:") : tr("All %1 scans:").arg(scans));
     }
     for (int c = 0; c < zq7260fp_plotCursors::Count; ++c) {
         if (m_cursors->isSet(c))
@@ -182,5 +222,5 @@ QString zq7260fp_plotTools::summaryText() const
             parts.append(tr("%1n = %2").arg(delta).arg(m_cursors->scan(1) - m_cursors->scan(0)));
         }
     }
-    return parts.join(QStringLiteral("   "));
+    return parts.join(QStringLiteral("  "));
 }

@@ -1,6 +1,6 @@
 // The tools for reading the plot, wired together: the readout under the mouse, the two cursors,
 // the view (wheel zoom, pan, zoom to fit, context menu, the legend that hides curves) and the
-// statistics table with its switch. The panel makes one and calls it at a few points of the
+// statistics window with its switch. The panel makes one and calls it at a few points of the
 // plot's life: when curves have been made, when a zoomer has been made.
 #ifndef APP_ZQ7260FP_PLOT_TOOLS_H
 #define APP_ZQ7260FP_PLOT_TOOLS_H
@@ -14,6 +14,7 @@
 
 class QAbstractButton;
 class QAction;
+class QLabel;
 class QPushButton;
 class QWidget;
 class QwtLegend;
@@ -38,9 +39,11 @@ public:
     // A zoomer has been made on the canvas.
     void zoomerCreated(QwtPlotZoomer *zoomer);
 
-    // The table under the plot (hidden until the switch shows it) and its switch.
+    // The statistics window (hidden until the switch shows it), and its switch with the switch's
+    // caption, to go under the autoscale switch.
     QWidget *statisticsPanel() const;
     QPushButton *statisticsSwitch() const { return m_switch; }
+    QLabel *statisticsSwitchLabel() const { return m_switchLabel; }
 
     zq7260fp_plotReadout *readout() const { return m_readout; }
     zq7260fp_plotCursors *cursors() const { return m_cursors; }
@@ -66,6 +69,7 @@ private:
     void createSwitch();
     void measure();
     void showTable(bool show);
+    void placeTable();
 
     QwtPlot *m_plot;
     zq7260fp_plotReadout *m_readout;
@@ -73,12 +77,14 @@ private:
     zq7260fp_plotView *m_view;
     zq7260fp_statisticsPanel *m_table;
     QPushButton *m_switch = nullptr;
+    QLabel *m_switchLabel = nullptr;
     QAction *m_zoomToFit = nullptr;
     QAction *m_removeCursors = nullptr;
     QAction *m_statistics = nullptr;
     QAction *m_copy = nullptr;
     QVector<zq7260fp_channelStatistics> m_stats;
     int m_computations = 0;
+    bool m_tablePlaced = false;
 };
 
 #endif // APP_ZQ7260FP_PLOT_TOOLS_H
