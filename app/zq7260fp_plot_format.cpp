@@ -79,7 +79,8 @@ QString zq7260fp_plotFormat::significant(double value, const QString &unit, int 
     int exponent = prefixExponent(value);
     for (;;) {
         const double mantissa = value / std::pow(10.0, exponent);
-        const int integerDigits = int(std::floor(std::log10(std::fabs(mantissa)))) + 1;
+        // At least one: after a move to the next prefix the mantissa is just below 1.
+        const int integerDigits = std::max(int(std::floor(std::log10(std::fabs(mantissa)))) + 1, 1);
         const int decimals = std::clamp(digits - integerDigits, 0, MostDecimals);
         const double step = std::pow(10.0, -decimals);
         const double rounded = std::round(mantissa / step) * step;

@@ -201,7 +201,7 @@ QString zq7260fp_plotTools::summaryText() const
         const int first = qMin(m_cursors->scan(0), m_cursors->scan(1));
         const int last = qMax(m_cursors->scan(0), m_cursors->scan(1));
         parts.append(first == last ? tr("Scan %1 alone:").arg(first)
-                                   : tr("Scans %1 to %2 (%3):").arg(first).arg(last).arg(last - first + 1));
+                                   : tr("Scans %1 to %2 (%3 scans):").arg(first).arg(last).arg(last - first + 1));
     } else {
         parts.append(scans == 1 ? tr("The one scan:") : tr("All %1 scans:").arg(scans));
     }
