@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -23,7 +24,8 @@ constexpr int CopyRole = Qt::UserRole + 1;
 
 QString plain(double value)
 {
-    return QString::number(value, 'g', 12);
+    // The shortest text that reads back as the same double.
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 // The table copies itself whole on the copy key, not only its current cell.

@@ -22,7 +22,7 @@ std::unique_ptr<TestPanel> openShownDemoPanel(zq7260_fc *fc)
 {
     auto panel = openDemoPanel(fc);
     panel->show();
-    QApplication::setActiveWindow(panel.get());
+    panel->activateWindow();
     if (!QTest::qWaitForWindowActive(panel.get())) {
         qWarning("the panel did not become the active window");
         return nullptr;
@@ -49,6 +49,13 @@ void setUp(TestPanel *panel, const QList<int> &channels, int scans, int triggerS
     selectTriggerSource(panel, triggerSource);
     panel->daqPanel->scans->setValue(scans);
     clickButton(panel->daqPanel, QStringLiteral("Close"));
+    // The offscreen platform leaves the closed dialog the active window; a window manager would
+    // give the activation back to the panel.
+    if (panel->isVisible()) {
+        panel->activateWindow();
+        if (!QTest::qWaitForWindowActive(panel))
+            qWarning("the panel did not become the active window again");
+    }
 }
 
 QwtPlotCurve *curveOf(TestPanel *panel, int channel)

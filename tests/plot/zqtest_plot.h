@@ -18,7 +18,8 @@ namespace zqtest {
 std::unique_ptr<TestPanel> openShownDemoPanel(zq7260_fc *fc);
 // One whole demo acquisition, stopped during the wait: a full simulated set at once.
 bool acquire(TestPanel *panel);
-// The demo set-up: channels, scans, and the trigger source (0 the clock divider, 2 software).
+// The demo set-up: channels, scans, and the trigger source (0 the clock divider, 2 software),
+// made in the DAQ dialog; the panel is the active window again afterwards.
 void setUp(TestPanel *panel, const QList<int> &channels, int scans, int triggerSource = 0);
 // The curve of a channel id, null when there is none.
 QwtPlotCurve *curveOf(TestPanel *panel, int channel);
