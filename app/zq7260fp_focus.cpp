@@ -22,6 +22,7 @@ void zq7260fp_focusKeeper::displace(QWidget *widget)
     forgetDisplaced();
     m_displaced = widget;
     widget->installEventFilter(this);
+    m_refuge->installEventFilter(this);
     moveFocus(m_refuge);
 }
 
@@ -29,6 +30,8 @@ void zq7260fp_focusKeeper::forgetDisplaced()
 {
     if (m_displaced)
         m_displaced->removeEventFilter(this);
+    if (m_refuge)
+        m_refuge->removeEventFilter(this);
     m_displaced = nullptr;
 }
 
@@ -69,6 +72,11 @@ void zq7260fp_focusKeeper::focusChanged(QWidget *old, QWidget *now)
 
 bool zq7260fp_focusKeeper::eventFilter(QObject *object, QEvent *event)
 {
+    // A click or a key in the refuge: the user works there now, and the focus stays.
+    if (object == m_refuge && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        forgetDisplaced();
+        return QObject::eventFilter(object, event);
+    }
     if (event->type() == QEvent::EnabledChange && object == m_displaced && m_displaced->isEnabled()) {
         QWidget *widget = m_displaced;
         forgetDisplaced();

@@ -2,7 +2,7 @@
 // buttons. Qt moves the focus off a button that is disabled to the next one in the tab chain,
 // where a stray Space then acts (the autoscale switch, "Reset Device"). Here the focus waits in a
 // harmless place instead, and goes back to the button once it is enabled again, unless the user
-// has put the focus elsewhere meanwhile. The same holds when the button is disabled while the
+// has put the focus elsewhere or worked in that place meanwhile. The same holds when the button is disabled while the
 // window is not active: the focus is put right when the window is active again.
 #ifndef APP_ZQ7260FP_FOCUS_H
 #define APP_ZQ7260FP_FOCUS_H

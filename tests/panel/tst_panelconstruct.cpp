@@ -165,7 +165,7 @@ void tst_panelconstruct::demoPanel()
     QVERIFY(groups.contains("DAQ Control"));
     QVERIFY(groups.contains("DAQ Status"));
 
-    // Both dialogs exist, hidden, with their titles and the panel's icon.
+    // Both configuration dialogs and the statistics window exist, hidden, with their titles.
     QStringList titles;
     for (const QDialog *dialog : panel->findChildren<QDialog *>()) {
         if (dialog == panel->aboutDialog)
@@ -174,7 +174,8 @@ void tst_panelconstruct::demoPanel()
         titles.append(dialog->windowTitle());
     }
     titles.sort();
-    QCOMPARE(titles, QStringList({"Zentrix 7260 SFP DAQ Configuration", "Zentrix 7260 SFP Front-End Cfg"}));
+    QCOMPARE(titles, QStringList({"Zentrix 7260 SFP DAQ Configuration", "Zentrix 7260 SFP Front-End Cfg",
+                                  "Zentrix 7260 SFP Statistics"}));
     // The reference table keeps its built-in values.
     QCOMPARE(zq7260fp_daqConfigWidget::vrefCount, builtInCount);
 }
