@@ -1,6 +1,7 @@
 #include "zq7260fp_plot_readout.h"
 
 #include "zq7260fp_plot_format.h"
+#include "zq7260fp_record.h"
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -9,12 +10,15 @@
 #include <qwt_text.h>
 
 #include <QBrush>
+#include <QHash>
 #include <QColor>
 #include <QMouseEvent>
 #include <QPen>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -41,44 +45,57 @@ size_t lowerBound(const QwtSeriesData<QPointF> &data, double x)
 
 struct Search
 {
+    Search(const QwtScaleMap &x, const QwtScaleMap &y, const QPointF &p) : xMap(x), yMap(y), pos(p) {}
+
     const QwtScaleMap &xMap;
     const QwtScaleMap &yMap;
     QPointF pos;
-    zq7260fp_plotReadout::NearestPoint best;
+    const QwtPlotCurve *bestCurve = nullptr;
+    size_t bestIndex = 0;
+    QPointF bestPoint;
+    double bestSquare = std::numeric_limits<double>::infinity(); // squared pixels
 
     // Looks at point i; false once its horizontal distance alone cannot beat the best.
     bool visit(const QwtPlotCurve *curve, const QwtSeriesData<QPointF> &data, size_t i)
     {
         const QPointF p = data.sample(i);
-        const double dx = std::fabs(xMap.transform(p.x()) - pos.x());
-        if (dx >= best.distance)
+        const double dx = xMap.transform(p.x()) - pos.x();
+        const double dxSquare = dx * dx;
+        if (dxSquare >= bestSquare)
             return false;
-        const double d = std::hypot(dx, yMap.transform(p.y()) - pos.y());
-        if (d < best.distance) {
-            best.curve = curve;
-            best.index = int(i);
-            best.point = p;
-            best.distance = d;
+        const double dy = yMap.transform(p.y()) - pos.y();
+        const double square = dxSquare + dy * dy;
+        if (square < bestSquare) {
+            bestCurve = curve;
+            bestIndex = i;
+            bestPoint = p;
+            bestSquare = square;
         }
         return true;
     }
 
-    void search(const QwtPlotCurve *curve)
+    // Outwards from start on both sides, while a point could still be nearer than the best.
+    void scan(const QwtPlotCurve *curve, size_t start)
     {
-        const QwtSeriesData<QPointF> *data = curve->data();
-        const size_t n = data ? data->size() : 0;
-        if (n == 0)
-            return;
-        const size_t start = std::min(lowerBound(*data, xMap.invTransform(pos.x())), n - 1);
+        const QwtSeriesData<QPointF> &data = *curve->data();
+        const size_t n = data.size();
         for (size_t i = start, seen = 0; i < n && seen < MostPointsPerSide; ++i, ++seen) {
-            if (!visit(curve, *data, i))
+            if (!visit(curve, data, i))
                 break;
         }
         for (size_t i = start, seen = 0; i-- > 0 && seen < MostPointsPerSide; ++seen) {
-            if (!visit(curve, *data, i))
+            if (!visit(curve, data, i))
                 break;
         }
     }
+};
+
+// A curve to search, from the scan nearest the mouse in x.
+struct Candidate
+{
+    const QwtPlotCurve *curve;
+    size_t start;
+    double square; // squared distance of its point at start
 };
 
 // The units per pixel of an axis and the largest magnitude on it.
@@ -108,22 +125,47 @@ zq7260fp_plotReadout::zq7260fp_plotReadout(QWidget *canvas)
 void zq7260fp_plotReadout::setTimeAxis(bool seconds)
 {
     m_timeAxis = seconds;
+    m_cached = false;
 }
 
 zq7260fp_plotReadout::NearestPoint zq7260fp_plotReadout::nearestPoint(const QwtPlot *plot, const QPoint &pos)
 {
     const QwtScaleMap xMap = plot->canvasMap(QwtPlot::xBottom);
     const QwtScaleMap yMap = plot->canvasMap(QwtPlot::yLeft);
-    Search search{xMap, yMap, QPointF(pos), {}};
-    search.best.distance = std::numeric_limits<double>::infinity();
+    const double x = xMap.invTransform(pos.x());
+    Search search{xMap, yMap, QPointF(pos)};
+
+    // First the point of each curve at the mouse's x: the nearest of them bounds every later
+    // scan, and the curves are scanned nearest first so that the bound is tight early.
+    QVarLengthArray<Candidate, zq7260fp_daqRecord::MaxChannels> candidates;
     for (const QwtPlotItem *item : plot->itemList()) {
-        const auto *curve = dynamic_cast<const QwtPlotCurve *>(item);
-        if (curve && curve->isVisible() && curve->xAxis() == QwtPlot::xBottom && curve->yAxis() == QwtPlot::yLeft)
-            search.search(curve);
+        if (item->rtti() != QwtPlotItem::Rtti_PlotCurve || !item->isVisible() || item->xAxis() != QwtPlot::xBottom
+            || item->yAxis() != QwtPlot::yLeft)
+            continue;
+        const auto *curve = static_cast<const QwtPlotCurve *>(item);
+        const QwtSeriesData<QPointF> *data = curve->data();
+        const size_t n = data ? data->size() : 0;
+        if (n == 0)
+            continue;
+        const size_t start = std::min(lowerBound(*data, x), n - 1);
+        const QPointF p = data->sample(start);
+        const double dx = xMap.transform(p.x()) - pos.x();
+        const double dy = yMap.transform(p.y()) - pos.y();
+        candidates.append({curve, start, dx * dx + dy * dy});
     }
-    if (!search.best.curve)
-        return {};
-    return search.best;
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate &a, const Candidate &b) { return a.square < b.square; });
+    for (const Candidate &candidate : candidates)
+        search.scan(candidate.curve, candidate.start);
+
+    NearestPoint nearest;
+    if (!search.bestCurve)
+        return nearest;
+    nearest.curve = search.bestCurve;
+    nearest.index = int(search.bestIndex);
+    nearest.point = search.bestPoint;
+    nearest.distance = std::sqrt(search.bestSquare);
+    return nearest;
 }
 
 QString zq7260fp_plotReadout::readoutText(const QPoint &pos) const
@@ -156,16 +198,64 @@ QString zq7260fp_plotReadout::readoutText(const QPoint &pos) const
     return text;
 }
 
+bool zq7260fp_plotReadout::Key::operator==(const Key &o) const
+{
+    return pos == o.pos && std::equal(std::begin(maps), std::end(maps), std::begin(o.maps)) && curves == o.curves
+           && timeAxis == o.timeAxis;
+}
+
+zq7260fp_plotReadout::Key zq7260fp_plotReadout::keyFor(const QPoint &pos) const
+{
+    Key key;
+    key.pos = pos;
+    key.timeAxis = m_timeAxis;
+    const QwtPlot *plt = plot();
+    if (!plt)
+        return key;
+    int m = 0;
+    for (int axis : {int(QwtPlot::xBottom), int(QwtPlot::yLeft)}) {
+        const QwtScaleMap map = plt->canvasMap(axis);
+        key.maps[m++] = map.s1();
+        key.maps[m++] = map.s2();
+        key.maps[m++] = map.p1();
+        key.maps[m++] = map.p2();
+    }
+    // The curves, their data (a new series is a new object) and sizes, their visibility and
+    // titles, folded into one number.
+    quint64 h = 1469598103934665603ull;
+    const auto fold = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
+    for (const QwtPlotItem *item : plt->itemList()) {
+        if (item->rtti() != QwtPlotItem::Rtti_PlotCurve)
+            continue;
+        const auto *curve = static_cast<const QwtPlotCurve *>(item);
+        fold(quint64(quintptr(curve)));
+        fold(quint64(quintptr(curve->data())));
+        fold(quint64(curve->dataSize()));
+        fold(curve->isVisible() ? 1 : 2);
+        fold(qHash(curve->title().text()));
+    }
+    key.curves = h;
+    return key;
+}
+
 QwtText zq7260fp_plotReadout::trackerText(const QPoint &pos) const
 {
     if (isGivingWay())
         return QwtText();
-    QwtText text(readoutText(pos));
-    text.setRenderFlags(Qt::AlignLeft | Qt::AlignVCenter);
-    // Readable over the curves and the grid.
-    text.setBackgroundBrush(QBrush(QColor(0, 0, 0, 170)));
-    text.setColor(Qt::white);
-    return text;
+    const Key key = keyFor(pos);
+    if (!m_cached || !(key == m_cachedKey)) {
+        QwtText text(readoutText(pos));
+        text.setRenderFlags(Qt::AlignLeft | Qt::AlignVCenter);
+        // Readable over the curves and the grid.
+        text.setBackgroundBrush(QBrush(QColor(0, 0, 0, 170)));
+        text.setColor(Qt::white);
+        // Laid out once here: every copy handed out carries the size with it.
+        text.textSize(trackerFont());
+        m_cachedText = text;
+        m_cachedKey = key;
+        m_cached = true;
+    }
+    return m_cachedText;
 }
 
 bool zq7260fp_plotReadout::isGivingWay() const
@@ -208,6 +298,7 @@ bool zq7260fp_plotReadout::eventFilter(QObject *object, QEvent *event)
 
 void zq7260fp_plotReadout::refresh()
 {
+    m_cached = false;
     if (QWidget *canvas = parentWidget())
         canvas->setMouseTracking(true);
     updateDisplay();

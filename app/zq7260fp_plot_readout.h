@@ -5,6 +5,7 @@
 #define APP_ZQ7260FP_PLOT_READOUT_H
 
 #include <qwt_plot_picker.h>
+#include <qwt_text.h>
 
 #include <QPointF>
 #include <QString>
@@ -50,12 +51,28 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    // What a readout depends on: the position, both axes' maps and the curves with their data
+    // and visibility. Qwt asks for the tracker's text several times per move (its size, its mask,
+    // its paint): the text is made once per key.
+    struct Key
+    {
+        QPoint pos;
+        double maps[8] = {};
+        quint64 curves = 0;
+        bool timeAxis = true;
+        bool operator==(const Key &o) const;
+    };
+    Key keyFor(const QPoint &pos) const;
+
     // True while the readout gives way: a mouse button is held (zoom, pan, cursor drag) or
     // another picker of the canvas is selecting.
     bool isGivingWay() const;
 
     bool m_timeAxis = true;
     Qt::MouseButtons m_buttons = Qt::NoButton;
+    mutable Key m_cachedKey;
+    mutable QwtText m_cachedText;
+    mutable bool m_cached = false;
 };
 
 #endif // APP_ZQ7260FP_PLOT_READOUT_H
