@@ -26,6 +26,12 @@ QString withKey(const QString &text, const QKeySequence &key)
     return QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText));
 }
 
+void setActionHelp(QAction *action, const QString &text)
+{
+    action->setWhatsThis(text);
+    action->setToolTip(withKey(text, action->shortcut()));
+}
+
 } // namespace
 
 zq7260fp_plotTools::zq7260fp_plotTools(QwtPlot *plot, QwtLegend *legend, QAbstractButton *autoscaleSwitch,
@@ -72,21 +78,25 @@ void zq7260fp_plotTools::createActions(QWidget *window)
 {
     m_zoomToFit = new QAction(tr("Zoom to Fit"), this);
     m_zoomToFit->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_0));
-    m_zoomToFit->setToolTip(withKey(tr("Fits both axes to the visible curves"), m_zoomToFit->shortcut()));
+    setActionHelp(m_zoomToFit, tr("Fits both axes to the visible curves, and makes that view the one the right "
+                                  "button zooms back to."));
     connect(m_zoomToFit, &QAction::triggered, m_view, &zq7260fp_plotView::zoomToFit);
 
     m_removeCursors = new QAction(tr("Remove Cursors"), this);
     m_removeCursors->setShortcut(QKeySequence(Qt::Key_Delete));
+    setActionHelp(m_removeCursors, tr("Removes both cursors from the plot."));
     connect(m_removeCursors, &QAction::triggered, m_cursors, &zq7260fp_plotCursors::removeCursors);
 
     m_statistics = new QAction(tr("Statistics"), this);
     m_statistics->setShortcut(QKeySequence(Qt::Key_F8));
     m_statistics->setCheckable(true);
+    setActionHelp(m_statistics, tr("Shows or hides the window of statistics per channel."));
     connect(m_statistics, &QAction::toggled, this, &zq7260fp_plotTools::showTable);
 
     m_copy = new QAction(tr("Copy Statistics"), this);
     m_copy->setShortcut(QKeySequence::Copy);
     m_copy->setEnabled(false);
+    setActionHelp(m_copy, tr("Copies the statistics table as tab-separated text."));
     connect(m_copy, &QAction::triggered, m_table, &zq7260fp_statisticsPanel::copyToClipboard);
 
     for (QAction *action : {m_zoomToFit, m_removeCursors, m_statistics, m_copy})
