@@ -53,8 +53,11 @@ void zq7260fp_plotMagnifier::step(const QPoint &pos, bool in, bool timeAxis, boo
     const Scales now = scales();
     // Steps taken before count only while nothing else (the zoomer, the panner, new data) moved
     // the scales since, and while the mouse stands where they were taken.
-    if (!m_steps.isEmpty() && (m_steps.last().after != now || m_steps.last().anchor != pos || m_steps.last().axes != axes))
-        m_steps.clear();
+    if (!m_steps.isEmpty()) {
+        const Step &last = m_steps.last();
+        if (last.after != now || last.anchor != pos || last.axes != axes)
+            m_steps.clear();
+    }
     if (!m_steps.isEmpty() && m_steps.last().in != in) {
         setScales(m_steps.last().before);
         m_steps.removeLast();

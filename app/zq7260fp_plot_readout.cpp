@@ -181,13 +181,13 @@ QString zq7260fp_plotReadout::readoutText(const QPoint &pos) const
     const auto xText = [&](double x, bool point) {
         if (!m_timeAxis && point)
             return tr("n = %1").arg(qRound64(x));
-        const QString number =
-            zq7260fp_plotFormat::fixed(x, m_timeAxis ? tr("s") : QString(), reference(xMap), point ? xStep / 10 : xStep);
+        const QString unit = m_timeAxis ? tr("s") : QString();
+        const QString number = zq7260fp_plotFormat::fixed(x, unit, reference(xMap), point ? xStep / 10 : xStep);
         return m_timeAxis ? tr("t = %1").arg(number) : tr("n = %1").arg(number);
     };
 
-    QString text = tr("%1, %2").arg(xText(xMap.invTransform(pos.x()), false),
-                                    zq7260fp_plotFormat::fixed(yMap.invTransform(pos.y()), volts, reference(yMap), yStep));
+    const QString yText = zq7260fp_plotFormat::fixed(yMap.invTransform(pos.y()), volts, reference(yMap), yStep);
+    QString text = tr("%1, %2").arg(xText(xMap.invTransform(pos.x()), false), yText);
     const NearestPoint nearest = nearestPoint(plt, pos);
     if (nearest.curve) {
         text += QLatin1Char('\n')

@@ -198,7 +198,8 @@ void zq7260fp_statisticsPanel::rebuildRows()
         put(row, Cursor1Column, has1, v1);
         put(row, Cursor2Column, has2, v2);
         put(row, DeltaColumn, has1 && has2, v2 - v1);
-        const zq7260fp_channelStatistics s = k < m_statistics.size() ? m_statistics.at(k) : zq7260fp_channelStatistics();
+        const zq7260fp_channelStatistics s =
+            k < m_statistics.size() ? m_statistics.at(k) : zq7260fp_channelStatistics();
         put(row, MinimumColumn, s.isValid(), s.minimum);
         put(row, MaximumColumn, s.isValid(), s.maximum);
         put(row, PeakToPeakColumn, s.isValid(), s.peakToPeak());

@@ -262,8 +262,8 @@ int main(int argc, char *argv[])
         bench::printFigure(figure, double(canvasPaints.count) / double(readoutTimes.size()), 1.0, 2);
 
         const QwtPlot *plot = panel.plot;
-        const double search =
-            searchUs(readout.path, [plot](const QPoint &pos) { return zq7260fp_plotReadout::nearestPoint(plot, pos).distance; });
+        const double search = searchUs(
+            readout.path, [plot](const QPoint &pos) { return zq7260fp_plotReadout::nearestPoint(plot, pos).distance; });
         const double every = searchUs(readout.path, [plot](const QPoint &pos) { return everyPointSearch(plot, pos); });
         std::snprintf(figure, sizeof figure, "nearest-point search, %d x %d (us)", c.channels, c.scans);
         bench::printFigure(figure, search, every, 2);

@@ -1,4 +1,5 @@
-// Renders the panel's windows to PNG files for a look at them (not a test): the main window after
+// Renders the panel's windows to PNG files for a look at them (not a test): the main window before
+// any acquisition and after
 // a demo acquisition of several channels (also with the readout under the mouse, with two cursors
 // and the statistics table, and with a curve hidden from the legend) and after one on a
 // simulated card, both configuration dialogs, the About dialog and the card selection tree of
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
 
     {
         auto panel = zqtest::openDemoPanel(&fc);
+        save(panel.get(), "main-before-acquisition");
         zqtest::selectChannels(panel.get(), {0, 2, 5, 9, 13, 24, 25});
         panel->daqPanel->scans->setValue(200);
         QTest::keyClick(panel->daqPanel->vrefCombo, Qt::Key_Down); // 4.5 V

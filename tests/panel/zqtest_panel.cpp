@@ -142,7 +142,8 @@ void turnWheel(QWidget *widget, const QPoint &pos, int angleDelta, Qt::KeyboardM
     QApplication::instance()->notify(widget, &wheel);
 }
 
-void drag(QWidget *widget, Qt::MouseButton button, const QPoint &from, const QPoint &to, Qt::KeyboardModifiers modifiers)
+void drag(QWidget *widget, Qt::MouseButton button, const QPoint &from, const QPoint &to,
+          Qt::KeyboardModifiers modifiers)
 {
     QTest::mousePress(widget, button, modifiers, from);
     constexpr int Steps = 4;

@@ -243,7 +243,8 @@ void tst_panelkeys::toolTipsNameTheKeys()
     QCOMPARE(panel->helpButton->toolTip(),
              QString("Show on-line help for Instrument Soft Front Panel components (Shift+F1)"));
     QCOMPARE(panel->closeButton->toolTip(), QString("Close main panel and terminates program (Ctrl+Q)"));
-    QCOMPARE(panel->plotTools->statisticsSwitch()->toolTip(), QString("Shows or hides the statistics per channel (F8)"));
+    QCOMPARE(panel->plotTools->statisticsSwitch()->toolTip(),
+             QString("Shows or hides the statistics per channel (F8)"));
 
     // The frame sets the start button's tool tip anew at every toggle: the key stays in it.
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);

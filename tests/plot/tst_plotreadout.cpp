@@ -42,7 +42,8 @@ struct Reading
 Reading parse(const QString &line)
 {
     static const QRegularExpression form(
-        QStringLiteral("^(?:(.+): )?([tn]) = (-?[0-9]+(?:\\.([0-9]+))?)(?: (m|\u00b5)?s)?, (-?[0-9]+(?:\\.([0-9]+))?) (m|\u00b5)?V$"));
+        QStringLiteral("^(?:(.+): )?([tn]) = (-?[0-9]+(?:\\.([0-9]+))?)(?: (m|\u00b5)?s)?, "
+                       "(-?[0-9]+(?:\\.([0-9]+))?) (m|\u00b5)?V$"));
     const QRegularExpressionMatch m = form.match(line);
     Reading r;
     if (!m.hasMatch())
@@ -210,8 +211,10 @@ void tst_plotreadout::readoutAtAKnownPoint()
     QVERIFY(lines.at(0).startsWith("t = "));
     QVERIFY(lines.at(0).contains(" ms, "));
     const QPointF under = zqtest::plotPoint(plot, pos);
-    const double xPixel = std::fabs(plot->canvasMap(QwtPlot::xBottom).sDist() / plot->canvasMap(QwtPlot::xBottom).pDist());
-    const double yPixel = std::fabs(plot->canvasMap(QwtPlot::yLeft).sDist() / plot->canvasMap(QwtPlot::yLeft).pDist());
+    const QwtScaleMap xMap = plot->canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap yMap = plot->canvasMap(QwtPlot::yLeft);
+    const double xPixel = std::fabs(xMap.sDist() / xMap.pDist());
+    const double yPixel = std::fabs(yMap.sDist() / yMap.pDist());
     QVERIFY2(std::fabs(mouse.x - under.x()) <= xPixel, qPrintable(lines.at(0)));
     QVERIFY2(std::fabs(mouse.y - under.y()) <= yPixel, qPrintable(lines.at(0)));
     QVERIFY(std::pow(10.0, -mouse.decimalsY) <= yPixel * 10); // no more digits than a pixel tells

@@ -365,7 +365,8 @@ void tst_plotview::contextMenu()
     {
         MenuWatcher menus;
         QWidget *axis = plot->axisWidget(QwtPlot::yLeft);
-        QContextMenuEvent click(QContextMenuEvent::Mouse, axis->rect().center(), axis->mapToGlobal(axis->rect().center()));
+        const QPoint at = axis->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, axis->mapToGlobal(at));
         QApplication::sendEvent(axis, &click);
         QCOMPARE(menus.opened, 1);
         QCOMPARE(menus.entries, entries);
@@ -373,7 +374,8 @@ void tst_plotview::contextMenu()
     {
         MenuWatcher menus;
         QWidget *item = zqtest::legendLabel(panel.get(), panel->plotCurves().first());
-        QContextMenuEvent click(QContextMenuEvent::Mouse, item->rect().center(), item->mapToGlobal(item->rect().center()));
+        const QPoint at = item->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, item->mapToGlobal(at));
         QApplication::sendEvent(item, &click);
         QCOMPARE(menus.opened, 1);
         QVERIFY(zqtest::curveOf(panel.get(), 0)->isVisible()); // a right click hides nothing
