@@ -5,6 +5,7 @@
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
+#include <qwt_point_data.h>
 #include <qwt_scale_map.h>
 #include <qwt_series_data.h>
 #include <qwt_text.h>
@@ -28,20 +29,45 @@ namespace {
 // position far from every curve of many points costs a bounded time.
 constexpr size_t MostPointsPerSide = 4096;
 
-// The first index whose x is not below x; size when there is none.
-size_t lowerBound(const QwtSeriesData<QPointF> &data, double x)
+// A curve's points: read from the x and y arrays behind its series when it keeps them as arrays
+// (setSamples and setRawSamples do), without a virtual call per point; through the series
+// otherwise.
+struct Points
 {
-    size_t low = 0;
-    size_t high = data.size();
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        if (data.sample(middle).x() < x)
-            low = middle + 1;
-        else
-            high = middle;
+    explicit Points(const QwtSeriesData<QPointF> &series) : data(series), n(series.size())
+    {
+        if (const auto *arrays = dynamic_cast<const QwtPointArrayData *>(&series)) {
+            x = arrays->xData().constData();
+            y = arrays->yData().constData();
+        } else if (const auto *pointers = dynamic_cast<const QwtCPointerData *>(&series)) {
+            x = pointers->xData();
+            y = pointers->yData();
+        }
     }
-    return low;
-}
+
+    QPointF at(size_t i) const { return x ? QPointF(x[i], y[i]) : data.sample(i); }
+    double xAt(size_t i) const { return x ? x[i] : data.sample(i).x(); }
+
+    // The first index whose x is not below value; n when there is none.
+    size_t lowerBound(double value) const
+    {
+        size_t low = 0;
+        size_t high = n;
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (xAt(middle) < value)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
+    const QwtSeriesData<QPointF> &data;
+    const size_t n;
+    const double *x = nullptr;
+    const double *y = nullptr;
+};
 
 struct Search
 {
@@ -56,9 +82,9 @@ struct Search
     double bestSquare = std::numeric_limits<double>::infinity(); // squared pixels
 
     // Looks at point i; false once its horizontal distance alone cannot beat the best.
-    bool visit(const QwtPlotCurve *curve, const QwtSeriesData<QPointF> &data, size_t i)
+    bool visit(const QwtPlotCurve *curve, const Points &points, size_t i)
     {
-        const QPointF p = data.sample(i);
+        const QPointF p = points.at(i);
         const double dx = xMap.transform(p.x()) - pos.x();
         const double dxSquare = dx * dx;
         if (dxSquare >= bestSquare)
@@ -77,14 +103,13 @@ struct Search
     // Outwards from start on both sides, while a point could still be nearer than the best.
     void scan(const QwtPlotCurve *curve, size_t start)
     {
-        const QwtSeriesData<QPointF> &data = *curve->data();
-        const size_t n = data.size();
-        for (size_t i = start, seen = 0; i < n && seen < MostPointsPerSide; ++i, ++seen) {
-            if (!visit(curve, data, i))
+        const Points points(*curve->data());
+        for (size_t i = start, seen = 0; i < points.n && seen < MostPointsPerSide; ++i, ++seen) {
+            if (!visit(curve, points, i))
                 break;
         }
         for (size_t i = start, seen = 0; i-- > 0 && seen < MostPointsPerSide; ++seen) {
-            if (!visit(curve, data, i))
+            if (!visit(curve, points, i))
                 break;
         }
     }
@@ -143,12 +168,11 @@ zq7260fp_plotReadout::NearestPoint zq7260fp_plotReadout::nearestPoint(const QwtP
             || item->yAxis() != QwtPlot::yLeft)
             continue;
         const auto *curve = static_cast<const QwtPlotCurve *>(item);
-        const QwtSeriesData<QPointF> *data = curve->data();
-        const size_t n = data ? data->size() : 0;
-        if (n == 0)
+        if (!curve->data() || curve->data()->size() == 0)
             continue;
-        const size_t start = std::min(lowerBound(*data, x), n - 1);
-        const QPointF p = data->sample(start);
+        const Points points(*curve->data());
+        const size_t start = std::min(points.lowerBound(x), points.n - 1);
+        const QPointF p = points.at(start);
         const double dx = xMap.transform(p.x()) - pos.x();
         const double dy = yMap.transform(p.y()) - pos.y();
         candidates.append({curve, start, dx * dx + dy * dy});
