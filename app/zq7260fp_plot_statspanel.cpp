@@ -138,7 +138,7 @@ void zq7260fp_statisticsPanel::setMeasurements(const zq7260fp_daqRecord &record,
     m_scans[0] = scan1;
     m_scans[1] = scan2;
     m_summary->setText(summary);
-    rebuildRows();
+    rowsChanged();
 }
 
 void zq7260fp_statisticsPanel::setHiddenChannels(const QSet<int> &hidden)
@@ -146,7 +146,22 @@ void zq7260fp_statisticsPanel::setHiddenChannels(const QSet<int> &hidden)
     if (hidden == m_hidden)
         return;
     m_hidden = hidden;
-    rebuildRows();
+    rowsChanged();
+}
+
+void zq7260fp_statisticsPanel::rowsChanged()
+{
+    if (isVisible())
+        rebuildRows();
+    else
+        m_rowsStale = true;
+}
+
+QTableWidget *zq7260fp_statisticsPanel::table() const
+{
+    if (m_rowsStale)
+        const_cast<zq7260fp_statisticsPanel *>(this)->rebuildRows();
+    return m_table;
 }
 
 void zq7260fp_statisticsPanel::setCell(int row, int column, const QString &text, const QString &copyText)
@@ -164,6 +179,7 @@ void zq7260fp_statisticsPanel::setCell(int row, int column, const QString &text,
 
 void zq7260fp_statisticsPanel::rebuildRows()
 {
+    m_rowsStale = false;
     const QString volts = tr("V");
     const QString dash = zq7260fp_plotFormat::dash();
     const int scans = m_record.hasData() ? m_record.scans : 0;
@@ -210,7 +226,10 @@ void zq7260fp_statisticsPanel::rebuildRows()
     }
     m_table->setRowCount(row);
     m_table->setUpdatesEnabled(true);
-    fitColumns();
+    // Measuring every cell's text is the dearest part: only for a window that is shown (it is
+    // done again when it is shown).
+    if (isVisible())
+        fitColumns();
     m_copyButton->setEnabled(row > 0);
 }
 
@@ -224,12 +243,15 @@ void zq7260fp_statisticsPanel::fitColumns()
 void zq7260fp_statisticsPanel::showEvent(QShowEvent *event)
 {
     // Shown, the table has its style's fonts.
+    if (m_rowsStale)
+        rebuildRows();
     fitColumns();
     QDialog::showEvent(event);
 }
 
 QString zq7260fp_statisticsPanel::tableText() const
 {
+    table(); // the rows up to date
     QStringList lines;
     QStringList header;
     for (int c = 0; c < ColumnCount; ++c) {

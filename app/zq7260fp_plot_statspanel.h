@@ -48,7 +48,9 @@ public:
     // The table as tab-separated lines: a header, then one line per row; volts and seconds as
     // plain numbers, a value that is not available as an empty field.
     QString tableText() const;
-    QTableWidget *table() const { return m_table; }
+    // The table, its rows brought up to date first: they are filled only when the window is
+    // shown or looked at, not at every completion while it is hidden.
+    QTableWidget *table() const;
     QLabel *summaryLabel() const { return m_summary; }
 
 public slots:
@@ -61,6 +63,7 @@ private:
     // Never narrower than its columns: every value stays in view.
     void fitColumns();
     void rebuildRows();
+    void rowsChanged();
     void setCell(int row, int column, const QString &text, const QString &copyText);
 
     QLabel *m_summary;
@@ -70,6 +73,7 @@ private:
     QVector<zq7260fp_channelStatistics> m_statistics;
     int m_scans[2] = {-1, -1};
     QSet<int> m_hidden;
+    bool m_rowsStale = false;
 };
 
 #endif // APP_ZQ7260FP_PLOT_STATSPANEL_H

@@ -310,18 +310,22 @@ void tst_plotstats::hiddenChannelsLeaveTheTable()
 {
     zqtest::setUp(panel.get(), {0, 4, 24}, 50);
     QVERIFY(zqtest::acquire(panel.get()));
-    const QTableWidget *table = panel->plotTools->table()->table();
-    QCOMPARE(table->rowCount(), 3);
+    // The rows as the window shows them (filled when looked at while it is hidden).
+    const auto table = [this] { return panel->plotTools->table()->table(); };
+    QCOMPARE(table()->rowCount(), 3);
     panel->plotTools->view()->setChannelVisible(4, false);
-    QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(0, 0)->text(), QString("Ch 1"));
-    QCOMPARE(table->item(1, 0)->text(), QString("Gnd"));
-    // Still hidden in the next acquisition's table.
+    QCOMPARE(table()->rowCount(), 2);
+    QCOMPARE(table()->item(0, 0)->text(), QString("Ch 1"));
+    QCOMPARE(table()->item(1, 0)->text(), QString("Gnd"));
+    // Still hidden in the next acquisition's table, shown or not.
     QVERIFY(zqtest::acquire(panel.get()));
-    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table()->rowCount(), 2);
+    QTest::keyClick(panel.get(), Qt::Key_F8);
+    QVERIFY(panel->plotTools->statisticsPanel()->isVisible());
+    QCOMPARE(panel->plotTools->table()->table()->rowCount(), 2);
     panel->plotTools->view()->setChannelVisible(4, true);
-    QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->item(1, 0)->text(), QString("Ch 5"));
+    QCOMPARE(table()->rowCount(), 3);
+    QCOMPARE(table()->item(1, 0)->text(), QString("Ch 5"));
 }
 
 void tst_plotstats::copiedAsTabSeparatedText()
