@@ -79,6 +79,7 @@ private slots:
     void againstTheSamples_data();
     void againstTheSamples();
     void betweenTheCursors();
+    void onASimulatedCard();
     void zeroScans();
     void rangesOfThePureFunction();
     void computedOncePerCompletionOrCursorMove();
@@ -206,6 +207,44 @@ void tst_plotstats::betweenTheCursors()
     // Removed: the whole acquisition again.
     QTest::keyClick(panel.get(), Qt::Key_Delete);
     compareAll(0, 99);
+}
+
+// The card's own data: three channels on the clock divider, the cursors on its scans.
+void tst_plotstats::onASimulatedCard()
+{
+    panel.reset();
+    QVERIFY(zqtest::loadOneCard());
+    panel = zqtest::openPanel(&fc);
+    QVERIFY(panel);
+    panel->show();
+    panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+    zqtest::setUp(panel.get(), {0, 1, 2}, 200);
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->stop();
+    for (int i = 0; i < 100 && panel->startContButton->isChecked(); ++i) {
+        panel->pollTimer->start();
+        panel->timerCallback();
+    }
+    QVERIFY(!panel->pollTimer->isActive());
+    const zq7260fp_daqRecord &record = panel->lastAcquisition();
+    QVERIFY(!record.demo);
+    QCOMPARE(record.scans, 200);
+    compareAll(0, 199);
+
+    QWidget *canvas = panel->plot->canvas();
+    const double interval = record.scanInterval;
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, zqtest::canvasPoint(panel->plot, 150 * interval, 0));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, zqtest::canvasPoint(panel->plot, 40 * interval, 0));
+    QCOMPARE(panel->plotTools->cursors()->scan(0), 150);
+    QCOMPARE(panel->plotTools->cursors()->scan(1), 40);
+    compareAll(40, 150);
+    const QTableWidget *table = panel->plotTools->table()->table();
+    for (int k = 0; k < 3; ++k) {
+        const QVector<double> y = zqtest::yValues(zqtest::curveOf(panel.get(), record.channels.at(k)));
+        QCOMPARE(table->item(k, zq7260fp_statisticsPanel::DeltaColumn)->data(CopyRole).toString().toDouble(),
+                 y.at(40) - y.at(150));
+    }
 }
 
 // A simulated card stopped before its trigger: no scans, and no statistics, shown as dashes.
