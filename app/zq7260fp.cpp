@@ -4,6 +4,9 @@
 
 #include "zq7260fp_daqconfig.h"
 #include "zq7260fp_feconfig.h"
+#include "zq7260fp_focus.h"
+#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plot_view.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
@@ -108,9 +111,15 @@ void zq7260fp_App::buildPanel()
     setHelp(plot, tr("Displays the data acquired from all selected channels"));
     buildDataControls(configLayout, controlLayout);
     panelLayout->addWidget(plot);
+    plotTools = new zq7260fp_plotTools(plot, legend, autoscaleButton, this);
+    plotTools->zoomerCreated(zoomer);
     panelLayout->addLayout(controlRow);
 
     showAutoscale(true);
+    // The statistics switch under the autoscale switch, in the frame's control strip.
+    const int autoscaleAt = controlStrip->indexOf(autoscaleButton);
+    controlStrip->insertWidget(autoscaleAt + 1, plotTools->statisticsSwitchLabel());
+    controlStrip->insertWidget(autoscaleAt + 2, plotTools->statisticsSwitch());
     connect(this, &zq5500fp_app::autoscaleToggled, this, &zq7260fp_App::asSlot);
 
     if (d_demo) {
@@ -132,6 +141,7 @@ void zq7260fp_App::buildPanel()
     daqPanel->setWindowTitle(QStringLiteral("Zentrix 7260 SFP DAQ Configuration"));
     daqPanel->setWindowIcon(windowIcon());
     connect(daqButton, &QPushButton::clicked, this, &zq7260fp_App::showDAQconfig);
+    plotTools->view()->showRange(zq7260fp_plotView::initialRange(recordFromDialog(), d_demo));
 
     setLayout(panelLayout); // into the work area of the frame
 
@@ -145,6 +155,9 @@ void zq7260fp_App::buildPanel()
     connect(itriButton, &QPushButton::clicked, this, &zq7260fp_App::pulseITRI);
     connect(fePanel->filt, QOverload<int>::of(&QComboBox::activated), daqPanel, &zq7260fp_daqConfigWidget::setAdel);
     connect(fePanel, &zq7260fp_feConfigWidget::calibrated, daqPanel, &zq7260fp_daqConfigWidget::setConfig);
+
+    focusKeeper = new zq7260fp_focusKeeper(this, plot->canvas());
+    setupShortcuts();
 }
 
 // The card starts from a known acquisition set-up: internal trigger, 100 scans, 1.024 ms scan

@@ -11,11 +11,13 @@
 #include <visa.h>
 
 #include <QColor>
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 
 #include <memory>
 
-class QBoxLayout;
+class QAction;
 class QBoxLayout;
 class QGridLayout;
 class QLabel;
@@ -28,6 +30,8 @@ class QwtPlotZoomer;
 class zq5500fp_led;
 class zq7260fp_daqConfigWidget;
 class zq7260fp_dataControls;
+class zq7260fp_focusKeeper;
+class zq7260fp_plotTools;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -96,6 +100,8 @@ protected:
     zq7260fp_daqRecord lastAcq;       // the last completed acquisition, with its scans
     int acquisitionCount = 0;         // acquisitions started in this run
     zq7260fp_dataControls *dataCtl = nullptr;
+    zq7260fp_plotTools *plotTools = nullptr;     // readout, cursors, statistics, wheel zoom, pan, legend
+    zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
 
     // Simulated scans of the running demo acquisition; process-wide, reset at each completion.
     static int demoScans;
@@ -114,6 +120,9 @@ private:
     // The "Save..." menu below the configuration buttons, the repeat and record switches below
     // the trigger.
     void buildDataControls(QGridLayout *config, QBoxLayout *daqControl);
+    // The window's keys, and the buttons' tool tips naming them.
+    void setupShortcuts();
+    QAction *addKey(const QString &text, const QList<QKeySequence> &keys);
 
     // Plot
     void setupPlot();

@@ -2,6 +2,8 @@
 // and coloured by its position in the list, against seconds (internal clock) or samples.
 #include "zq7260fp.h"
 
+#include "zq7260fp_plot_tools.h"
+
 #include <qwt_legend.h>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -68,7 +70,7 @@ void zq7260fp_App::setupPlot()
     plot->setAxisMaxMajor(QwtPlot::xBottom, 5);
     plot->setAutoReplot(true);
 
-    // The items are checkable, but checking one does nothing to its curve.
+    // The items are checkable: an item is checked while its curve is shown (the plot tools).
     legend = new QwtLegend;
     legend->setFrameStyle(QFrame::Box | QFrame::Sunken);
     legend->setDefaultItemMode(QwtLegendData::Checkable);
@@ -98,6 +100,8 @@ void zq7260fp_App::createZoomer(bool doReplot)
     zoomer = new QwtPlotZoomer(QwtPlot::xBottom, QwtPlot::yLeft, plot->canvas(), doReplot);
     zoomer->setRubberBandPen(QPen(Qt::white));
     zoomer->setTrackerPen(QPen(Qt::white));
+    if (plotTools)
+        plotTools->zoomerCreated(zoomer);
 }
 
 void zq7260fp_App::removeCurves()
@@ -138,6 +142,9 @@ void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)
         if (scans > 0)
             curves[k]->setSamples(x.data(), record.channelValues(k), scans); // copies the points
     }
+    // Hidden channels stay hidden, so that the automatic scales below fit the visible curves.
+    if (plotTools)
+        plotTools->curvesCreated(record);
 
     const bool rescale = autoscaleButton->isChecked();
     if (rescale) {

@@ -25,6 +25,7 @@ public:
     using zq7260fp_App::daqPanel;
     using zq7260fp_App::daqState;
     using zq7260fp_App::plot;
+    using zq7260fp_App::plotTools;
     using zq7260fp_App::pollTimer;
     using zq7260fp_App::removeCurves;
     using zq7260fp_App::updatePlot;

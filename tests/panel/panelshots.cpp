@@ -1,7 +1,9 @@
-// Renders the panel's windows to PNG files for a look at them (not a test): the main window after
-// a demo acquisition of several channels and after one on a simulated card, both configuration
-// dialogs, the About dialog and the card selection tree of the built-in simulated system; the
-// "Save..." menu open, the picture size dialog, and the CSV file of the simulated card's acquisition.
+// Renders the panel's windows to PNG files for a look at them (not a test): the main window before
+// any acquisition and after a demo acquisition of several channels (also with the readout under the
+// mouse, with two cursors and the statistics table, with a curve hidden from the legend, with the
+// "Save..." menu open and during a repeat) and after one on a simulated card, both configuration
+// dialogs, the picture size dialog, the About dialog and the card selection tree of the built-in
+// simulated system; and the CSV file of the simulated card's acquisition.
 // Usage: panelshots <output folder>
 #include "zqtest_panel.h"
 
@@ -15,9 +17,13 @@
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_fc_select.h"
+#include "zq7260fp_plot_tools.h"
 #include "zq_resources.h"
 
+#include <qwt_legend.h>
 #include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,12 +82,36 @@ int main(int argc, char *argv[])
 
     {
         auto panel = zqtest::openDemoPanel(&fc);
+        save(panel.get(), "main-before-acquisition");
         if (!zqtest::selectChannels(panel.get(), {0, 2, 5, 9, 13, 24, 25}))
             return 1;
         panel->daqPanel->scans->setValue(200);
         QTest::keyClick(panel->daqPanel->vrefCombo, Qt::Key_Down); // 4.5 V
         acquire(panel.get(), true);
         save(panel.get(), "main-demo");
+
+        // The readout near the second curve, a quarter into the acquisition.
+        QwtPlot *plot = panel->plot;
+        QWidget *canvas = plot->canvas();
+        const QList<QwtPlotCurve *> curves = panel->plotCurves();
+        const QPointF quarter = curves.at(1)->sample(50);
+        zqtest::moveMouse(canvas, zqtest::canvasPoint(plot, quarter.x(), quarter.y() + 0.4));
+        save(panel.get(), "main-readout");
+
+        // Cursors at scans 40 and 140, the statistics between them.
+        const double interval = curves.at(0)->sample(1).x();
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, zqtest::canvasPoint(plot, 40 * interval, 0.0));
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, zqtest::canvasPoint(plot, 140 * interval, 0.0));
+        QTest::mouseClick(panel->plotTools->statisticsSwitch(), Qt::LeftButton);
+        zqtest::moveMouse(canvas, QPoint(-1, -1));
+        save(panel.get(), "main-cursors");
+        save(panel->plotTools->statisticsPanel(), "statistics-window");
+
+        // "Ch 6" hidden from its legend item.
+        for (QWidget *item : panel->legend->legendWidgets(plot->itemToInfo(curves.at(2))))
+            QTest::mouseClick(item, Qt::LeftButton);
+        save(panel.get(), "main-hidden-curve");
+        QTest::mouseClick(panel->plotTools->statisticsSwitch(), Qt::LeftButton);
 
         // The menu of "Save..." as it drops down, and the main window with it in one picture.
         zq7260fp_dataControls *data = panel->dataControls();

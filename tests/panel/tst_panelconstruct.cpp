@@ -149,7 +149,8 @@ void tst_panelconstruct::demoPanel()
     QCOMPARE(panel->feButton->toolTip(), QString("Displays Front-End Configuration panel"));
     QCOMPARE(panel->daqButton->whatsThis(), QString("Displays DAQ Configuration panel"));
     QCOMPARE(panel->itriButton->text(), QString("Input Trigger"));
-    QCOMPARE(panel->itriButton->toolTip(), QString("Sends a pulse to Input Trigger signal line"));
+    QCOMPARE(panel->itriButton->whatsThis(), QString("Sends a pulse to Input Trigger signal line"));
+    QCOMPARE(panel->itriButton->toolTip(), QString("Sends a pulse to Input Trigger signal line (F6)"));
     QCOMPARE(panel->daqLed->toolTip(), QString("Green light means that Data Acquisition is in progress"));
     QCOMPARE(panel->plot->whatsThis(), QString("Displays the data acquired from all selected channels"));
     QCOMPARE(panel->size(), QSize(800, 600));
@@ -167,7 +168,7 @@ void tst_panelconstruct::demoPanel()
     QVERIFY(groups.contains("DAQ Control"));
     QVERIFY(groups.contains("DAQ Status"));
 
-    // Both dialogs exist, hidden, with their titles and the panel's icon.
+    // Both configuration dialogs and the statistics window exist, hidden, with their titles.
     QStringList titles;
     for (const QDialog *dialog : panel->findChildren<QDialog *>()) {
         if (dialog == panel->aboutDialog)
@@ -176,7 +177,8 @@ void tst_panelconstruct::demoPanel()
         titles.append(dialog->windowTitle());
     }
     titles.sort();
-    QCOMPARE(titles, QStringList({"Zentrix 7260 SFP DAQ Configuration", "Zentrix 7260 SFP Front-End Cfg"}));
+    QCOMPARE(titles, QStringList({"Zentrix 7260 SFP DAQ Configuration", "Zentrix 7260 SFP Front-End Cfg",
+                                  "Zentrix 7260 SFP Statistics"}));
     // The reference table keeps its built-in values.
     QCOMPARE(zq7260fp_daqConfigWidget::vrefCount, builtInCount);
 }

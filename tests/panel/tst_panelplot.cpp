@@ -184,11 +184,11 @@ void tst_panelplot::titlesAndColours()
     QCOMPARE(curves.at(13)->pen().color(), QColor(Qt::blue).lighter(150));
     QCOMPARE(curves.at(24)->pen().color(), QColor(Qt::yellow).lighter(175));
 
-    // The legend's items can be checked; that changes nothing on the curve.
+    // The legend's items are checkable, and checked while their curves are shown (a click hides
+    // a curve: tests/plot).
     auto *label = qobject_cast<QwtLegendLabel *>(legendEntries(panel.get(), curves.at(3)).first());
     QVERIFY(label);
     QCOMPARE(label->itemMode(), QwtLegendData::Checkable);
-    QTest::mouseClick(label, Qt::LeftButton);
     QVERIFY(label->isChecked());
     QVERIFY(curves.at(3)->isVisible());
     QVERIFY(curves.at(3)->plot() == panel->plot);

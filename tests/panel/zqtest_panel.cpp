@@ -8,6 +8,7 @@
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
+#include <qwt_scale_map.h>
 #include <qwt_series_data.h>
 
 #include <QCheckBox>
@@ -15,8 +16,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 QList<QwtPlotCurve *> TestPanel::plotCurves() const
 {
@@ -112,6 +115,43 @@ void selectTriggerSource(TestPanel *panel, int index)
         QTest::keyClick(itri, Qt::Key_Down);
     while (itri->currentIndex() > index)
         QTest::keyClick(itri, Qt::Key_Up);
+}
+
+QPoint canvasPoint(const QwtPlot *plot, double x, double y)
+{
+    return QPoint(qRound(plot->canvasMap(QwtPlot::xBottom).transform(x)),
+                  qRound(plot->canvasMap(QwtPlot::yLeft).transform(y)));
+}
+
+QPointF plotPoint(const QwtPlot *plot, const QPoint &pos)
+{
+    return QPointF(plot->canvasMap(QwtPlot::xBottom).invTransform(pos.x()),
+                   plot->canvasMap(QwtPlot::yLeft).invTransform(pos.y()));
+}
+
+void moveMouse(QWidget *widget, const QPoint &pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, buttons, modifiers);
+    QSpontaneKeyEvent::setSpontaneous(&move);
+    QApplication::instance()->notify(widget, &move);
+}
+
+void turnWheel(QWidget *widget, const QPoint &pos, int angleDelta, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent wheel(QPointF(pos), QPointF(widget->mapToGlobal(pos)), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(widget, &wheel);
+}
+
+void drag(QWidget *widget, Qt::MouseButton button, const QPoint &from, const QPoint &to,
+          Qt::KeyboardModifiers modifiers)
+{
+    QTest::mousePress(widget, button, modifiers, from);
+    constexpr int Steps = 4;
+    for (int i = 1; i <= Steps; ++i)
+        moveMouse(widget, from + (to - from) * i / Steps, button, modifiers);
+    QTest::mouseRelease(widget, button, modifiers, to);
 }
 
 QVector<double> yValues(const QwtPlotCurve *curve)

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class QwtPlot;
 class QwtPlotCurve;
 
 class TestPanel : public zq7260fp_App
@@ -36,13 +37,17 @@ public:
     using zq7260fp_App::daqState;
     using zq7260fp_App::feButton;
     using zq7260fp_App::itriButton;
+    using zq7260fp_App::legend;
     using zq7260fp_App::plot;
+    using zq7260fp_App::plotTools;
     using zq7260fp_App::pollTimer;
     using zq7260fp_App::scansLabel;
     using zq7260fp_App::zoomer;
     using zq5500fp_AppFC::d_demo;
     using zq5500fp_AppFC::d_vi;
     using zq5500fp_app::aboutDialog;
+    using zq5500fp_app::closeButton;
+    using zq5500fp_app::helpButton;
     using zq5500fp_app::autoscaleButton;
     using zq5500fp_app::startButton;
     using zq5500fp_app::startContButton;
@@ -78,6 +83,18 @@ std::unique_ptr<TestPanel> openDemoPanel(zq7260_fc *fc);
 void selectTriggerSource(TestPanel *panel, int index);
 // False, the test failed, when parent has no such button.
 [[nodiscard]] bool clickButton(QWidget *parent, const QString &text);
+
+// The canvas position (pixels) of a point in plot coordinates, and back.
+QPoint canvasPoint(const QwtPlot *plot, double x, double y);
+QPointF plotPoint(const QwtPlot *plot, const QPoint &pos);
+// A mouse move (with buttons held) and a wheel turn on a widget, delivered as the window system
+// would deliver them.
+void moveMouse(QWidget *widget, const QPoint &pos, Qt::MouseButtons buttons = Qt::NoButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void turnWheel(QWidget *widget, const QPoint &pos, int angleDelta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Press at from, move to to in steps, release: a drag with one button.
+void drag(QWidget *widget, Qt::MouseButton button, const QPoint &from, const QPoint &to,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The y values of a curve and its x values.
 QVector<double> yValues(const QwtPlotCurve *curve);

@@ -1,0 +1,27 @@
+// Texts of the values read off the plot: volts, seconds and hertz with the SI prefix of their
+// magnitude (mV, ms, kHz), with as many digits as the reading can tell apart.
+#ifndef APP_ZQ7260FP_PLOT_FORMAT_H
+#define APP_ZQ7260FP_PLOT_FORMAT_H
+
+#include <QString>
+
+struct zq7260fp_plotFormat
+{
+    // The text shown for a value that is not available: an en dash.
+    static QString dash();
+
+    // value in unit, with the prefix that suits reference (the largest magnitude on the same
+    // axis, so that every reading of an axis has the same prefix) and as many decimals as tell
+    // resolution apart (a pixel's worth of the axis). "12.3 ms", "-2.35 V".
+    static QString fixed(double value, const QString &unit, double reference, double resolution);
+
+    // value in unit with the prefix of its own magnitude and digits significant digits:
+    // "9.9951 V", "-123.46 mV", "450.05 Hz". Zero is "0 V"; a value that is not finite a dash.
+    static QString significant(double value, const QString &unit, int digits = 5);
+
+    // The exponent (a multiple of 3, -12 to 9) of the prefix for a magnitude, and its symbol.
+    static int prefixExponent(double magnitude);
+    static QString prefixSymbol(int exponent);
+};
+
+#endif // APP_ZQ7260FP_PLOT_FORMAT_H
