@@ -4,6 +4,7 @@
 #include "zq7260fp_daqconfig_grid.h"
 
 #include "zq5500fp_app_messages.h"
+#include "zq5500fp_app_util.h"
 #include "zq5500fp_digitCtrl.h"
 #include "zq5500fp_fc_appfc.h"
 
@@ -28,16 +29,6 @@ const double zq7260fp_daqConfigWidget::convTimeTable[FilterCount] = {2.56e-5, 0.
 
 double zq7260fp_daqConfigWidget::vrefTable[VrefTableSize] = {0.0, 4.5, 0.45, 0.045, 0.0045, 0.0, -4.5, -0.45, -0.045};
 ViInt32 zq7260fp_daqConfigWidget::vrefCount = 9;
-
-namespace {
-
-void setHelp(QWidget *widget, const QString &text)
-{
-    widget->setToolTip(text);
-    widget->setWhatsThis(text);
-}
-
-} // namespace
 
 zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
     : QDialog(parent, Qt::WindowFlags())
@@ -65,14 +56,14 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
         auto *box = new QCheckBox(QString::fromLatin1(channelNames[id]), this);
         channelBoxes[id] = box;
         if (id == GroundChannel) {
-            setHelp(box, tr("Select Ground Channel for Data Acquisition.\nAt least one channel must be selected."));
+            zq5500fp_setHelp(box, tr("Select Ground Channel for Data Acquisition.\nAt least one channel must be selected."));
             grid->addWidget(box, 9, 0);
         } else if (id == VrefChannel) {
-            setHelp(box, tr("Select Voltage Reference Channel for Data Acquisition.\n"
+            zq5500fp_setHelp(box, tr("Select Voltage Reference Channel for Data Acquisition.\n"
                             "At least one channel must be selected."));
             grid->addWidget(box, 9, 2);
         } else {
-            setHelp(box, tr("Select Channel %1 for Data Acquisition.\nAt least one channel must be selected.")
+            zq5500fp_setHelp(box, tr("Select Channel %1 for Data Acquisition.\nAt least one channel must be selected.")
                              .arg(id + 1));
             grid->addWidget(box, 1 + id % 8, id / 8);
         }
@@ -81,10 +72,10 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
 
     auto *selectRow = new QHBoxLayout;
     auto *selectAllButton = new QPushButton(tr("Select All"), this);
-    setHelp(selectAllButton, tr("Select All channels for Data Acquisition"));
+    zq5500fp_setHelp(selectAllButton, tr("Select All channels for Data Acquisition"));
     selectAllButton->setAutoDefault(false);
     auto *clearAllButton = new QPushButton(tr("Clear All"), this);
-    setHelp(clearAllButton, tr("Clear All selected channels for Data Acquisition\n"
+    zq5500fp_setHelp(clearAllButton, tr("Clear All selected channels for Data Acquisition\n"
                                "At least one channel must be selected after clearing."));
     clearAllButton->setAutoDefault(false);
     selectRow->addWidget(selectAllButton);
@@ -94,12 +85,12 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
     scans = new QSpinBox(this);
     scans->setRange(1, qMax(1, d_fifoSize));
     scans->setValue(100);
-    setHelp(scans, tr("Select number of scans to be collected"));
+    zq5500fp_setHelp(scans, tr("Select number of scans to be collected"));
     grid->addWidget(new QLabel(tr("Scans to collect:"), this), 1, 6);
     grid->addWidget(scans, 1, 7);
 
     itri = new QComboBox(this);
-    setHelp(itri, tr("Select Source for Input Trigger"));
+    zq5500fp_setHelp(itri, tr("Select Source for Input Trigger"));
     itri->addItem(tr("Clock Divider"));
     itri->addItem(tr("Motherboard"));
     itri->addItem(tr("Software"));
@@ -110,7 +101,7 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
     freq = new zq5500fp_digitCtrl(zq7260fp_daqGrid::ScanIntervalMin, zq7260fp_daqGrid::ScanIntervalMax,
                                   zq7260fp_daqGrid::ScanIntervalCoarseStep, "%.3e", this);
     freq->setValue(1.024e-4);
-    setHelp(freq, tr("Select the scan interval (seconds) i.e. the time between\n"
+    zq5500fp_setHelp(freq, tr("Select the scan interval (seconds) i.e. the time between\n"
                      "two subsequent scans in Data Acquisition.\n"
                      "This value is used only if internal clock was selected\n"
                      "as an input trigger source."));
@@ -121,7 +112,7 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
     adel = new zq5500fp_digitCtrl(zq7260fp_daqGrid::ConvTimeMin, zq7260fp_daqGrid::ConvTimeMax,
                                   zq7260fp_daqGrid::ConvTimeFineStep, "%.3e", this);
     adel->setValue(5.12e-5);
-    setHelp(adel, tr("Select the ADC conversion time (seconds), i.e.\n"
+    zq5500fp_setHelp(adel, tr("Select the ADC conversion time (seconds), i.e.\n"
                      "Time between switching ADC input to the channel\n"
                      "And till the actual ADC conversion finished\n"
                      "The delay value should depend on input filter setting"));
@@ -134,7 +125,7 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
         vrefCombo->setEnabled(usableVrefCount() != 0);
     for (int i = 0; i < usableVrefCount(); ++i)
         vrefCombo->addItem(tr("%1 V").arg(vrefTable[i], 0, 'f', 5));
-    setHelp(vrefCombo, tr("Select The Voltage Reference value"));
+    zq5500fp_setHelp(vrefCombo, tr("Select The Voltage Reference value"));
     grid->addWidget(new QLabel(tr("Voltage Reference:"), this), 5, 6);
     grid->addWidget(vrefCombo, 5, 7);
 
@@ -154,7 +145,7 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
 
     auto *closeButton = new QPushButton(tr("Close"), this);
     closeButton->setFocusPolicy(Qt::ClickFocus);
-    setHelp(closeButton, tr("Close the window"));
+    zq5500fp_setHelp(closeButton, tr("Close the window"));
     closeButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     closeButton->setAutoDefault(false);
     grid->addWidget(closeButton, lineRow + 1, 0, 1, columns, Qt::AlignHCenter);

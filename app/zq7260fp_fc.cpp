@@ -1,5 +1,7 @@
 #include "zq7260fp_fc.h"
 
+#include "zq5500fp_app_util.h"
+
 #include <zq7260.h>
 
 #include <QByteArray>
@@ -11,12 +13,6 @@ namespace {
 
 // The hardware codes by which a carrier reports a 7260.
 const ViUInt16 AcceptedCodes[] = {0xC61E};
-
-// The text of a buffer the driver filled, never read past its end even when unterminated.
-QString bufferText(const char *buffer, size_t size)
-{
-    return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, uint(size))));
-}
 
 } // namespace
 
@@ -54,7 +50,7 @@ QString zq7260_fc::driverRevision() const
     // Cleared first, so a driver that writes nothing gives the empty text; the status is not used.
     ViChar revision[zq7260_REVISION_BUFLEN] = {};
     zq7260_revision_query(VI_NULL, revision, nullptr);
-    return bufferText(revision, sizeof revision);
+    return zq5500fp_bufferText(revision, sizeof revision);
 }
 
 QString zq7260_fc::errorText(ViStatus status) const
@@ -62,7 +58,7 @@ QString zq7260_fc::errorText(ViStatus status) const
     ViChar message[zq7260_ERROR_MESSAGE_BUFLEN] = {};
     if (zq7260_error_message(VI_NULL, status, message) != VI_SUCCESS)
         return QString();
-    return bufferText(message, sizeof message);
+    return zq5500fp_bufferText(message, sizeof message);
 }
 
 ViStatus zq7260_fc::open(const char *descriptorText, const ViInt16 *fcNumbers, ViUInt16 flag1, ViUInt16 flag2,

@@ -1,5 +1,7 @@
 #include "zq5500fp_app_messages.h"
 
+#include "zq5500fp_app_util.h"
+
 #include <zq5500.h>
 #include <zq7260.h>
 
@@ -20,7 +22,7 @@ QString &modelTextStore()
 
 QString title(const char *suffix)
 {
-    return QStringLiteral("Zentrix ") + modelTextStore() + QLatin1String(suffix);
+    return zq5500fp_windowTitle(modelTextStore(), QCoreApplication::translate("zq5500fp_messages", suffix));
 }
 
 int openBoxes = 0;
@@ -32,12 +34,6 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &boxTitle,
     box.setWindowModality(Qt::ApplicationModal);
     const QScopedValueRollback<int> open(openBoxes, openBoxes + 1);
     return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-// The driver's text, bounded by its buffer even when the driver left it unterminated.
-QString driverText(const char *buffer, int size)
-{
-    return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, uint(size))));
 }
 
 } // namespace
@@ -82,13 +78,13 @@ void reportStatus(ViStatus status, const char *callText)
         return;
     char buffer[zq7260_ERROR_MESSAGE_BUFLEN] = {};
     zq7260_error_message(VI_NULL, status, buffer);
-    QString text = driverText(buffer, int(sizeof buffer));
+    QString text = zq5500fp_bufferText(buffer, sizeof buffer);
     if (text.isEmpty()) {
         // The driver has no text for statuses of the libraries below it: the common library's
         // text is shown instead, as when a card cannot be opened.
         char libraryBuffer[zq5500_ERROR_MESSAGE_BUFLEN] = {};
         zq5500_errorMessage(status, libraryBuffer);
-        text = driverText(libraryBuffer, int(sizeof libraryBuffer));
+        text = zq5500fp_bufferText(libraryBuffer, sizeof libraryBuffer);
     }
     // The texts are joined, never used as a printf format.
     if (status < 0)

@@ -19,13 +19,6 @@ const char StartContHelp[] = "<html>Starts the repetitive data acquisition (or c
                              "when file storage option is turned on)</html>";
 const char StopContHelp[] = "Stops the Data Acquisition process";
 
-// The buttons with a tool tip repeat their what's-this text in it.
-void setHelp(QWidget *widget, const QString &text)
-{
-    widget->setWhatsThis(text);
-    widget->setToolTip(text);
-}
-
 QLabel *centredLabel(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -64,7 +57,7 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
     autoscaleButton = new QPushButton(QStringLiteral("ON"));
     autoscaleButton->setCheckable(true);
     autoscaleButton->setChecked(true);
-    setHelp(autoscaleButton, QStringLiteral("Enables/disables plot autorescale feature"));
+    zq5500fp_setHelp(autoscaleButton, QStringLiteral("Enables/disables plot autorescale feature"));
     connect(autoscaleButton, &QPushButton::toggled, this, &zq5500fp_app::autoscaleToggledSlot);
     controlStrip->addWidget(autoscaleLabel);
     controlStrip->addWidget(autoscaleButton);
@@ -77,7 +70,7 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
     identButton = new QPushButton(QStringLiteral("OFF"));
     identButton->setCheckable(true);
     identButton->setChecked(false);
-    setHelp(identButton, QStringLiteral("Enables/disables visual identification mechanism"));
+    zq5500fp_setHelp(identButton, QStringLiteral("Enables/disables visual identification mechanism"));
     connect(identButton, &QPushButton::toggled, this, &zq5500fp_app::identToggledSlot);
     controlStrip->addWidget(identLabel);
     controlStrip->addWidget(identButton);
@@ -90,10 +83,10 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
     startContIcon = QIcon(zq5500fp_picture(QStringLiteral(":/startcont.png")));
     stopIcon = QIcon(zq5500fp_picture(QStringLiteral(":/stop.png")));
     startButton = iconButton(startIcon);
-    setHelp(startButton, QStringLiteral("Starts the single-shot data acquisition"));
+    zq5500fp_setHelp(startButton, QStringLiteral("Starts the single-shot data acquisition"));
     connect(startButton, &QPushButton::toggled, this, &zq5500fp_app::startToggledSlot);
     startContButton = iconButton(startContIcon);
-    setHelp(startContButton, QString::fromLatin1(StartContHelp));
+    zq5500fp_setHelp(startContButton, QString::fromLatin1(StartContHelp));
     connect(startContButton, &QPushButton::toggled, this, &zq5500fp_app::startContToggledSlot);
     controlStrip->addWidget(startButton);
     controlStrip->addWidget(startContButton);
@@ -144,12 +137,12 @@ void zq5500fp_app::startToggledSlot(bool status)
 {
     if (status) {
         startButton->setIcon(stopIcon);
-        setHelp(startButton, QString::fromLatin1(BreakSingleHelp));
+        zq5500fp_setHelp(startButton, QString::fromLatin1(BreakSingleHelp));
         startContButton->setEnabled(false);
         emit startSingle();
     } else {
         startButton->setIcon(startIcon);
-        setHelp(startButton, QString::fromLatin1(StartSingleHelp));
+        zq5500fp_setHelp(startButton, QString::fromLatin1(StartSingleHelp));
         startButton->setEnabled(false);
         startContButton->setEnabled(false);
         emit breakSingle();
@@ -160,12 +153,12 @@ void zq5500fp_app::startContToggledSlot(bool status)
 {
     if (status) {
         startContButton->setIcon(stopIcon);
-        setHelp(startContButton, QString::fromLatin1(StopContHelp));
+        zq5500fp_setHelp(startContButton, QString::fromLatin1(StopContHelp));
         startButton->setEnabled(false);
         emit startCont();
     } else {
         startContButton->setIcon(startContIcon);
-        setHelp(startContButton, QString::fromLatin1(StartContHelp));
+        zq5500fp_setHelp(startContButton, QString::fromLatin1(StartContHelp));
         startButton->setEnabled(false);
         startContButton->setEnabled(false);
         emit stopCont();

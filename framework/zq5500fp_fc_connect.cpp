@@ -30,11 +30,6 @@ enum class Choice { AutoFind, Demo, EnterAddress, Cancel };
 // nothing but the busy cursor.
 constexpr int ConnectingBoxDelayMs = 300;
 
-QString bufferText(const char *buffer, int size)
-{
-    return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, uint(size))));
-}
-
 // What opening the card gave: its status and, when it failed, the text for it. The text is
 // taken on the thread that opened, right after the open, because the driver keeps the details
 // of a failure for the thread on which it happened.
@@ -58,7 +53,7 @@ OpenOutcome openCard(zq5500fp_genFC *fc, const QString &descriptor, ViInt16 *fcN
     if (outcome.errorText.isEmpty()) {
         char buffer[zq5500_ERROR_MESSAGE_BUFLEN] = {};
         zq5500_errorMessage(outcome.status, buffer);
-        outcome.errorText = bufferText(buffer, int(sizeof buffer));
+        outcome.errorText = zq5500fp_bufferText(buffer, sizeof buffer);
     }
     return outcome;
 }
@@ -145,7 +140,7 @@ int zq5500fp_fcSelect::connectFC()
 {
     zq5500fp_fcEnterAddress enterAddress(fc);
     const QString model = fc->modelText();
-    const QString title = QStringLiteral("Zentrix ") + model + QStringLiteral(" SFP: Select Function Card");
+    const QString title = zq5500fp_windowTitle(model, tr(" SFP: Select Function Card"));
 
     QMessageBox question(QMessageBox::Question, title, tr("How to connect to %1 Function Card?").arg(model),
                          QMessageBox::NoButton, nullptr);

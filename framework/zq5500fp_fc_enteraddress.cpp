@@ -224,9 +224,8 @@ zq5500fp_fcEnterAddress::zq5500fp_fcEnterAddress(zq5500fp_genFC *fc)
     iniPath = zq5500fp_storedDescriptorsPath();
     group = model;
 
-    setWindowTitle(QStringLiteral("Zentrix ") + model
-                   + (multiCard ? QStringLiteral(" SFP: Enter Addresses of Function Cards")
-                                : QStringLiteral(" SFP: Enter Function Card Address")));
+    setWindowTitle(zq5500fp_windowTitle(model, multiCard ? tr(" SFP: Enter Addresses of Function Cards")
+                                                         : tr(" SFP: Enter Function Card Address")));
     setWindowIcon(zq5500fp_windowIcon());
 
     for (int i = 1; i <= RowCount; ++i)
