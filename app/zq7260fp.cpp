@@ -164,7 +164,7 @@ void zq7260fp_App::writeDefaultConfiguration()
 
     const bool variantAB = instEnv && instEnv->head.modelVariant == zq7260_VARIANT_AB;
     identity.model = variantAB ? QStringLiteral("7260-AB") : QStringLiteral("7260-AA");
-    aboutDialog->addHardwareInfo(QStringLiteral("Not Available"), QStringLiteral("Not Available"), identity.model,
+    aboutDialog->addHardwareInfo(tr("Not Available"), tr("Not Available"), identity.model,
                                  QString(), QString());
     if (instEnv)
         takeVrefTable(instEnv);

@@ -5,6 +5,7 @@
 #include <zq7260.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstring>
@@ -32,12 +33,12 @@ bool zq7260_fc::isSupported(ViUInt16 hardwareCode) const
 
 QString zq7260_fc::description() const
 {
-    return QStringLiteral("24-Channel Enhanced ADC Function Card");
+    return QCoreApplication::translate("zq7260_fc", "24-Channel Enhanced ADC Function Card");
 }
 
 QString zq7260_fc::copyright() const
 {
-    return QStringLiteral("Copyright (C) 2026 Tarvex. All rights reserved.");
+    return QCoreApplication::translate("zq7260_fc", "Copyright (C) 2026 Tarvex. All rights reserved.");
 }
 
 QString zq7260_fc::version() const

@@ -153,7 +153,7 @@ void zq5500fp_app::enterWIT()
 void zq5500fp_app::closeEvent(QCloseEvent *event)
 {
     QMessageBox box(QMessageBox::Question, zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP")),
-                    QStringLiteral("Do you really want to exit?"), QMessageBox::Yes | QMessageBox::No,
+                    tr("Do you really want to exit?"), QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     if (box.exec() == QMessageBox::Yes)

@@ -138,12 +138,12 @@ void getResourceInfo(getResourceInfo_params_t *params)
         viGetAttribute(vi.get(), VI_ATTR_TCPIP_ADDR, address);
         address[sizeof address - 1] = '\0';
         info.address = zq5500fp_bufferLatin1(address, sizeof address);
-        info.carrierColumns.append(QStringLiteral("%1 - %2 LXI").arg(info.address).arg(carrierModel));
+        info.carrierColumns.append(QCoreApplication::translate("zq5500fp_fcSelect", "%1 - %2 LXI").arg(info.address).arg(carrierModel));
     } else {
         ViInt16 slot = 0;
         viGetAttribute(vi.get(), VI_ATTR_SLOT, &slot);
         info.address.clear();
-        info.carrierColumns.append(QStringLiteral("Slot %1 - %2 MB").arg(slot).arg(carrierModel));
+        info.carrierColumns.append(QCoreApplication::translate("zq5500fp_fcSelect", "Slot %1 - %2 MB").arg(slot).arg(carrierModel));
     }
 
     // A slot count beyond what the carrier data holds reads only the codes that are there.
@@ -152,7 +152,7 @@ void getResourceInfo(getResourceInfo_params_t *params)
         const ViUInt16 code = data->codes[i - 1];
         if (code == 0)
             continue;
-        info.cardRows.append({QStringLiteral("FC %1").arg(i),
+        info.cardRows.append({QCoreApplication::translate("zq5500fp_fcSelect", "FC %1").arg(i),
                               QStringLiteral("%1").arg(zq5500fp_cardModel(code), 4, 16, QLatin1Char(' '))});
         info.cardNumbers.append(params->fc && params->fc->isSupported(code) ? i : 0);
     }

@@ -44,7 +44,7 @@ zq5500fp_fcSelect::zq5500fp_fcSelect(zq5500fp_genFC *cardDescription, bool multi
     layout->addLayout(buttons);
 
     tree->setColumnCount(2);
-    tree->setHeaderLabels({QStringLiteral("System"), QStringLiteral("FC Model")});
+    tree->setHeaderLabels({tr("System"), tr("FC Model")});
     tree->setMinimumWidth(24 * metrics.height());
     tree->setMinimumHeight(24 * metrics.height());
     if (multiSelection)
