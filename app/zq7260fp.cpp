@@ -12,7 +12,7 @@
 
 #include <visa.h>
 #include <zq7260.h>
-#include <zq_records.h>
+#include <zq7260_records.h>
 
 #include <qwt_plot.h>
 

@@ -9,7 +9,7 @@
 
 #include <visa.h>
 #include <zq5500.h>
-#include <zq_records.h>
+#include <zq5500_records.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
