@@ -15,7 +15,7 @@
 
 #include <visa.h>
 #include <zq7260.h>
-#include <zq_records.h>
+#include <zq7260_records.h>
 
 #include <qwt_plot.h>
 
@@ -33,13 +33,6 @@
 #include <cstdio>
 
 namespace {
-
-// The same text as what's-this and as tool tip.
-void setHelp(QWidget *widget, const QString &text)
-{
-    widget->setWhatsThis(text);
-    widget->setToolTip(text);
-}
 
 QGroupBox *groupBox(const QString &title, QLayout *layout)
 {
@@ -79,9 +72,9 @@ void zq7260fp_App::buildPanel()
     daqBuf = std::make_unique<double[]>(DaqBufValues);
 
     feButton = new QPushButton(tr("Front-End..."));
-    setHelp(feButton, tr("Displays Front-End Configuration panel"));
+    zq5500fp_setHelp(feButton, tr("Displays Front-End Configuration panel"));
     daqButton = new QPushButton(tr("DAQ..."));
-    setHelp(daqButton, tr("Displays DAQ Configuration panel"));
+    zq5500fp_setHelp(daqButton, tr("Displays DAQ Configuration panel"));
     // The data menu goes below the two buttons, keeping the row within the window's width.
     auto *configLayout = new QGridLayout;
     configLayout->addWidget(feButton, 0, 0);
@@ -89,7 +82,7 @@ void zq7260fp_App::buildPanel()
     controlRow->addWidget(groupBox(tr("Config"), configLayout));
 
     itriButton = new QPushButton(tr("Input Trigger"));
-    setHelp(itriButton, tr("Sends a pulse to Input Trigger signal line"));
+    zq5500fp_setHelp(itriButton, tr("Sends a pulse to Input Trigger signal line"));
     itriButton->setEnabled(false);
     // A column: the repeat and record switches go below the trigger, keeping the row narrow.
     auto *controlLayout = new QVBoxLayout;
@@ -99,7 +92,7 @@ void zq7260fp_App::buildPanel()
     // Magenta asks for a dark lamp in the window background colour.
     daqLed = new zq5500fp_led(tr("Idle"), Qt::green, Qt::magenta);
     daqLed->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Maximum);
-    setHelp(daqLed, tr("Green light means that Data Acquisition is in progress"));
+    zq5500fp_setHelp(daqLed, tr("Green light means that Data Acquisition is in progress"));
     scansLabel = new QLabel(tr("%1  scans acquired").arg(0));
     scansLabel->setAlignment(Qt::AlignCenter);
     auto *statusLayout = new QVBoxLayout;
@@ -108,7 +101,7 @@ void zq7260fp_App::buildPanel()
     controlRow->addWidget(groupBox(tr("DAQ Status"), statusLayout));
 
     setupPlot();
-    setHelp(plot, tr("Displays the data acquired from all selected channels"));
+    zq5500fp_setHelp(plot, tr("Displays the data acquired from all selected channels"));
     buildDataControls(configLayout, controlLayout);
     panelLayout->addWidget(plot);
     plotTools = new zq7260fp_plotTools(plot, legend, autoscaleButton, this);
@@ -132,13 +125,13 @@ void zq7260fp_App::buildPanel()
     readCardIdentity();
 
     auto *fePanel = new zq7260fp_feConfigWidget(this);
-    fePanel->setWindowTitle(QStringLiteral("Zentrix 7260 SFP Front-End Cfg"));
+    fePanel->setWindowTitle(zq5500fp_windowTitle(QStringLiteral("7260"), tr(" SFP Front-End Cfg")));
     fePanel->setWindowIcon(windowIcon());
     connect(feButton, &QPushButton::clicked, fePanel, &QWidget::show);
     connect(feButton, &QPushButton::clicked, fePanel, &QWidget::raise);
 
     daqPanel = new zq7260fp_daqConfigWidget(this);
-    daqPanel->setWindowTitle(QStringLiteral("Zentrix 7260 SFP DAQ Configuration"));
+    daqPanel->setWindowTitle(zq5500fp_windowTitle(QStringLiteral("7260"), tr(" SFP DAQ Configuration")));
     daqPanel->setWindowIcon(windowIcon());
     connect(daqButton, &QPushButton::clicked, this, &zq7260fp_App::showDAQconfig);
     plotTools->view()->showRange(zq7260fp_plotView::initialRange(recordFromDialog(), d_demo));
@@ -184,7 +177,7 @@ void zq7260fp_App::writeDefaultConfiguration()
 
     const bool variantAB = instEnv && instEnv->head.modelVariant == zq7260_VARIANT_AB;
     identity.model = variantAB ? QStringLiteral("7260-AB") : QStringLiteral("7260-AA");
-    aboutDialog->addHardwareInfo(QStringLiteral("Not Available"), QStringLiteral("Not Available"), identity.model,
+    aboutDialog->addHardwareInfo(tr("Not Available"), tr("Not Available"), identity.model,
                                  QString(), QString());
     if (instEnv)
         takeVrefTable(instEnv);

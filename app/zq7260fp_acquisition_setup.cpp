@@ -6,6 +6,7 @@
 #include "zq7260fp_feconfig.h"
 
 #include "zq5500fp_app_messages.h"
+#include "zq5500fp_app_util.h"
 #include "zq5500fp_digitCtrl.h"
 #include "zq5500fp_fc.h"
 
@@ -43,7 +44,7 @@ void zq7260fp_App::readCardIdentity()
     } else {
         const char *opened = d_fc->descriptor;
         identity.descriptor =
-            QString::fromLocal8Bit(opened, int(qstrnlen(opened, uint(zq5500fp_genFC::DescriptorSize))));
+            zq5500fp_bufferText(opened, zq5500fp_genFC::DescriptorSize);
     }
 }
 

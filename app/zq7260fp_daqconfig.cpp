@@ -4,6 +4,7 @@
 #include "zq7260fp_daqconfig_grid.h"
 
 #include "zq5500fp_app_messages.h"
+#include "zq5500fp_app_util.h"
 #include "zq5500fp_digitCtrl.h"
 #include "zq5500fp_fc_appfc.h"
 
@@ -29,16 +30,6 @@ const double zq7260fp_daqConfigWidget::convTimeTable[FilterCount] = {2.56e-5, 0.
 double zq7260fp_daqConfigWidget::vrefTable[VrefTableSize] = {0.0, 4.5, 0.45, 0.045, 0.0045, 0.0, -4.5, -0.45, -0.045};
 ViInt32 zq7260fp_daqConfigWidget::vrefCount = 9;
 
-namespace {
-
-void setHelp(QWidget *widget, const QString &text)
-{
-    widget->setToolTip(text);
-    widget->setWhatsThis(text);
-}
-
-} // namespace
-
 zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
     : QDialog(parent, Qt::WindowFlags())
     , d_vi(parent ? parent->instrumentSession() : 0)
@@ -46,17 +37,34 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
     , d_freqMin(zq7260fp_daqGrid::ScanIntervalMin)
 {
     setModal(true);
+    if (!d_demo)
+        readFifoSize();
 
-    if (!d_demo) {
-        ViInt32 size = 0;
-        const ViStatus status = zq7260_getFIFOsize(d_vi, &size);
-        reportStatus(status, "zq7260_getFIFOsize(d_vi, &d_fifoSize)");
-        d_fifoSize = usableFifoSize(status, size);
-    }
-
+    // One grid: the channels on the left, the timing and the reference on the right in the
+    // channels' rows, and the close button below a line across both.
     auto *grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetMinimumSize);
+    addChannelGrid(grid);
+    addTimingGroup(grid);
+    addReferenceGroup(grid);
+    addCloseRow(grid);
 
+    setFocusPolicy(Qt::ClickFocus);
+    getConfig();
+}
+
+void zq7260fp_daqConfigWidget::readFifoSize()
+{
+    ViInt32 size = 0;
+    const ViStatus status = zq7260_getFIFOsize(d_vi, &size);
+    reportStatus(status, "zq7260_getFIFOsize(d_vi, &d_fifoSize)");
+    d_fifoSize = usableFifoSize(status, size);
+}
+
+// Rows 0 to 10 of columns 0 to 2: the title, three columns of eight inputs, ground and reference
+// below them, and the Select All and Clear All buttons.
+void zq7260fp_daqConfigWidget::addChannelGrid(QGridLayout *grid)
+{
     auto *channelsLabel = new QLabel(tr("Channels"), this);
     channelsLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     grid->addWidget(channelsLabel, 0, 0, 1, 3, Qt::AlignHCenter);
@@ -65,41 +73,48 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
         auto *box = new QCheckBox(QString::fromLatin1(channelNames[id]), this);
         channelBoxes[id] = box;
         if (id == GroundChannel) {
-            setHelp(box, tr("Select Ground Channel for Data Acquisition.\nAt least one channel must be selected."));
+            zq5500fp_setHelp(box, tr("Select Ground Channel for Data Acquisition.\nAt least one channel must be selected."));
             grid->addWidget(box, 9, 0);
         } else if (id == VrefChannel) {
-            setHelp(box, tr("Select Voltage Reference Channel for Data Acquisition.\n"
-                            "At least one channel must be selected."));
+            zq5500fp_setHelp(box, tr("Select Voltage Reference Channel for Data Acquisition.\n"
+                                     "At least one channel must be selected."));
             grid->addWidget(box, 9, 2);
         } else {
-            setHelp(box, tr("Select Channel %1 for Data Acquisition.\nAt least one channel must be selected.")
-                             .arg(id + 1));
+            zq5500fp_setHelp(box, tr("Select Channel %1 for Data Acquisition.\nAt least one channel must be selected.")
+                                      .arg(id + 1));
             grid->addWidget(box, 1 + id % 8, id / 8);
         }
+        connect(box, &QCheckBox::clicked, this, &zq7260fp_daqConfigWidget::setConfig);
     }
     channelBoxes[0]->setChecked(true);
 
     auto *selectRow = new QHBoxLayout;
     auto *selectAllButton = new QPushButton(tr("Select All"), this);
-    setHelp(selectAllButton, tr("Select All channels for Data Acquisition"));
+    zq5500fp_setHelp(selectAllButton, tr("Select All channels for Data Acquisition"));
     selectAllButton->setAutoDefault(false);
     auto *clearAllButton = new QPushButton(tr("Clear All"), this);
-    setHelp(clearAllButton, tr("Clear All selected channels for Data Acquisition\n"
-                               "At least one channel must be selected after clearing."));
+    zq5500fp_setHelp(clearAllButton, tr("Clear All selected channels for Data Acquisition\n"
+                                        "At least one channel must be selected after clearing."));
     clearAllButton->setAutoDefault(false);
     selectRow->addWidget(selectAllButton);
     selectRow->addWidget(clearAllButton);
     grid->addLayout(selectRow, 10, 0, 1, 3, Qt::AlignHCenter);
+    connect(selectAllButton, &QPushButton::clicked, this, &zq7260fp_daqConfigWidget::selAllCh);
+    connect(clearAllButton, &QPushButton::clicked, this, &zq7260fp_daqConfigWidget::clrAllCh);
+}
 
+// Rows 1 to 4 of columns 6 and 7: scans, input trigger, scan interval and conversion time.
+void zq7260fp_daqConfigWidget::addTimingGroup(QGridLayout *grid)
+{
     scans = new QSpinBox(this);
     scans->setRange(1, qMax(1, d_fifoSize));
     scans->setValue(100);
-    setHelp(scans, tr("Select number of scans to be collected"));
+    zq5500fp_setHelp(scans, tr("Select number of scans to be collected"));
     grid->addWidget(new QLabel(tr("Scans to collect:"), this), 1, 6);
     grid->addWidget(scans, 1, 7);
 
     itri = new QComboBox(this);
-    setHelp(itri, tr("Select Source for Input Trigger"));
+    zq5500fp_setHelp(itri, tr("Select Source for Input Trigger"));
     itri->addItem(tr("Clock Divider"));
     itri->addItem(tr("Motherboard"));
     itri->addItem(tr("Software"));
@@ -110,10 +125,10 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
     freq = new zq5500fp_digitCtrl(zq7260fp_daqGrid::ScanIntervalMin, zq7260fp_daqGrid::ScanIntervalMax,
                                   zq7260fp_daqGrid::ScanIntervalCoarseStep, "%.3e", this);
     freq->setValue(1.024e-4);
-    setHelp(freq, tr("Select the scan interval (seconds) i.e. the time between\n"
-                     "two subsequent scans in Data Acquisition.\n"
-                     "This value is used only if internal clock was selected\n"
-                     "as an input trigger source."));
+    zq5500fp_setHelp(freq, tr("Select the scan interval (seconds) i.e. the time between\n"
+                              "two subsequent scans in Data Acquisition.\n"
+                              "This value is used only if internal clock was selected\n"
+                              "as an input trigger source."));
     freqLabel = new QLabel(tr("Scan Interval [s]:"), this);
     grid->addWidget(freqLabel, 3, 6);
     grid->addWidget(freq, 3, 7);
@@ -121,23 +136,40 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
     adel = new zq5500fp_digitCtrl(zq7260fp_daqGrid::ConvTimeMin, zq7260fp_daqGrid::ConvTimeMax,
                                   zq7260fp_daqGrid::ConvTimeFineStep, "%.3e", this);
     adel->setValue(5.12e-5);
-    setHelp(adel, tr("Select the ADC conversion time (seconds), i.e.\n"
-                     "Time between switching ADC input to the channel\n"
-                     "And till the actual ADC conversion finished\n"
-                     "The delay value should depend on input filter setting"));
+    zq5500fp_setHelp(adel, tr("Select the ADC conversion time (seconds), i.e.\n"
+                              "Time between switching ADC input to the channel\n"
+                              "And till the actual ADC conversion finished\n"
+                              "The delay value should depend on input filter setting"));
     grid->addWidget(new QLabel(tr("Conversion Time [s]:"), this), 4, 6);
     grid->addWidget(adel, 4, 7);
 
+    connect(scans, QOverload<int>::of(&QSpinBox::valueChanged), this, &zq7260fp_daqConfigWidget::setConfig);
+    connect(itri, QOverload<int>::of(&QComboBox::activated), this, &zq7260fp_daqConfigWidget::setItri);
+    connect(freq, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged), this,
+            &zq7260fp_daqConfigWidget::setFreqStep);
+    connect(adel, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged), this,
+            &zq7260fp_daqConfigWidget::adelChanged);
+}
+
+// Row 5 of columns 6 and 7: the reference voltages of the table.
+void zq7260fp_daqConfigWidget::addReferenceGroup(QGridLayout *grid)
+{
     vrefCombo = new QComboBox(this);
     // A count that names no entry the table can hold offers nothing to choose.
     if (!d_demo)
         vrefCombo->setEnabled(usableVrefCount() != 0);
     for (int i = 0; i < usableVrefCount(); ++i)
         vrefCombo->addItem(tr("%1 V").arg(vrefTable[i], 0, 'f', 5));
-    setHelp(vrefCombo, tr("Select The Voltage Reference value"));
+    zq5500fp_setHelp(vrefCombo, tr("Select The Voltage Reference value"));
     grid->addWidget(new QLabel(tr("Voltage Reference:"), this), 5, 6);
     grid->addWidget(vrefCombo, 5, 7);
+    connect(vrefCombo, QOverload<int>::of(&QComboBox::activated), this, &zq7260fp_daqConfigWidget::setConfig);
+}
 
+// A line between the channels and the rest in column 4, a line across the grid below both, and
+// the Close button under it.
+void zq7260fp_daqConfigWidget::addCloseRow(QGridLayout *grid)
+{
     auto *verticalLine = new QFrame(this);
     verticalLine->setFrameShape(QFrame::VLine);
     verticalLine->setFrameShadow(QFrame::Sunken);
@@ -154,27 +186,11 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
 
     auto *closeButton = new QPushButton(tr("Close"), this);
     closeButton->setFocusPolicy(Qt::ClickFocus);
-    setHelp(closeButton, tr("Close the window"));
+    zq5500fp_setHelp(closeButton, tr("Close the window"));
     closeButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     closeButton->setAutoDefault(false);
     grid->addWidget(closeButton, lineRow + 1, 0, 1, columns, Qt::AlignHCenter);
-
-    for (QCheckBox *box : channelBoxes)
-        connect(box, &QCheckBox::clicked, this, &zq7260fp_daqConfigWidget::setConfig);
     connect(closeButton, &QPushButton::clicked, this, &zq7260fp_daqConfigWidget::closeSlot);
-    connect(selectAllButton, &QPushButton::clicked, this, &zq7260fp_daqConfigWidget::selAllCh);
-    connect(clearAllButton, &QPushButton::clicked, this, &zq7260fp_daqConfigWidget::clrAllCh);
-    connect(itri, QOverload<int>::of(&QComboBox::activated), this, &zq7260fp_daqConfigWidget::setItri);
-    connect(vrefCombo, QOverload<int>::of(&QComboBox::activated), this, &zq7260fp_daqConfigWidget::setConfig);
-    connect(scans, QOverload<int>::of(&QSpinBox::valueChanged), this, &zq7260fp_daqConfigWidget::setConfig);
-    connect(freq, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged), this,
-            &zq7260fp_daqConfigWidget::setFreqStep);
-    connect(adel, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged), this,
-            &zq7260fp_daqConfigWidget::adelChanged);
-
-    setFocusPolicy(Qt::ClickFocus);
-
-    getConfig();
 }
 
 int zq7260fp_daqConfigWidget::usableFifoSize(ViStatus status, ViInt32 size)

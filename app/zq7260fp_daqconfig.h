@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QSpinBox;
 class zq5500fp_AppFC;
@@ -71,6 +72,13 @@ private:
     static int usableVrefCount();
     // The first vrefTable index near volts, or usableVrefCount() when none is.
     static int vrefIndex(double volts);
+
+    // The parts of the constructor, in the order it calls them.
+    void readFifoSize();
+    void addChannelGrid(QGridLayout *grid);
+    void addTimingGroup(QGridLayout *grid);
+    void addReferenceGroup(QGridLayout *grid);
+    void addCloseRow(QGridLayout *grid);
 
     ViUInt32 boxPattern() const;
     void rebuildSelection();

@@ -6,7 +6,7 @@
 #include "zq5500fp_digitCtrl.h"
 
 #include <zq7260.h>
-#include <zq_records.h>
+#include <zq7260_records.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,6 +7,7 @@
 #include "zq7260fp_recorder.h"
 
 #include "zq5500fp_app_messages.h"
+#include "zq5500fp_app_util.h"
 
 #include <qwt_plot.h>
 
@@ -22,16 +23,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-
-namespace {
-
-void setHelp(QWidget *widget, const QString &text)
-{
-    widget->setWhatsThis(text);
-    widget->setToolTip(text);
-}
-
-} // namespace
 
 zq7260fp_dataControls::zq7260fp_dataControls(zq7260fp_App *panel, QwtPlot *plot)
     : QObject(panel)
@@ -84,14 +75,14 @@ void zq7260fp_dataControls::buildActions()
 
     saveButton = new QPushButton(tr("Save..."));
     saveButton->setMenu(saveMenu);
-    setHelp(saveButton, tr("Saves the last completed acquisition as data or as a picture, prints or copies the plot"));
+    zq5500fp_setHelp(saveButton, tr("Saves the last completed acquisition as data or as a picture, prints or copies the plot"));
 
 }
 
 void zq7260fp_dataControls::buildSwitches()
 {
     repeatBox = new QCheckBox(tr("Repeat"));
-    setHelp(repeatBox, tr("When on, every completed acquisition is plotted and the next one starts with the same "
+    zq5500fp_setHelp(repeatBox, tr("When on, every completed acquisition is plotted and the next one starts with the same "
                           "settings, until the acquisition is stopped"));
     recordBox = new QCheckBox(tr("Record..."));
     setRecordHelp();
@@ -143,7 +134,7 @@ void zq7260fp_dataControls::acquisitionCompleted()
 
 QString zq7260fp_dataControls::windowTitle(const QString &what) const
 {
-    return QStringLiteral("Zentrix ") + zq5500fp_modelText() + QStringLiteral(" SFP ") + what;
+    return zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP ") + what);
 }
 
 QString zq7260fp_dataControls::askSaveName(const QString &title, const QString &name, const QStringList &filters,
@@ -261,5 +252,5 @@ void zq7260fp_dataControls::setRecordHelp()
                       "the date and time of its start and a sequence number");
     if (m_recorder->isRecording())
         text += tr("\nRecording to %1").arg(QDir::toNativeSeparators(m_recorder->folder()));
-    setHelp(recordBox, text);
+    zq5500fp_setHelp(recordBox, text);
 }

@@ -2,6 +2,8 @@
 
 #include "zq7260fp_record.h"
 
+#include "zq5500fp_app_util.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -57,8 +59,7 @@ QVector<zq7260fp_export::Field> zq7260fp_export::headerFields(const zq7260fp_daq
 {
     QVector<Field> fields;
     const QString model = oneLine(record.model);
-    fields.append({QStringLiteral("card"), model.isEmpty() ? QStringLiteral("Zentrix 7260")
-                                                           : QStringLiteral("Zentrix ") + model});
+    fields.append({QStringLiteral("card"), zq5500fp_cardName(model.isEmpty() ? QStringLiteral("7260") : model)});
     if (record.demo) {
         fields.append({QStringLiteral("mode"), QStringLiteral("demo")});
     } else {

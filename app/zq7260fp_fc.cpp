@@ -1,8 +1,11 @@
 #include "zq7260fp_fc.h"
 
+#include "zq5500fp_app_util.h"
+
 #include <zq7260.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstring>
@@ -11,12 +14,6 @@ namespace {
 
 // The hardware codes by which a carrier reports a 7260.
 const ViUInt16 AcceptedCodes[] = {0xC61E};
-
-// The text of a buffer the driver filled, never read past its end even when unterminated.
-QString bufferText(const char *buffer, size_t size)
-{
-    return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, uint(size))));
-}
 
 } // namespace
 
@@ -36,12 +33,12 @@ bool zq7260_fc::isSupported(ViUInt16 hardwareCode) const
 
 QString zq7260_fc::description() const
 {
-    return QStringLiteral("24-Channel Enhanced ADC Function Card");
+    return QCoreApplication::translate("zq7260_fc", "24-Channel Enhanced ADC Function Card");
 }
 
 QString zq7260_fc::copyright() const
 {
-    return QStringLiteral("Copyright (C) 2026 Tarvex. All rights reserved.");
+    return QCoreApplication::translate("zq7260_fc", "Copyright (C) 2026 Tarvex. All rights reserved.");
 }
 
 QString zq7260_fc::version() const
@@ -54,7 +51,7 @@ QString zq7260_fc::driverRevision() const
     // Cleared first, so a driver that writes nothing gives the empty text; the status is not used.
     ViChar revision[zq7260_REVISION_BUFLEN] = {};
     zq7260_revision_query(VI_NULL, revision, nullptr);
-    return bufferText(revision, sizeof revision);
+    return zq5500fp_bufferText(revision, sizeof revision);
 }
 
 QString zq7260_fc::errorText(ViStatus status) const
@@ -62,7 +59,7 @@ QString zq7260_fc::errorText(ViStatus status) const
     ViChar message[zq7260_ERROR_MESSAGE_BUFLEN] = {};
     if (zq7260_error_message(VI_NULL, status, message) != VI_SUCCESS)
         return QString();
-    return bufferText(message, sizeof message);
+    return zq5500fp_bufferText(message, sizeof message);
 }
 
 ViStatus zq7260_fc::open(const char *descriptorText, const ViInt16 *fcNumbers, ViUInt16 flag1, ViUInt16 flag2,

@@ -24,12 +24,6 @@ namespace {
 
 const int gainValues[] = {1, 10, 100, 1000};
 
-void setHelp(QWidget *widget, const QString &text)
-{
-    widget->setToolTip(text);
-    widget->setWhatsThis(text);
-}
-
 } // namespace
 
 zq7260fp_feConfigWidget::zq7260fp_feConfigWidget(zq5500fp_AppFC *parent)
@@ -44,14 +38,14 @@ zq7260fp_feConfigWidget::zq7260fp_feConfigWidget(zq5500fp_AppFC *parent)
     grid->setVerticalSpacing(10);
 
     gain = new QComboBox(this);
-    setHelp(gain, tr("Selects the Gain for the input signal\nPossible values are from 1 to 800"));
+    zq5500fp_setHelp(gain, tr("Selects the Gain for the input signal\nPossible values are from 1 to 800"));
     for (const int factor : gainValues)
         gain->addItem(tr("   %1").arg(factor));
     grid->addWidget(new QLabel(tr("Gain"), this), 0, 0, Qt::AlignRight);
     grid->addWidget(gain, 0, 1);
 
     filt = new QComboBox(this);
-    setHelp(filt, tr("Selects the Filter for the input signal"));
+    zq5500fp_setHelp(filt, tr("Selects the Filter for the input signal"));
     filt->addItem(tr("Bypass"));
     filt->addItem(tr("1 KHz"));
     filt->addItem(tr("100 Hz"));
@@ -60,7 +54,7 @@ zq7260fp_feConfigWidget::zq7260fp_feConfigWidget(zq5500fp_AppFC *parent)
     grid->addWidget(filt, 0, 5);
 
     otd = new zq5500fp_binSwitch("On", "Off", 0);
-    setHelp(otd, tr("Switch On and Off the Open\n Thermocouple Detection circuitry"));
+    zq5500fp_setHelp(otd, tr("Switch On and Off the Open\n Thermocouple Detection circuitry"));
     auto *otdLabel = new QLabel(tr("Open Thermocouple\nDetection"), this);
     otdLabel->setAlignment(Qt::AlignCenter);
     grid->addWidget(otdLabel, 1, 0, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
@@ -68,7 +62,7 @@ zq7260fp_feConfigWidget::zq7260fp_feConfigWidget(zq5500fp_AppFC *parent)
 
     const int columns = grid->columnCount();
     auto *calibrateButton = new QPushButton(tr("Calibrate"), this);
-    setHelp(calibrateButton, tr("Perform calibration of ADC board for current\nfilter and gain settings."));
+    zq5500fp_setHelp(calibrateButton, tr("Perform calibration of ADC board for current\nfilter and gain settings."));
     calibrateButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     calibrateButton->setAutoDefault(false);
     grid->addWidget(calibrateButton, 2, 0, 1, columns, Qt::AlignHCenter);
@@ -82,7 +76,7 @@ zq7260fp_feConfigWidget::zq7260fp_feConfigWidget(zq5500fp_AppFC *parent)
 
     auto *closeButton = new QPushButton(tr("Close"), this);
     closeButton->setFocusPolicy(Qt::StrongFocus);
-    setHelp(closeButton, tr("Closes Window"));
+    zq5500fp_setHelp(closeButton, tr("Closes Window"));
     closeButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     closeButton->setAutoDefault(false);
     grid->addWidget(closeButton, lineRow + 1, 0, 1, columns, Qt::AlignHCenter);
@@ -128,7 +122,7 @@ void zq7260fp_feConfigWidget::getConfig()
 void zq7260fp_feConfigWidget::calibrate()
 {
     auto wait = std::make_unique<QDialog>(this);
-    wait->setWindowTitle(tr("Zentrix 7260 SFP calibration"));
+    wait->setWindowTitle(zq5500fp_windowTitle(QStringLiteral("7260"), tr(" SFP calibration")));
     wait->setWindowIcon(windowIcon());
     wait->setCursor(Qt::BusyCursor);
     wait->setModal(true);

@@ -3,6 +3,7 @@
 #include "zq7260fp_picture.h"
 
 #include "zq5500fp_app_messages.h"
+#include "zq5500fp_app_util.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -16,8 +17,7 @@ QSpinBox *sideBox(int value, const QString &help, QWidget *parent)
     box->setRange(zq7260fp_picture::MinSide, zq7260fp_picture::MaxSide);
     box->setValue(value);
     box->setSuffix(zq7260fp_pictureSizeDialog::tr(" px"));
-    box->setWhatsThis(help);
-    box->setToolTip(help);
+    zq5500fp_setHelp(box, help);
     return box;
 }
 
@@ -26,7 +26,7 @@ QSpinBox *sideBox(int value, const QString &help, QWidget *parent)
 zq7260fp_pictureSizeDialog::zq7260fp_pictureSizeDialog(const QSize &size, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Zentrix ") + zq5500fp_modelText() + tr(" SFP Picture Size"));
+    setWindowTitle(zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP Picture Size")));
     setModal(true);
     widthBox = sideBox(size.width(), tr("Width of the picture in pixels; it starts at the plot's width on screen"),
                        this);

@@ -152,8 +152,8 @@ void zq5500fp_app::enterWIT()
 
 void zq5500fp_app::closeEvent(QCloseEvent *event)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Zentrix ") + zq5500fp_modelText() + QStringLiteral(" SFP"),
-                    QStringLiteral("Do you really want to exit?"), QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::Question, zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP")),
+                    tr("Do you really want to exit?"), QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     if (box.exec() == QMessageBox::Yes)

@@ -1,5 +1,7 @@
 #include "zq5500fp_app_messages.h"
 
+#include "zq5500fp_app_util.h"
+
 #include <zq5500.h>
 #include <zq7260.h>
 
@@ -20,7 +22,7 @@ QString &modelTextStore()
 
 QString title(const char *suffix)
 {
-    return QStringLiteral("Zentrix ") + modelTextStore() + QLatin1String(suffix);
+    return zq5500fp_windowTitle(modelTextStore(), QCoreApplication::translate("zq5500fp_messages", suffix));
 }
 
 int openBoxes = 0;
@@ -32,12 +34,6 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &boxTitle,
     box.setWindowModality(Qt::ApplicationModal);
     const QScopedValueRollback<int> open(openBoxes, openBoxes + 1);
     return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-// The driver's text, bounded by its buffer even when the driver left it unterminated.
-QString driverText(const char *buffer, int size)
-{
-    return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, uint(size))));
 }
 
 } // namespace
@@ -60,7 +56,7 @@ int zq5500fp_openMessageBoxes()
 void showError(QString text)
 {
     const QMessageBox::StandardButton answer =
-        ask(QMessageBox::Critical, title(" SFP Error message"), text + QStringLiteral("\nDo you want to exit?"),
+        ask(QMessageBox::Critical, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Error message")), text + QCoreApplication::translate("zq5500fp_messages", "\nDo you want to exit?"),
             QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         std::exit(0);
@@ -68,12 +64,12 @@ void showError(QString text)
 
 void showWarning(QString text)
 {
-    ask(QMessageBox::Warning, title(" SFP Warning message"), text, QMessageBox::Ok);
+    ask(QMessageBox::Warning, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Warning message")), text, QMessageBox::Ok);
 }
 
 void showInfo(QString text)
 {
-    ask(QMessageBox::Information, title(" SFP Info message"), text, QMessageBox::Ok);
+    ask(QMessageBox::Information, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Info message")), text, QMessageBox::Ok);
 }
 
 void reportStatus(ViStatus status, const char *callText)
@@ -82,17 +78,17 @@ void reportStatus(ViStatus status, const char *callText)
         return;
     char buffer[zq7260_ERROR_MESSAGE_BUFLEN] = {};
     zq7260_error_message(VI_NULL, status, buffer);
-    QString text = driverText(buffer, int(sizeof buffer));
+    QString text = zq5500fp_bufferText(buffer, sizeof buffer);
     if (text.isEmpty()) {
         // The driver has no text for statuses of the libraries below it: the common library's
         // text is shown instead, as when a card cannot be opened.
         char libraryBuffer[zq5500_ERROR_MESSAGE_BUFLEN] = {};
         zq5500_errorMessage(status, libraryBuffer);
-        text = driverText(libraryBuffer, int(sizeof libraryBuffer));
+        text = zq5500fp_bufferText(libraryBuffer, sizeof libraryBuffer);
     }
     // The texts are joined, never used as a printf format.
     if (status < 0)
-        showError(QString::fromLatin1(callText) + QStringLiteral(" failed due to [") + text + QLatin1Char(']'));
+        showError(QCoreApplication::translate("zq5500fp_messages", "%1 failed due to [%2]").arg(QString::fromLatin1(callText), text));
     else
-        showWarning(QStringLiteral("Warning: [") + text + QLatin1Char(']'));
+        showWarning(QCoreApplication::translate("zq5500fp_messages", "Warning: [%1]").arg(text));
 }

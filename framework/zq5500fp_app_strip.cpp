@@ -13,18 +13,12 @@
 
 namespace {
 
-const char StartSingleHelp[] = "Starts the Single-Shot Data Acquisition";
-const char BreakSingleHelp[] = "Breaks the Single-Shot Data Acquisition";
-const char StartContHelp[] = "<html>Starts the repetitive data acquisition (or continuous data acquisition, "
-                             "when file storage option is turned on)</html>";
-const char StopContHelp[] = "Stops the Data Acquisition process";
-
-// The buttons with a tool tip repeat their what's-this text in it.
-void setHelp(QWidget *widget, const QString &text)
-{
-    widget->setWhatsThis(text);
-    widget->setToolTip(text);
-}
+const char StartSingleHelp[] = QT_TRANSLATE_NOOP("zq5500fp_app", "Starts the Single-Shot Data Acquisition");
+const char BreakSingleHelp[] = QT_TRANSLATE_NOOP("zq5500fp_app", "Breaks the Single-Shot Data Acquisition");
+const char StartContHelp[] =
+    QT_TRANSLATE_NOOP("zq5500fp_app", "<html>Starts the repetitive data acquisition (or continuous data acquisition, "
+                                      "when file storage option is turned on)</html>");
+const char StopContHelp[] = QT_TRANSLATE_NOOP("zq5500fp_app", "Stops the Data Acquisition process");
 
 QLabel *centredLabel(const QString &text)
 {
@@ -48,8 +42,8 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
     auto *activeBox = new QGroupBox;
     activeBox->setLayout(activeBoxLayout);
     // Magenta asks for a dark lamp in the window background colour.
-    activeLed = new zq5500fp_led(QStringLiteral("Active"), Qt::green, Qt::magenta);
-    activeLed->setWhatsThis(QStringLiteral("Green light means that the Soft Front Panel works\nin Real (not Demo) mode."));
+    activeLed = new zq5500fp_led(tr("Active"), Qt::green, Qt::magenta);
+    activeLed->setWhatsThis(tr("Green light means that the Soft Front Panel works\nin Real (not Demo) mode."));
     activeBoxLayout->addWidget(activeLed);
     carrierLabel = new QLabel;
     activeBoxLayout->addWidget(carrierLabel);
@@ -60,11 +54,11 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
     controlStrip->addStretch();
 
     // Checked states are set before the connections, so nothing is emitted at start.
-    autoscaleLabel = centredLabel(QStringLiteral("Autoscale"));
-    autoscaleButton = new QPushButton(QStringLiteral("ON"));
+    autoscaleLabel = centredLabel(tr("Autoscale"));
+    autoscaleButton = new QPushButton(tr("ON"));
     autoscaleButton->setCheckable(true);
     autoscaleButton->setChecked(true);
-    setHelp(autoscaleButton, QStringLiteral("Enables/disables plot autorescale feature"));
+    zq5500fp_setHelp(autoscaleButton, tr("Enables/disables plot autorescale feature"));
     connect(autoscaleButton, &QPushButton::toggled, this, &zq5500fp_app::autoscaleToggledSlot);
     controlStrip->addWidget(autoscaleLabel);
     controlStrip->addWidget(autoscaleButton);
@@ -73,11 +67,11 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
 
     controlStrip->addStretch();
 
-    identLabel = centredLabel(QStringLiteral("Identify"));
-    identButton = new QPushButton(QStringLiteral("OFF"));
+    identLabel = centredLabel(tr("Identify"));
+    identButton = new QPushButton(tr("OFF"));
     identButton->setCheckable(true);
     identButton->setChecked(false);
-    setHelp(identButton, QStringLiteral("Enables/disables visual identification mechanism"));
+    zq5500fp_setHelp(identButton, tr("Enables/disables visual identification mechanism"));
     connect(identButton, &QPushButton::toggled, this, &zq5500fp_app::identToggledSlot);
     controlStrip->addWidget(identLabel);
     controlStrip->addWidget(identButton);
@@ -90,10 +84,10 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
     startContIcon = QIcon(zq5500fp_picture(QStringLiteral(":/startcont.png")));
     stopIcon = QIcon(zq5500fp_picture(QStringLiteral(":/stop.png")));
     startButton = iconButton(startIcon);
-    setHelp(startButton, QStringLiteral("Starts the single-shot data acquisition"));
+    zq5500fp_setHelp(startButton, tr("Starts the single-shot data acquisition"));
     connect(startButton, &QPushButton::toggled, this, &zq5500fp_app::startToggledSlot);
     startContButton = iconButton(startContIcon);
-    setHelp(startContButton, QString::fromLatin1(StartContHelp));
+    zq5500fp_setHelp(startContButton, tr(StartContHelp));
     connect(startContButton, &QPushButton::toggled, this, &zq5500fp_app::startContToggledSlot);
     controlStrip->addWidget(startButton);
     controlStrip->addWidget(startContButton);
@@ -102,7 +96,7 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
 
     controlStrip->addStretch();
 
-    resetButton = new QPushButton(QStringLiteral("Reset Device"));
+    resetButton = new QPushButton(tr("Reset Device"));
     connect(resetButton, &QPushButton::clicked, this, &zq5500fp_app::resetPressed);
     controlStrip->addWidget(resetButton);
 
@@ -112,29 +106,29 @@ void zq5500fp_app::buildControlStrip(QVBoxLayout *activeBoxLayout)
     helpButton = new QPushButton;
     helpButton->setIcon(QIcon(helpPicture));
     helpButton->setIconSize(helpPicture.size());
-    helpButton->setWhatsThis(QStringLiteral("Show on-line help for Instrument Soft Front Panel components"));
+    helpButton->setWhatsThis(tr("Show on-line help for Instrument Soft Front Panel components"));
     connect(helpButton, &QPushButton::clicked, this, &zq5500fp_app::enterWIT);
     controlStrip->addWidget(helpButton);
 
-    aboutButton = new QPushButton(QStringLiteral("About"));
-    aboutButton->setWhatsThis(QStringLiteral("Displays \"About\" panel"));
+    aboutButton = new QPushButton(tr("About"));
+    aboutButton->setWhatsThis(tr("Displays \"About\" panel"));
     controlStrip->addWidget(aboutButton);
 
-    closeButton = new QPushButton(QStringLiteral("Close"));
-    closeButton->setWhatsThis(QStringLiteral("Close main panel and terminates program"));
+    closeButton = new QPushButton(tr("Close"));
+    closeButton->setWhatsThis(tr("Close main panel and terminates program"));
     connect(closeButton, &QPushButton::clicked, this, &zq5500fp_app::close);
     controlStrip->addWidget(closeButton);
 }
 
 void zq5500fp_app::autoscaleToggledSlot(bool status)
 {
-    autoscaleButton->setText(status ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    autoscaleButton->setText(status ? tr("ON") : tr("OFF"));
     emit autoscaleToggled(status);
 }
 
 void zq5500fp_app::identToggledSlot(bool status)
 {
-    identButton->setText(status ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    identButton->setText(status ? tr("ON") : tr("OFF"));
     emit identToggled(status);
 }
 
@@ -144,12 +138,12 @@ void zq5500fp_app::startToggledSlot(bool status)
 {
     if (status) {
         startButton->setIcon(stopIcon);
-        setHelp(startButton, QString::fromLatin1(BreakSingleHelp));
+        zq5500fp_setHelp(startButton, tr(BreakSingleHelp));
         startContButton->setEnabled(false);
         emit startSingle();
     } else {
         startButton->setIcon(startIcon);
-        setHelp(startButton, QString::fromLatin1(StartSingleHelp));
+        zq5500fp_setHelp(startButton, tr(StartSingleHelp));
         startButton->setEnabled(false);
         startContButton->setEnabled(false);
         emit breakSingle();
@@ -160,12 +154,12 @@ void zq5500fp_app::startContToggledSlot(bool status)
 {
     if (status) {
         startContButton->setIcon(stopIcon);
-        setHelp(startContButton, QString::fromLatin1(StopContHelp));
+        zq5500fp_setHelp(startContButton, tr(StopContHelp));
         startButton->setEnabled(false);
         emit startCont();
     } else {
         startContButton->setIcon(startContIcon);
-        setHelp(startContButton, QString::fromLatin1(StartContHelp));
+        zq5500fp_setHelp(startContButton, tr(StartContHelp));
         startButton->setEnabled(false);
         startContButton->setEnabled(false);
         emit stopCont();

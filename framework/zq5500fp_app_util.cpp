@@ -9,7 +9,34 @@
 #include <QPixmapCache>
 #include <QRect>
 #include <QScreen>
+#include <QString>
 #include <QWidget>
+
+void zq5500fp_setHelp(QWidget *widget, const QString &text)
+{
+    widget->setWhatsThis(text);
+    widget->setToolTip(text);
+}
+
+QString zq5500fp_bufferText(const char *buffer, std::size_t size)
+{
+    return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, uint(size))));
+}
+
+QString zq5500fp_bufferLatin1(const char *buffer, std::size_t size)
+{
+    return QString::fromLatin1(buffer, int(qstrnlen(buffer, uint(size))));
+}
+
+QString zq5500fp_cardName(const QString &model)
+{
+    return QStringLiteral("Zentrix ") + model;
+}
+
+QString zq5500fp_windowTitle(const QString &model, const QString &suffix)
+{
+    return zq5500fp_cardName(model) + suffix;
+}
 
 void centerWindow(QWidget *widget)
 {

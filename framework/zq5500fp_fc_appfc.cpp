@@ -16,18 +16,12 @@ namespace {
 
 constexpr int AttributeTextSize = 256;
 
-// A text the library wrote into a buffer of known size, even if it left it unterminated.
-QString bufferText(const char *buffer, int size)
-{
-    return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, uint(size))));
-}
-
 bool readTextAttribute(ViSession vi, ViAttr attribute, QString *text)
 {
     char buffer[AttributeTextSize] = {};
     if (viGetAttribute(vi, attribute, buffer) != VI_SUCCESS)
         return false;
-    *text = bufferText(buffer, AttributeTextSize);
+    *text = zq5500fp_bufferText(buffer, AttributeTextSize);
     return true;
 }
 
@@ -92,11 +86,11 @@ void zq5500fp_AppFC::closeEvent(QCloseEvent *event)
 void zq5500fp_AppFC::showConnection(const QString &carrierText, const QString &cardText, const QString &hostName)
 {
     const QString model = d_fc->modelText();
-    QString title = QStringLiteral("Zentrix ") + model + QStringLiteral(" Soft Front Panel");
+    QString title = zq5500fp_windowTitle(model, tr(" Soft Front Panel"));
     if (!hostName.isEmpty())
         title += QStringLiteral(": ") + hostName;
     setWindowTitle(title);
-    setHeaderText(QStringLiteral("<html>Zentrix ") + model + QStringLiteral("<br>") + QStringLiteral("<font size='2'>")
+    setHeaderText(QStringLiteral("<html>") + zq5500fp_cardName(model) + QStringLiteral("<br>") + QStringLiteral("<font size='2'>")
                   + d_fc->description() + QStringLiteral("</font></html>"));
     setLxiLogo(d_isLXI);
     setCarrierText(carrierText, d_isLXI ? tr("Shows which LXI module is connected to the Soft Front Panel")

@@ -3,12 +3,13 @@
 #include "zq5500fp_fc_select.h"
 
 #include "zq5500fp_app_descriptor.h"
+#include "zq5500fp_app_util.h"
 #include "zq5500fp_fc.h"
 #include "zq5500fp_fc_resourceinfo.h"
 
 #include <visa.h>
 #include <zq5500.h>
-#include <zq_records.h>
+#include <zq5500_records.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,11 +62,6 @@ bool rsrcLessThan(const resourceInfo_t &a, const resourceInfo_t &b)
 }
 
 namespace {
-
-QString textOfBuffer(const char *buffer, int size)
-{
-    return QString::fromLatin1(buffer, int(qstrnlen(buffer, size_t(size))));
-}
 
 // Owns one VISA session (a resource manager, a find list or a resource) and closes it when it
 // goes, so that no way out of a function leaves a session open.
@@ -141,13 +137,13 @@ void getResourceInfo(getResourceInfo_params_t *params)
         char address[256] = {};
         viGetAttribute(vi.get(), VI_ATTR_TCPIP_ADDR, address);
         address[sizeof address - 1] = '\0';
-        info.address = textOfBuffer(address, int(sizeof address));
-        info.carrierColumns.append(QStringLiteral("%1 - %2 LXI").arg(info.address).arg(carrierModel));
+        info.address = zq5500fp_bufferLatin1(address, sizeof address);
+        info.carrierColumns.append(QCoreApplication::translate("zq5500fp_fcSelect", "%1 - %2 LXI").arg(info.address).arg(carrierModel));
     } else {
         ViInt16 slot = 0;
         viGetAttribute(vi.get(), VI_ATTR_SLOT, &slot);
         info.address.clear();
-        info.carrierColumns.append(QStringLiteral("Slot %1 - %2 MB").arg(slot).arg(carrierModel));
+        info.carrierColumns.append(QCoreApplication::translate("zq5500fp_fcSelect", "Slot %1 - %2 MB").arg(slot).arg(carrierModel));
     }
 
     // A slot count beyond what the carrier data holds reads only the codes that are there.
@@ -156,7 +152,7 @@ void getResourceInfo(getResourceInfo_params_t *params)
         const ViUInt16 code = data->codes[i - 1];
         if (code == 0)
             continue;
-        info.cardRows.append({QStringLiteral("FC %1").arg(i),
+        info.cardRows.append({QCoreApplication::translate("zq5500fp_fcSelect", "FC %1").arg(i),
                               QStringLiteral("%1").arg(zq5500fp_cardModel(code), 4, 16, QLatin1Char(' '))});
         info.cardNumbers.append(params->fc && params->fc->isSupported(code) ? i : 0);
     }
@@ -182,7 +178,7 @@ QStringList findResources(ViSession manager)
     ViStatus status = VI_SUCCESS;
     do {
         found[VI_FIND_BUFLEN - 1] = '\0';
-        resources.append(textOfBuffer(found, VI_FIND_BUFLEN));
+        resources.append(zq5500fp_bufferLatin1(found, VI_FIND_BUFLEN));
         --count;
         status = viFindNext(list.get(), found);
     } while (status == VI_SUCCESS && count != 0);
@@ -262,7 +258,7 @@ class SearchProgress
 public:
     SearchProgress(QWidget *parent, const QString &model, int probes) : m_dialog(parent)
     {
-        m_dialog.setWindowTitle(QCoreApplication::translate("zq5500fp_fcSelect", "Zentrix %1").arg(model));
+        m_dialog.setWindowTitle(zq5500fp_cardName(model));
         m_dialog.setLabelText(QCoreApplication::translate("zq5500fp_fcSelect", "Searching..."));
         m_dialog.setCancelButton(nullptr);
         m_dialog.setAutoReset(false);
@@ -409,8 +405,8 @@ bool moreSelectable(const QList<resourceInfo_t> &resources, int entry, int card)
 void showCardLimit(const QString &model)
 {
     QMessageBox box(QMessageBox::Question,
-                    QStringLiteral("Zentrix ") + model
-                        + QCoreApplication::translate("zq5500fp_fcSelect", " SFP: Select Function Card"),
+                    zq5500fp_windowTitle(model, QCoreApplication::translate("zq5500fp_fcSelect",
+                                                                            " SFP: Select Function Card")),
                     QCoreApplication::translate("zq5500fp_fcSelect",
                                                 "Found more Function Cards than supported by this panel. "
                                                 "Only first %1 are available.\n"

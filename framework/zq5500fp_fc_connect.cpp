@@ -24,16 +24,9 @@
 
 namespace {
 
-enum class Choice { AutoFind, Demo, EnterAddress, Cancel };
-
 // An open that takes longer than this shows that the panel is connecting; a quicker one shows
 // nothing but the busy cursor.
 constexpr int ConnectingBoxDelayMs = 300;
-
-QString bufferText(const char *buffer, int size)
-{
-    return QString::fromLocal8Bit(buffer, int(qstrnlen(buffer, uint(size))));
-}
 
 // What opening the card gave: its status and, when it failed, the text for it. The text is
 // taken on the thread that opened, right after the open, because the driver keeps the details
@@ -58,7 +51,7 @@ OpenOutcome openCard(zq5500fp_genFC *fc, const QString &descriptor, ViInt16 *fcN
     if (outcome.errorText.isEmpty()) {
         char buffer[zq5500_ERROR_MESSAGE_BUFLEN] = {};
         zq5500_errorMessage(outcome.status, buffer);
-        outcome.errorText = bufferText(buffer, int(sizeof buffer));
+        outcome.errorText = zq5500fp_bufferText(buffer, sizeof buffer);
     }
     return outcome;
 }
@@ -145,7 +138,7 @@ int zq5500fp_fcSelect::connectFC()
 {
     zq5500fp_fcEnterAddress enterAddress(fc);
     const QString model = fc->modelText();
-    const QString title = QStringLiteral("Zentrix ") + model + QStringLiteral(" SFP: Select Function Card");
+    const QString title = zq5500fp_windowTitle(model, tr(" SFP: Select Function Card"));
 
     QMessageBox question(QMessageBox::Question, title, tr("How to connect to %1 Function Card?").arg(model),
                          QMessageBox::NoButton, nullptr);
@@ -160,85 +153,94 @@ int zq5500fp_fcSelect::connectFC()
         question.setDefaultButton(autoFindButton);
         question.exec();
         const QAbstractButton *const clicked = question.clickedButton();
-        Choice choice = Choice::Cancel;
+        ConnectStep step = ConnectStep::Cancel;
         if (clicked == autoFindButton)
-            choice = Choice::AutoFind;
+            step = findCards(title);
         else if (clicked == demoButton)
-            choice = Choice::Demo;
+            step = ConnectStep::Demo;
         else if (clicked == enterButton)
-            choice = Choice::EnterAddress;
+            step = takeEnteredAddresses(&enterAddress);
+        if (step == ConnectStep::Open)
+            step = openChosenCards(title);
 
-        if (choice == Choice::AutoFind) {
-            const int found = autoFind();
-            if (found >= 2) {
-                if (exec() != QDialog::Accepted)
-                    return 0;
-            } else if (found == 1) {
-                fcCount = 1; // the search has stored the card
-            } else {
-                QMessageBox none(QMessageBox::Question, title,
-                                 tr("No %1 Function Card found on your system.").arg(model), QMessageBox::NoButton,
-                                 this);
-                QPushButton *const tryAgain = none.addButton(tr("Try Again"), QMessageBox::ActionRole);
-                QPushButton *const noneDemo = none.addButton(tr("Run In Demo Mode"), QMessageBox::ActionRole);
-                none.addButton(tr("Cancel"), QMessageBox::ActionRole);
-                none.setDefaultButton(tryAgain);
-                none.exec();
-                if (none.clickedButton() == tryAgain)
-                    continue;
-                if (none.clickedButton() != noneDemo)
-                    return 0;
-                choice = Choice::Demo;
-            }
-        } else if (choice == Choice::EnterAddress) {
-            enterAddress.loadDescriptors();
-            if (enterAddress.exec() != QDialog::Accepted)
-                continue;
-            bool accepted = true;
-            for (;;) {
-                QStringList descriptors;
-                QList<int> numbers;
-                enterAddress.saveDescriptors(&descriptors, &numbers);
-                if (entriesValid(descriptors, numbers)) {
-                    descriptor = descriptors.join(QLatin1Char(','));
-                    for (int i = 0; i < descriptors.size() && i < FcNumberCount; ++i)
-                        fcNumber[i] = ViInt16(numbers.at(i));
-                    fcCount = descriptors.size();
-                    break;
-                }
-                enterAddress.loadDescriptors();
-                if (enterAddress.exec() != QDialog::Accepted) {
-                    accepted = false;
-                    break;
-                }
-            }
-            if (!accepted)
-                continue;
-        } else if (choice == Choice::Cancel) {
-            return 0;
-        }
-
-        if (choice == Choice::Demo) {
-            demo = 1;
-            fcNumber[0] = 1;
-            descriptor = QStringLiteral("VXI0::1::INSTR");
-            fcCount = 1;
+        switch (step) {
+        case ConnectStep::Demo:
+            enterDemoMode();
             return 1;
-        }
-
-        const OpenOutcome opened = openWhileShowing(title, fc, descriptor, fcNumber, &session);
-        if (opened.status == VI_SUCCESS)
+        case ConnectStep::Connected:
             return 1;
-
-        const QString message = fcCount > 1
-            ? tr("At least one selected %1 Function Card is unavailable.\nError: %2").arg(model, opened.errorText)
-            : tr("Selected %1 Function Card is unavailable.\nError: %2").arg(model, opened.errorText);
-        QMessageBox failure(QMessageBox::Question, title, message, QMessageBox::NoButton, this);
-        QPushButton *const tryAgain = failure.addButton(tr("Try Again"), QMessageBox::ActionRole);
-        failure.addButton(tr("Cancel"), QMessageBox::ActionRole);
-        failure.setDefaultButton(tryAgain);
-        failure.exec();
-        if (failure.clickedButton() != tryAgain)
+        case ConnectStep::Cancel:
             return 0;
+        case ConnectStep::Ask:
+        case ConnectStep::Open:
+            break;
+        }
     }
+}
+
+zq5500fp_fcSelect::ConnectStep zq5500fp_fcSelect::findCards(const QString &title)
+{
+    const int found = autoFind();
+    if (found >= 2)
+        return exec() == QDialog::Accepted ? ConnectStep::Open : ConnectStep::Cancel;
+    if (found == 1) {
+        fcCount = 1; // the search has stored the card
+        return ConnectStep::Open;
+    }
+    QMessageBox none(QMessageBox::Question, title, tr("No %1 Function Card found on your system.").arg(fc->modelText()),
+                     QMessageBox::NoButton, this);
+    QPushButton *const tryAgain = none.addButton(tr("Try Again"), QMessageBox::ActionRole);
+    QPushButton *const noneDemo = none.addButton(tr("Run In Demo Mode"), QMessageBox::ActionRole);
+    none.addButton(tr("Cancel"), QMessageBox::ActionRole);
+    none.setDefaultButton(tryAgain);
+    none.exec();
+    if (none.clickedButton() == tryAgain)
+        return ConnectStep::Ask;
+    return none.clickedButton() == noneDemo ? ConnectStep::Demo : ConnectStep::Cancel;
+}
+
+zq5500fp_fcSelect::ConnectStep zq5500fp_fcSelect::takeEnteredAddresses(zq5500fp_fcEnterAddress *enterAddress)
+{
+    // The dialog comes back until its entries are valid or the user leaves it.
+    for (;;) {
+        enterAddress->loadDescriptors();
+        if (enterAddress->exec() != QDialog::Accepted)
+            return ConnectStep::Ask;
+        QStringList descriptors;
+        QList<int> numbers;
+        enterAddress->saveDescriptors(&descriptors, &numbers);
+        if (entriesValid(descriptors, numbers)) {
+            descriptor = descriptors.join(QLatin1Char(','));
+            for (int i = 0; i < descriptors.size() && i < FcNumberCount; ++i)
+                fcNumber[i] = ViInt16(numbers.at(i));
+            fcCount = descriptors.size();
+            return ConnectStep::Open;
+        }
+    }
+}
+
+zq5500fp_fcSelect::ConnectStep zq5500fp_fcSelect::openChosenCards(const QString &title)
+{
+    const OpenOutcome opened = openWhileShowing(title, fc, descriptor, fcNumber, &session);
+    if (opened.status == VI_SUCCESS)
+        return ConnectStep::Connected;
+
+    const QString model = fc->modelText();
+    const QString message = fcCount > 1
+        ? tr("At least one selected %1 Function Card is unavailable.\nError: %2").arg(model, opened.errorText)
+        : tr("Selected %1 Function Card is unavailable.\nError: %2").arg(model, opened.errorText);
+    QMessageBox failure(QMessageBox::Question, title, message, QMessageBox::NoButton, this);
+    QPushButton *const tryAgain = failure.addButton(tr("Try Again"), QMessageBox::ActionRole);
+    failure.addButton(tr("Cancel"), QMessageBox::ActionRole);
+    failure.setDefaultButton(tryAgain);
+    failure.exec();
+    return failure.clickedButton() == tryAgain ? ConnectStep::Ask : ConnectStep::Cancel;
+}
+
+void zq5500fp_fcSelect::enterDemoMode()
+{
+    demo = 1;
+    fcNumber[0] = 1;
+    descriptor = QStringLiteral("VXI0::1::INSTR");
+    fcCount = 1;
 }

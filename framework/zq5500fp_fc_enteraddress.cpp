@@ -127,13 +127,13 @@ bool storeValues(const QString &iniPath, const QString &group, const QList<QPair
     const zq5500fp_storedFile file = zq5500fp_readStoredFile(iniPath);
     if (file.state == zq5500fp_storedFile::Unreadable) {
         // Its other entries cannot be kept: it is left as it is.
-        *error = QStringLiteral("%1 cannot be read (%2)").arg(shown, file.reason);
+        *error = zq5500fp_fcEnterAddress::tr("%1 cannot be read (%2)").arg(shown, file.reason);
         return false;
     }
     const QByteArray base = readableContent(file);
     const SettingsCopy copy(base);
     if (!copy.isValid()) {
-        *error = QStringLiteral("no temporary file for %1").arg(shown);
+        *error = zq5500fp_fcEnterAddress::tr("no temporary file for %1").arg(shown);
         return false;
     }
     {
@@ -145,7 +145,7 @@ bool storeValues(const QString &iniPath, const QString &group, const QList<QPair
         settings.sync();
         // A format error is the old text's: what could be read of it is kept, the rest dropped.
         if (settings.status() == QSettings::AccessError) {
-            *error = QStringLiteral("the entries for %1 cannot be formed").arg(shown);
+            *error = zq5500fp_fcEnterAddress::tr("the entries for %1 cannot be formed").arg(shown);
             return false;
         }
     }
@@ -158,7 +158,7 @@ bool storeValues(const QString &iniPath, const QString &group, const QList<QPair
         written.content.prepend(mark);
     if (written.state != zq5500fp_storedFile::Read || written.content.size() > zq5500fp_STORED_FILE_LIMIT) {
         // A file that would not be read again is not written.
-        *error = QStringLiteral("the entries for %1 would exceed %2 bytes").arg(shown).arg(zq5500fp_STORED_FILE_LIMIT);
+        *error = zq5500fp_fcEnterAddress::tr("the entries for %1 would exceed %2 bytes").arg(shown).arg(zq5500fp_STORED_FILE_LIMIT);
         return false;
     }
     return zq5500fp_replaceFile(iniPath, written.content, error);
@@ -194,10 +194,10 @@ zq5500fp_fcEnterAddressFc::zq5500fp_fcEnterAddressFc(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *descriptorRow = new QHBoxLayout;
-    descriptorRow->addWidget(new QLabel(QStringLiteral("Instrument Descriptor:"), this));
+    descriptorRow->addWidget(new QLabel(tr("Instrument Descriptor:"), this));
     descriptorBox->setEditable(true);
     descriptorBox->setMinimumWidth(20 * fontMetrics().height());
-    descriptorBox->setToolTip(QStringLiteral(
+    descriptorBox->setToolTip(tr(
         "Enter the Instrument descriptor for the Function Card you want to connect to.<br>Examples:<br>"
         "<b>VXI0::1::INSTR</b> - VXI mainframe 0, Module with Logical Address 1<br>"
         "<b>TCPIP::192.168.2.60::INSTR</b> - Network Instrument with IP Address 192.168.2.60"));
@@ -205,11 +205,11 @@ zq5500fp_fcEnterAddressFc::zq5500fp_fcEnterAddressFc(QWidget *parent)
     layout->addLayout(descriptorRow);
 
     auto *numberRow = new QHBoxLayout;
-    numberRow->addWidget(new QLabel(QStringLiteral("Function Card Number:"), this));
-    fcNumberBox->addItem(QStringLiteral("Select"));
+    numberRow->addWidget(new QLabel(tr("Function Card Number:"), this));
+    fcNumberBox->addItem(tr("Select"));
     for (int i = 1; i <= 8; ++i)
-        fcNumberBox->addItem(QStringLiteral("FC %1").arg(i));
-    fcNumberBox->setToolTip(QStringLiteral("Select the Function Card Number"));
+        fcNumberBox->addItem(tr("FC %1").arg(i));
+    fcNumberBox->setToolTip(tr("Select the Function Card Number"));
     numberRow->addWidget(fcNumberBox);
     numberRow->addStretch();
     layout->addLayout(numberRow);
@@ -224,9 +224,8 @@ zq5500fp_fcEnterAddress::zq5500fp_fcEnterAddress(zq5500fp_genFC *fc)
     iniPath = zq5500fp_storedDescriptorsPath();
     group = model;
 
-    setWindowTitle(QStringLiteral("Zentrix ") + model
-                   + (multiCard ? QStringLiteral(" SFP: Enter Addresses of Function Cards")
-                                : QStringLiteral(" SFP: Enter Function Card Address")));
+    setWindowTitle(zq5500fp_windowTitle(model, multiCard ? tr(" SFP: Enter Addresses of Function Cards")
+                                                         : tr(" SFP: Enter Function Card Address")));
     setWindowIcon(zq5500fp_windowIcon());
 
     for (int i = 1; i <= RowCount; ++i)
@@ -234,14 +233,14 @@ zq5500fp_fcEnterAddress::zq5500fp_fcEnterAddress(zq5500fp_genFC *fc)
 
     auto *bottom = new QHBoxLayout;
     if (multiCard) {
-        bottom->addWidget(new QLabel(QStringLiteral("Count: "), this));
+        bottom->addWidget(new QLabel(tr("Count: "), this));
         bottom->addWidget(countBox);
     } else {
         countBox->hide();
     }
     bottom->addStretch();
     auto *okButton = new QPushButton(QStringLiteral("OK"), this);
-    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancelButton = new QPushButton(tr("Cancel"), this);
     okButton->setAutoDefault(false);
     cancelButton->setAutoDefault(false);
     bottom->addWidget(okButton);

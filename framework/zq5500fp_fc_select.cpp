@@ -31,8 +31,7 @@ zq5500fp_fcSelect::zq5500fp_fcSelect(zq5500fp_genFC *cardDescription, bool multi
 {
     const QFontMetrics metrics(font());
 
-    setWindowTitle(QStringLiteral("Zentrix ") + (fc ? fc->modelText() : QString())
-                   + QStringLiteral(" SFP: Select Function Card"));
+    setWindowTitle(zq5500fp_windowTitle(fc ? fc->modelText() : QString(), tr(" SFP: Select Function Card")));
     setWindowIcon(zq5500fp_windowIcon());
 
     auto *buttons = new QHBoxLayout;
@@ -45,7 +44,7 @@ zq5500fp_fcSelect::zq5500fp_fcSelect(zq5500fp_genFC *cardDescription, bool multi
     layout->addLayout(buttons);
 
     tree->setColumnCount(2);
-    tree->setHeaderLabels({QStringLiteral("System"), QStringLiteral("FC Model")});
+    tree->setHeaderLabels({tr("System"), tr("FC Model")});
     tree->setMinimumWidth(24 * metrics.height());
     tree->setMinimumHeight(24 * metrics.height());
     if (multiSelection)

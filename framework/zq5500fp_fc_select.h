@@ -12,6 +12,7 @@
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class zq5500fp_fcEnterAddress;
 class zq5500fp_genFC;
 struct resourceInfo_t;
 
@@ -53,6 +54,16 @@ public:
     zq5500fp_genFC *fc;
 
 private:
+    // Where a branch of the connection workflow leads: back to the first question, on to opening
+    // the chosen cards, into demo mode, to the open session, or out without a card.
+    enum class ConnectStep { Ask, Open, Demo, Connected, Cancel };
+
+    // The branches of connectFC: a search, typed addresses, the open of what either chose.
+    ConnectStep findCards(const QString &title);
+    ConnectStep takeEnteredAddresses(zq5500fp_fcEnterAddress *enterAddress);
+    ConnectStep openChosenCards(const QString &title);
+    void enterDemoMode();
+
     // Builds the tree from the probed resources in sorted order and returns the number of
     // selectable cards; stops at the card limit, saying so when there are more.
     int fillTree(const QList<resourceInfo_t> &resources);

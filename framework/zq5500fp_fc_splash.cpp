@@ -77,7 +77,7 @@ zq5500fp_splashLabel::zq5500fp_splashLabel(float scale, int margin, int model, b
 
     painter.setFont(titleFont);
     painter.drawText(QRect(x, TextTop + h18 / 2, w, h18), Qt::AlignHCenter | Qt::AlignVCenter,
-                     QStringLiteral("Zentrix %1").arg(number));
+                     zq5500fp_cardName(number));
 
     painter.setFont(descriptionFont);
     painter.drawText(QRect(x, TextTop + 2 * h18, w, 164 - 2 * h18 - 3 * h8),

@@ -1,5 +1,6 @@
 #include "zq5500fp_fc_storedfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,16 +74,16 @@ zq5500fp_storedFile readFile(const QString &path, qint64 limit)
         if (error == ENOENT || error == ENOTDIR)
             return zq5500fp_storedFile(); // nothing there, or not even its folder
         if (error == ELOOP)
-            return refused(QStringLiteral("it is a symbolic link"));
+            return refused(QCoreApplication::translate("zq5500fp_storedFile", "it is a symbolic link"));
         return unreadable(systemReason(error));
     }
     struct stat status;
     if (::fstat(file.fd(), &status) != 0)
         return unreadable(systemReason(errno));
     if (!S_ISREG(status.st_mode))
-        return refused(S_ISDIR(status.st_mode) ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file"));
+        return refused(S_ISDIR(status.st_mode) ? QCoreApplication::translate("zq5500fp_storedFile", "it is a folder") : QCoreApplication::translate("zq5500fp_storedFile", "it is not a regular file"));
     if (status.st_size > limit)
-        return refused(QStringLiteral("it is larger than %1 bytes").arg(limit));
+        return refused(QCoreApplication::translate("zq5500fp_storedFile", "it is larger than %1 bytes").arg(limit));
 
     // The file may grow while it is read: never more than the limit is taken.
     QByteArray content(int(limit) + 1, Qt::Uninitialized);
@@ -98,7 +99,7 @@ zq5500fp_storedFile readFile(const QString &path, qint64 limit)
         size += n;
     }
     if (size > limit)
-        return refused(QStringLiteral("it is larger than %1 bytes").arg(limit));
+        return refused(QCoreApplication::translate("zq5500fp_storedFile", "it is larger than %1 bytes").arg(limit));
     content.truncate(int(size));
     zq5500fp_storedFile result;
     result.state = zq5500fp_storedFile::Read;
@@ -114,15 +115,15 @@ zq5500fp_storedFile readFile(const QString &path, qint64 limit)
         return result;
     result.state = zq5500fp_storedFile::Refused;
     if (info.isSymLink()) {
-        result.reason = QStringLiteral("it is a symbolic link");
+        result.reason = QCoreApplication::translate("zq5500fp_storedFile", "it is a symbolic link");
         return result;
     }
     if (!info.isFile()) {
-        result.reason = QStringLiteral("it is not a regular file");
+        result.reason = QCoreApplication::translate("zq5500fp_storedFile", "it is not a regular file");
         return result;
     }
     if (info.size() > limit) {
-        result.reason = QStringLiteral("it is larger than %1 bytes").arg(limit);
+        result.reason = QCoreApplication::translate("zq5500fp_storedFile", "it is larger than %1 bytes").arg(limit);
         return result;
     }
     QFile file(path);
@@ -134,7 +135,7 @@ zq5500fp_storedFile readFile(const QString &path, qint64 limit)
     result.content = file.read(limit + 1);
     if (result.content.size() > limit) {
         result.content.clear();
-        result.reason = QStringLiteral("it is larger than %1 bytes").arg(limit);
+        result.reason = QCoreApplication::translate("zq5500fp_storedFile", "it is larger than %1 bytes").arg(limit);
         return result;
     }
     result.state = zq5500fp_storedFile::Read;
@@ -397,7 +398,7 @@ bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QStrin
     const QString folder = target.absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)
-            *error = QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
         return false;
     }
 #ifdef Q_OS_UNIX
@@ -407,19 +408,19 @@ bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QStrin
     QTemporaryFile temporary(folder + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!temporary.open()) {
         if (error)
-            *error = QStringLiteral("cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temporary.errorString());
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temporary.errorString());
         return false;
     }
     const int fd = temporary.handle();
     if (!writeAll(fd, content) || ::fsync(fd) != 0
         || ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) != 0) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(temporary.fileName()), systemReason(errno));
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot write %1: %2").arg(QDir::toNativeSeparators(temporary.fileName()), systemReason(errno));
         return false;
     }
     if (::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         if (error)
-            *error = QStringLiteral("cannot replace %1: %2").arg(shown, systemReason(errno));
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot replace %1: %2").arg(shown, systemReason(errno));
         return false;
     }
     temporary.setAutoRemove(false);
@@ -428,7 +429,7 @@ bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QStrin
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot write %1: %2").arg(shown, file.errorString());
         return false;
     }
     return true;

@@ -29,7 +29,7 @@ void printFigure(const char *figure, double value, double floor, int decimals = 
     std::fflush(stdout);
 }
 
-void describe(const char *what, const zqsoak::Result &result)
+void describe(const char *what, const zqtest::Result &result)
 {
     std::fprintf(stderr, "%s: %d runs, %d of warm-up, %.3f ms per run\n", what, result.runs, result.warmUp,
                  result.msPerRun);
@@ -37,20 +37,20 @@ void describe(const char *what, const zqsoak::Result &result)
                  "  heap %lld / %lld / %lld bytes (first run / warm-up / end), resident %lld / %lld / %lld KiB\n",
                  result.atFirst.heapBytes, result.atWarmUp.heapBytes, result.atEnd.heapBytes,
                  result.atFirst.rssBytes / 1024, result.atWarmUp.rssBytes / 1024, result.atEnd.rssBytes / 1024);
-    std::fprintf(stderr, "  at the end: %s\n", qPrintable(zqsoak::censusText(result.censusAtEnd)));
+    std::fprintf(stderr, "  at the end: %s\n", qPrintable(zqtest::censusText(result.censusAtEnd)));
     for (const QString &problem : result.problems)
         std::fprintf(stderr, "  problem: %s\n", qPrintable(problem));
 }
 
 // Everything that must hold after a soak; says what does not.
-bool sound(const char *what, const zqsoak::Result &result)
+bool sound(const char *what, const zqtest::Result &result)
 {
     bool ok = result.problems.isEmpty();
-    for (const QString &change : zqsoak::censusChanges(result.censusAtWarmUp, result.censusAtEnd)) {
+    for (const QString &change : zqtest::censusChanges(result.censusAtWarmUp, result.censusAtEnd)) {
         std::fprintf(stderr, "%s: left behind: %s\n", what, qPrintable(change));
         ok = false;
     }
-    if (result.heapGrowth() > zqsoak::heapAllowance()) {
+    if (result.heapGrowth() > zqtest::heapAllowance()) {
         std::fprintf(stderr, "%s: the heap grew by %lld bytes\n", what, result.heapGrowth());
         ok = false;
     }
@@ -63,9 +63,9 @@ int main(int argc, char *argv[])
 {
     // Exact heap figures need glibc's per-thread cache off, which only the environment at start
     // can do: the benchmark starts itself again with it.
-    if (!zqsoak::exactHeapCounts()) {
+    if (!zqtest::exactHeapCounts()) {
         QByteArray tunables = qgetenv("GLIBC_TUNABLES");
-        tunables += (tunables.isEmpty() ? "" : ":") + QByteArray(zqsoak::ExactHeapTunables);
+        tunables += (tunables.isEmpty() ? "" : ":") + QByteArray(zqtest::ExactHeapTunables);
         qputenv("GLIBC_TUNABLES", tunables);
         execv("/proc/self/exe", argv);
         std::fprintf(stderr, "cannot restart with GLIBC_TUNABLES=%s; heap figures are approximate\n",
@@ -78,20 +78,20 @@ int main(int argc, char *argv[])
     const int searches = 200;
     const int warmUp = 20;
 
-    const zqsoak::Result acq = zqsoak::soakAcquisitions(acquisitions, warmUp);
-    const double driverMs = zqsoak::driverAcquisitionMs(acquisitions);
+    const zqtest::Result acq = zqtest::soakAcquisitions(acquisitions, warmUp);
+    const double driverMs = zqtest::driverAcquisitionMs(acquisitions);
     describe("acquisitions", acq);
-    const qint64 acqLeft = zqsoak::censusChanges(acq.censusAtWarmUp, acq.censusAtEnd).size();
+    const qint64 acqLeft = zqtest::censusChanges(acq.censusAtWarmUp, acq.censusAtEnd).size();
     printFigure("soak_1000_acq_heap_growth_kb", acq.heapGrowth() / 1024.0, 0, 1);
     printFigure("soak_acq_heap_growth_per_acq_bytes", acq.heapGrowthPerRun(), 0, 1);
     printFigure("soak_1000_acq_rss_growth_kb", acq.rssGrowth() / 1024.0, 0);
     printFigure("soak_1000_acq_leftover_kinds", double(acqLeft), 0);
     printFigure("soak_acq_us", acq.msPerRun * 1000.0, driverMs * 1000.0);
 
-    const zqsoak::Result find = zqsoak::soakAutoFind(searches, warmUp);
-    const double systemMs = zqsoak::systemSearchMs(searches);
+    const zqtest::Result find = zqtest::soakAutoFind(searches, warmUp);
+    const double systemMs = zqtest::systemSearchMs(searches);
     describe("Auto Find", find);
-    const qint64 findLeft = zqsoak::censusChanges(find.censusAtWarmUp, find.censusAtEnd).size();
+    const qint64 findLeft = zqtest::censusChanges(find.censusAtWarmUp, find.censusAtEnd).size();
     printFigure("soak_200_autofind_heap_growth_kb", find.heapGrowth() / 1024.0, 0, 1);
     printFigure("soak_autofind_heap_growth_per_run_bytes", find.heapGrowthPerRun(), 0, 1);
     printFigure("soak_200_autofind_rss_growth_kb", find.rssGrowth() / 1024.0, 0);

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <iterator>
 
-namespace dialogtest {
+namespace zqtest {
 
 const char *const Descriptor = "VXI0::3::INSTR";
 const int FaultStatus = zq7260_ERROR_PARAMETER_RANGE;
@@ -169,4 +169,4 @@ QString failurePrefix(const QString &callText)
     return callText + QStringLiteral(" failed due to [");
 }
 
-} // namespace dialogtest
+} // namespace zqtest

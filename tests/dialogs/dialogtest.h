@@ -24,7 +24,7 @@ class QWidget;
 class zq5500fp_AppFC;
 class zq5500fp_digitCtrl;
 
-namespace dialogtest {
+namespace zqtest {
 
 // The card's carrier and its function-card number.
 extern const char *const Descriptor;
@@ -87,6 +87,6 @@ bool near(double a, double b);
 // Error-box text for a failing call, as the status report shows it (without the driver text).
 QString failurePrefix(const QString &callText);
 
-} // namespace dialogtest
+} // namespace zqtest
 
 #endif // TESTS_DIALOGS_DIALOGTEST_H

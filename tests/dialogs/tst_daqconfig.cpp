@@ -27,10 +27,10 @@
 #include <cmath>
 #include <limits>
 
-using dialogtest::channelBox;
-using dialogtest::near;
-using dialogtest::Parent;
-using dialogtest::selection;
+using zqtest::channelBox;
+using zqtest::near;
+using zqtest::Parent;
+using zqtest::selection;
 using Dialog = zq7260fp_daqConfigWidget;
 
 Q_DECLARE_METATYPE(Parent::Mode)
@@ -81,7 +81,7 @@ private slots:
     void demoCallsNothing();
 
 private:
-    dialogtest::SavedVrefTable savedVref;
+    zqtest::SavedVrefTable savedVref;
 };
 
 void tst_daqconfig::initTestCase()
@@ -93,7 +93,7 @@ void tst_daqconfig::initTestCase()
 
 void tst_daqconfig::init()
 {
-    QVERIFY(dialogtest::load());
+    QVERIFY(zqtest::load());
     savedVref.restore();
 }
 
@@ -108,59 +108,54 @@ void tst_daqconfig::layout()
     QVERIFY(grid);
     QCOMPARE(grid->sizeConstraint(), QLayout::SetMinimumSize);
 
-    auto cell = [grid](QWidget *w) {
-        int row = -1, column = -1, rows = 0, columns = 0;
-        grid->getItemPosition(grid->indexOf(w), &row, &column, &rows, &columns);
-        return QVector<int>{row, column, rows, columns};
-    };
-    // Inputs in three columns of eight, ground and reference below.
+    // Every control is laid out in the dialog's grid (where is the screenshots' business).
+    const auto inGrid = [grid](QWidget *w) { return w && grid->indexOf(w) >= 0; };
     for (int id = 0; id < 24; ++id) {
         QCheckBox *box = channelBox(dialog, id);
-        QVERIFY(box);
-        QCOMPARE(cell(box), (QVector<int>{1 + id % 8, id / 8, 1, 1}));
+        QVERIFY(inGrid(box));
         QCOMPARE(box->toolTip(), QStringLiteral("Select Channel %1 for Data Acquisition.\n"
                                                 "At least one channel must be selected.").arg(id + 1));
         QCOMPARE(box->isChecked(), id == 0);
     }
-    QCOMPARE(cell(channelBox(dialog, 24)), (QVector<int>{9, 0, 1, 1}));
-    QCOMPARE(cell(channelBox(dialog, 25)), (QVector<int>{9, 2, 1, 1}));
+    QVERIFY(inGrid(channelBox(dialog, 24)));
+    QVERIFY(inGrid(channelBox(dialog, 25)));
     QCOMPARE(channelBox(dialog, 24)->text(), QStringLiteral("Gnd"));
     QCOMPARE(channelBox(dialog, 25)->toolTip(),
              QStringLiteral("Select Voltage Reference Channel for Data Acquisition.\n"
                             "At least one channel must be selected."));
     QCOMPARE(selection(dialog), QVector<int>{0});
 
-    QCOMPARE(cell(dialog->scans), (QVector<int>{1, 7, 1, 1}));
+    QVERIFY(inGrid(dialog->scans));
     QCOMPARE(dialog->scans->minimum(), 1);
     QCOMPARE(dialog->scans->maximum(), 16382);
     QCOMPARE(dialog->scans->value(), 100);
-    QCOMPARE(cell(dialog->itri), (QVector<int>{2, 7, 1, 1}));
+    QVERIFY(inGrid(dialog->itri));
     QStringList sources;
     for (int i = 0; i < dialog->itri->count(); ++i)
         sources << dialog->itri->itemText(i);
     QCOMPARE(sources, (QStringList{"Clock Divider", "Motherboard", "Software", "Front Panel"}));
-    QCOMPARE(cell(dialog->freq), (QVector<int>{3, 7, 1, 1}));
-    QCOMPARE(cell(dialog->freqLabel), (QVector<int>{3, 6, 1, 1}));
+    QVERIFY(inGrid(dialog->freq));
+    QVERIFY(inGrid(dialog->freqLabel));
     QCOMPARE(dialog->freqLabel->text(), QStringLiteral("Scan Interval [s]:"));
     QCOMPARE(dialog->freq->doublevalue(), 1.024e-4);
     QCOMPARE(dialog->freq->findChild<QLineEdit *>()->text(), QStringLiteral("1.024e-04"));
-    QCOMPARE(cell(dialog->adel), (QVector<int>{4, 7, 1, 1}));
+    QVERIFY(inGrid(dialog->adel));
     QCOMPARE(dialog->adel->doublevalue(), 5.12e-5);
     QCOMPARE(dialog->adel->findChild<QLineEdit *>()->text(), QStringLiteral("5.120e-05"));
-    QCOMPARE(cell(dialog->vrefCombo), (QVector<int>{5, 7, 1, 1}));
+    QVERIFY(inGrid(dialog->vrefCombo));
     QStringList volts;
     for (int i = 0; i < dialog->vrefCombo->count(); ++i)
         volts << dialog->vrefCombo->itemText(i);
     QCOMPARE(volts, (QStringList{"0.00000 V", "4.50000 V", "0.45000 V", "0.04500 V", "0.00450 V", "0.00000 V",
                                  "-4.50000 V", "-0.45000 V", "-0.04500 V"}));
 
-    QPushButton *close = dialogtest::button(dialog, QStringLiteral("Close"));
+    QPushButton *close = zqtest::button(dialog, QStringLiteral("Close"));
     QVERIFY(close);
-    QCOMPARE(cell(close), (QVector<int>{12, 0, 1, 8}));
+    QVERIFY(inGrid(close));
     QCOMPARE(close->toolTip(), QStringLiteral("Close the window"));
     QCOMPARE(close->focusPolicy(), Qt::ClickFocus);
     for (const QString &text : {QStringLiteral("Close"), QStringLiteral("Select All"), QStringLiteral("Clear All")})
-        QVERIFY(!dialogtest::button(dialog, text)->autoDefault());
+        QVERIFY(!zqtest::button(dialog, text)->autoDefault());
 }
 
 void tst_daqconfig::channelRule_data()
@@ -191,7 +186,7 @@ void tst_daqconfig::channelRule()
     QVERIFY(first->isChecked());
     QCOMPARE(selection(dialog), QVector<int>{0});
     if (mode == Parent::Real)
-        QCOMPARE(dialogtest::card().pattern, 1u);
+        QCOMPARE(zqtest::card().pattern, 1u);
 
     // With another channel checked there is nothing to say.
     QTest::mouseClick(channelBox(dialog, 25), Qt::LeftButton);
@@ -199,7 +194,7 @@ void tst_daqconfig::channelRule()
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(selection(dialog), QVector<int>{25});
     if (mode == Parent::Real)
-        QCOMPARE(dialogtest::card().pattern, 1u << 25);
+        QCOMPARE(zqtest::card().pattern, 1u << 25);
 }
 
 void tst_daqconfig::clearAllThenClose_data()
@@ -218,11 +213,11 @@ void tst_daqconfig::clearAllThenClose()
     QTest::mouseClick(channelBox(dialog, 24), Qt::LeftButton);
     QCOMPARE(selection(dialog), (QVector<int>{0, 4, 24}));
     if (mode == Parent::Real)
-        QCOMPARE(dialogtest::card().pattern, 0x1000011u);
+        QCOMPARE(zqtest::card().pattern, 0x1000011u);
 
     // "Clear All" writes nothing; the list is empty until Close applies the channel rule.
     zqsim::resetCallCounts();
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
     QCOMPARE(dialog->selCount, 0);
     for (int id = 0; id < Dialog::ChannelCount; ++id)
         QVERIFY(!channelBox(dialog, id)->isChecked());
@@ -230,7 +225,7 @@ void tst_daqconfig::clearAllThenClose()
 
     BoxAnswerer answerer;
     answerer.answer(QStringLiteral("OK"));
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
     QVERIFY(answerer.waitDone());
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen.first().text, ChannelRuleText);
@@ -239,7 +234,7 @@ void tst_daqconfig::clearAllThenClose()
     QCOMPARE(selection(dialog), QVector<int>{0});
     if (mode == Parent::Real) {
         QCOMPARE(zqsim::callCount("zq7260_setChanPattern"), 1);
-        QCOMPARE(dialogtest::card().pattern, 1u);
+        QCOMPARE(zqtest::card().pattern, 1u);
     } else {
         QCOMPARE(zqsim::totalCallCount(), 0);
     }
@@ -272,14 +267,14 @@ void tst_daqconfig::scansMaximum()
     QFETCH(int, maximum);
     QFETCH(int, value);
     if (mode == Parent::Real)
-        QVERIFY(dialogtest::load(QJsonObject{{"fifoSize", fifo}}));
+        QVERIFY(zqtest::load(QJsonObject{{"fifoSize", fifo}}));
     Parent parent(mode);
     auto *dialog = new Dialog(parent.window());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
     if (channels == 26) {
-        QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
+        QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
     } else {
         // Each click applies the rule; the last one leaves `channels` checked.
         QTest::mouseClick(channelBox(dialog, 10), Qt::LeftButton);
@@ -291,7 +286,7 @@ void tst_daqconfig::scansMaximum()
     QCOMPARE(dialog->scans->maximum(), maximum);
     QCOMPARE(dialog->scans->value(), value);
     if (mode == Parent::Real)
-        QCOMPARE(dialogtest::card().nScans, value);
+        QCOMPARE(zqtest::card().nScans, value);
 }
 
 void tst_daqconfig::scanIntervalGrid_data()
@@ -338,10 +333,10 @@ void tst_daqconfig::scanIntervalGrid()
 
     zqsim::resetCallCounts();
     QSignalSpy changes(dialog->freq, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged));
-    dialogtest::type(dialog->freq, typed);
+    zqtest::type(dialog->freq, typed);
     QVERIFY2(near(dialog->freq->doublevalue(), interval), qPrintable(digits(dialog->freq->doublevalue())));
     QCOMPARE(dialog->freq->findChild<QLineEdit *>()->text(), shown);
-    QCOMPARE(dialogtest::step(dialog->freq), interval < 8.192e-4 ? 3.2e-6 : 1.024e-4);
+    QCOMPARE(zqtest::step(dialog->freq), interval < 8.192e-4 ? 3.2e-6 : 1.024e-4);
     // The typed value, and its grid point when that differs. The grid point is emitted from
     // inside the slot that the typed value runs, so it is recorded first.
     const double clamped = std::min(typed.toDouble(), 0.0262144);
@@ -350,7 +345,7 @@ void tst_daqconfig::scanIntervalGrid()
     if (mode == Parent::Real) {
         QVERIFY(zqsim::callCount("zq7260_setScanInterval") >= 1);
         QCOMPARE(zqsim::callCount("zq7260_getScanInterval"), zqsim::callCount("zq7260_setScanInterval"));
-        QCOMPARE(dialogtest::card().scanInterval, dialog->freq->doublevalue());
+        QCOMPARE(zqtest::card().scanInterval, dialog->freq->doublevalue());
     } else {
         QCOMPARE(zqsim::totalCallCount(), 0);
     }
@@ -395,21 +390,21 @@ void tst_daqconfig::scanIntervalMinimum()
 
     dialog->adel->setValue(convTime);
     if (channels == 26) {
-        QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
+        QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
     } else {
         for (int id = 1; id < channels; ++id)
             QTest::mouseClick(channelBox(dialog, id), Qt::LeftButton);
     }
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
     QCOMPARE(dialog->selCount, channels);
 
     // Anything typed below the minimum is raised to it.
     dialog->show();
-    dialogtest::type(dialog->freq, QStringLiteral("1e-9"));
+    zqtest::type(dialog->freq, QStringLiteral("1e-9"));
     QVERIFY2(near(dialog->freq->doublevalue(), minimum), qPrintable(digits(dialog->freq->doublevalue())));
     if (mode == Parent::Real) {
-        QVERIFY(near(dialogtest::card().scanInterval, minimum));
-        QVERIFY(near(dialogtest::card().convTime, convTime));
+        QVERIFY(near(zqtest::card().scanInterval, minimum));
+        QVERIFY(near(zqtest::card().convTime, convTime));
     }
 }
 
@@ -437,7 +432,7 @@ void tst_daqconfig::convTimeStep()
     dialog->adel->setValue(convTime < 0.01 ? 1.0 : 5.12e-5);
     dialog->adel->setValue(convTime);
     QCOMPARE(dialog->adel->doublevalue(), convTime);
-    QCOMPARE(dialogtest::step(dialog->adel), step);
+    QCOMPARE(zqtest::step(dialog->adel), step);
 }
 
 void tst_daqconfig::filterPresets_data()
@@ -465,9 +460,9 @@ void tst_daqconfig::filterPresets()
     dialog->adel->setValue(1.0);
     frontEnd->show();
     QVERIFY(QTest::qWaitForWindowExposed(frontEnd));
-    QVERIFY(dialogtest::choose(frontEnd->filt, filter));
+    QVERIFY(zqtest::choose(frontEnd->filt, filter));
     QCOMPARE(dialog->adel->doublevalue(), convTime);
-    QCOMPARE(dialogtest::step(dialog->adel), step);
+    QCOMPARE(zqtest::step(dialog->adel), step);
 }
 
 void tst_daqconfig::itriEnablesScanInterval()
@@ -479,17 +474,17 @@ void tst_daqconfig::itriEnablesScanInterval()
     QVERIFY(dialog->freq->isEnabled());
 
     zqsim::resetCallCounts();
-    QVERIFY(dialogtest::choose(dialog->itri, QStringLiteral("Software")));
+    QVERIFY(zqtest::choose(dialog->itri, QStringLiteral("Software")));
     QVERIFY(!dialog->freq->isEnabled());
     QVERIFY(!dialog->freqLabel->isEnabled());
     // Taken to the card with the next write.
     QCOMPARE(zqsim::totalCallCount(), 0);
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
-    QCOMPARE(dialogtest::card().itri, ViInt16(2));
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QCOMPARE(zqtest::card().itri, ViInt16(2));
     QCOMPARE(dialog->itri->currentIndex(), 2);
 
     // Read from the card: the scan interval follows the source, its label keeps its state.
-    dialogtest::editCard([](zqsim::CardState &c) { c.itri = 0; });
+    zqtest::editCard([](zqsim::CardState &c) { c.itri = 0; });
     dialog->getConfig();
     QCOMPARE(dialog->itri->currentIndex(), 0);
     QVERIFY(dialog->freq->isEnabled());
@@ -518,7 +513,7 @@ void tst_daqconfig::vrefNearestEntry()
     QVERIFY(dialog->vrefCombo->isEnabled());
     QCOMPARE(dialog->vrefCombo->currentIndex(), 0);
 
-    dialogtest::editCard([volts](zqsim::CardState &c) { c.vrefOutput = volts; });
+    zqtest::editCard([volts](zqsim::CardState &c) { c.vrefOutput = volts; });
     dialog->getConfig();
     QCOMPARE(dialog->vrefCombo->currentIndex(), index);
 
@@ -527,7 +522,7 @@ void tst_daqconfig::vrefNearestEntry()
     dialog->setConfig();
     QCOMPARE(zqsim::callCount("zq7260_setVoltRefOutput"), index < 0 ? 0 : 1);
     if (index < 0) {
-        const double output = dialogtest::card().vrefOutput;
+        const double output = zqtest::card().vrefOutput;
         QVERIFY(output == volts || (std::isnan(output) && std::isnan(volts)));
     }
 }
@@ -538,8 +533,8 @@ void tst_daqconfig::vrefWrite()
     auto *dialog = new Dialog(parent.window());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QVERIFY(dialogtest::choose(dialog->vrefCombo, QStringLiteral("-0.45000 V")));
-    QCOMPARE(dialogtest::card().vrefOutput, -0.45);
+    QVERIFY(zqtest::choose(dialog->vrefCombo, QStringLiteral("-0.45000 V")));
+    QCOMPARE(zqtest::card().vrefOutput, -0.45);
     QCOMPARE(dialog->vrefCombo->currentIndex(), 7);
 
     // No reference list from the card: the selector is off and the environment is not asked.
@@ -568,27 +563,27 @@ void tst_daqconfig::demoCallsNothing()
     QTest::mouseClick(channelBox(dialog, 25), Qt::LeftButton);
     QCOMPARE(selection(dialog), (QVector<int>{0, 2, 25}));
     dialog->scans->setValue(250);
-    dialogtest::type(dialog->freq, QStringLiteral("1.0e-3"));
+    zqtest::type(dialog->freq, QStringLiteral("1.0e-3"));
     QCOMPARE(dialog->freq->doublevalue(), 1.024e-3);
-    QVERIFY(dialogtest::choose(dialog->itri, QStringLiteral("Front Panel")));
-    QVERIFY(dialogtest::choose(dialog->vrefCombo, QStringLiteral("0.45000 V")));
+    QVERIFY(zqtest::choose(dialog->itri, QStringLiteral("Front Panel")));
+    QVERIFY(zqtest::choose(dialog->vrefCombo, QStringLiteral("0.45000 V")));
     dialog->getConfig();
     QCOMPARE(selection(dialog), (QVector<int>{0, 2, 25}));
     QCOMPARE(dialog->vrefCombo->currentIndex(), 2);
     QCOMPARE(dialog->itri->currentIndex(), 3);
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
     QCOMPARE(dialog->selCount, 26);
     BoxAnswerer answerer;
     answerer.answer(QStringLiteral("OK"));
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
     QVERIFY(answerer.waitDone());
     QCOMPARE(selection(dialog), QVector<int>{0});
 
     frontEnd->show();
     QVERIFY(QTest::qWaitForWindowExposed(frontEnd));
-    QVERIFY(dialogtest::choose(frontEnd->gain, QStringLiteral("   100")));
-    QVERIFY(dialogtest::choose(frontEnd->filt, QStringLiteral("10 Hz")));
+    QVERIFY(zqtest::choose(frontEnd->gain, QStringLiteral("   100")));
+    QVERIFY(zqtest::choose(frontEnd->filt, QStringLiteral("10 Hz")));
     QCOMPARE(dialog->adel->doublevalue(), 0.1507328);
     frontEnd->otd->setValue(1);
     frontEnd->getConfig();

@@ -25,10 +25,10 @@
 #include <cmath>
 #include <limits>
 
-using dialogtest::channelBox;
-using dialogtest::near;
-using dialogtest::Parent;
-using dialogtest::selection;
+using zqtest::channelBox;
+using zqtest::near;
+using zqtest::Parent;
+using zqtest::selection;
 using Dialog = zq7260fp_daqConfigWidget;
 
 namespace {
@@ -71,7 +71,7 @@ using Setup = std::function<void(Dialog *)>;
 QHash<QString, int> callsBefore(const QStringList &functions, const Setup &setup)
 {
     QHash<QString, int> counts;
-    if (!dialogtest::load())
+    if (!zqtest::load())
         return counts;
     zqsim::resetCallCounts();
     {
@@ -89,7 +89,7 @@ QHash<QString, int> callsBefore(const QStringList &functions, const Setup &setup
 std::unique_ptr<Connected> failingFromNow(const QStringList &functions, const Setup &setup = Setup())
 {
     const QHash<QString, int> counts = callsBefore(functions, setup);
-    if (!dialogtest::load(QJsonObject{{"faults", dialogtest::faults(functions, [&](const QString &f) {
+    if (!zqtest::load(QJsonObject{{"faults", zqtest::faults(functions, [&](const QString &f) {
                               return counts.value(f);
                           })}}))
         return nullptr;
@@ -148,7 +148,7 @@ private slots:
     void vrefCountOutsideTable();
 
 private:
-    dialogtest::SavedVrefTable savedVref;
+    zqtest::SavedVrefTable savedVref;
 };
 
 void tst_daqconfig_card::initTestCase()
@@ -160,7 +160,7 @@ void tst_daqconfig_card::initTestCase()
 
 void tst_daqconfig_card::init()
 {
-    QVERIFY(dialogtest::load());
+    QVERIFY(zqtest::load());
     savedVref.restore();
 }
 
@@ -174,7 +174,7 @@ void tst_daqconfig_card::setConfigOrder()
     QVERIFY(QTest::qWaitForWindowExposed(c->dialog));
     BoxAnswerer answerer;
     answerNo(&answerer, SetConfigTexts.size());
-    QTest::mouseClick(dialogtest::button(c->dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(c->dialog, QStringLiteral("Close")), Qt::LeftButton);
     QTest::qWait(50);
     QCOMPARE(reportedCalls(answerer), SetConfigTexts);
     for (const BoxAnswerer::Seen &box : answerer.seen)
@@ -186,13 +186,13 @@ void tst_daqconfig_card::setConfigOrder()
 void tst_daqconfig_card::outputTriggersSwitchedOff()
 {
     Connected c;
-    dialogtest::editCard([](zqsim::CardState &s) {
+    zqtest::editCard([](zqsim::CardState &s) {
         s.otri[0] = 1;
         s.otri[1] = 2;
         s.otri[2] = 1;
     });
     c.dialog->setConfig();
-    const zqsim::CardState card = dialogtest::card();
+    const zqsim::CardState card = zqtest::card();
     QCOMPARE(card.otri[0], ViInt16(zq7260_OFF));
     QCOMPARE(card.otri[1], ViInt16(zq7260_OFF));
     QCOMPARE(card.otri[2], ViInt16(zq7260_OFF));
@@ -237,7 +237,7 @@ void tst_daqconfig_card::scanIntervalWriteFailures()
     answerNo(&answerer, 4);
     // The typed value and then its grid point are written; neither is read back, so the control
     // keeps the grid point.
-    dialogtest::type(c->dialog->freq, QStringLiteral("1.0e-4"));
+    zqtest::type(c->dialog->freq, QStringLiteral("1.0e-4"));
     QTest::qWait(50);
     QCOMPARE(reportedCalls(answerer),
              (QStringList{"zq7260_setScanInterval(d_vi, ival)", "zq7260_getScanInterval(d_vi, &ival)",
@@ -260,10 +260,10 @@ void tst_daqconfig_card::failedReadsKeepControls()
     auto c = failingFromNow(reads, setup);
     QVERIFY(c);
     Dialog *dialog = c->dialog;
-    QCOMPARE(dialogtest::card().pattern, 0x9u);
-    QCOMPARE(dialogtest::card().vrefOutput, 4.5);
+    QCOMPARE(zqtest::card().pattern, 0x9u);
+    QCOMPARE(zqtest::card().vrefOutput, 4.5);
 
-    dialogtest::editCard([](zqsim::CardState &card) {
+    zqtest::editCard([](zqsim::CardState &card) {
         card.pattern = 0x20;
         card.convTime = 0.1507328;
         card.scanInterval = 0.02048;
@@ -310,7 +310,7 @@ void tst_daqconfig_card::fifoSize()
     QFETCH(int, maximum);
     QFETCH(int, allChannels);
     Parent parent(Parent::Real);
-    dialogtest::editCard([fifo](zqsim::CardState &card) { card.fifoSize = fifo; });
+    zqtest::editCard([fifo](zqsim::CardState &card) { card.fifoSize = fifo; });
     auto *dialog = new Dialog(parent.window());
     QCOMPARE(dialog->scans->minimum(), 1);
     QCOMPARE(dialog->scans->maximum(), maximum);
@@ -318,7 +318,7 @@ void tst_daqconfig_card::fifoSize()
 
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
     QCOMPARE(dialog->scans->maximum(), allChannels);
     QCOMPARE(dialog->scans->minimum(), 1);
     QVERIFY(dialog->scans->value() <= allChannels);
@@ -326,21 +326,21 @@ void tst_daqconfig_card::fifoSize()
     // One channel again through the rule.
     BoxAnswerer answerer;
     answerer.answer(QStringLiteral("OK"));
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
     QVERIFY(answerer.waitDone());
     QCOMPARE(dialog->selCount, 1);
     QCOMPARE(dialog->scans->maximum(), maximum);
-    QCOMPARE(dialogtest::card().nScans, dialog->scans->value());
+    QCOMPARE(zqtest::card().nScans, dialog->scans->value());
 }
 
 void tst_daqconfig_card::fifoQueryFails()
 {
-    QVERIFY(dialogtest::load(QJsonObject{{"faults", dialogtest::faults({"zq7260_getFIFOsize"}, [](const QString &) {
+    QVERIFY(zqtest::load(QJsonObject{{"faults", zqtest::faults({"zq7260_getFIFOsize"}, [](const QString &) {
                                              return 0;
                                          })}}));
     Parent parent(Parent::Real);
-    dialogtest::editCard([](zqsim::CardState &card) { card.fifoSize = 1000; });
+    zqtest::editCard([](zqsim::CardState &card) { card.fifoSize = 1000; });
     BoxAnswerer answerer;
     answerNo(&answerer, 1);
     auto *dialog = new Dialog(parent.window());
@@ -364,17 +364,17 @@ void tst_daqconfig_card::triggerSourceOutside()
     Dialog *dialog = c.dialog;
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QVERIFY(dialogtest::choose(dialog->itri, QStringLiteral("Motherboard")));
-    QTest::mouseClick(dialogtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
-    QCOMPARE(dialogtest::card().itri, ViInt16(1));
+    QVERIFY(zqtest::choose(dialog->itri, QStringLiteral("Motherboard")));
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QCOMPARE(zqtest::card().itri, ViInt16(1));
 
     // A source without an entry leaves the entry shown, and that is what is written next.
-    dialogtest::editCard([source](zqsim::CardState &card) { card.itri = ViInt16(source); });
+    zqtest::editCard([source](zqsim::CardState &card) { card.itri = ViInt16(source); });
     dialog->getConfig();
     QCOMPARE(dialog->itri->currentIndex(), 1);
     QVERIFY(!dialog->freq->isEnabled());
     dialog->setConfig();
-    QCOMPARE(dialogtest::card().itri, ViInt16(1));
+    QCOMPARE(zqtest::card().itri, ViInt16(1));
 }
 
 void tst_daqconfig_card::patternHighBits_data()
@@ -394,7 +394,7 @@ void tst_daqconfig_card::patternHighBits()
     QFETCH(QVector<int>, selected);
     Connected c;
     Dialog *dialog = c.dialog;
-    dialogtest::editCard([pattern](zqsim::CardState &card) { card.pattern = pattern; });
+    zqtest::editCard([pattern](zqsim::CardState &card) { card.pattern = pattern; });
     dialog->getConfig();
     QCOMPARE(selection(dialog), selected);
 
@@ -404,7 +404,7 @@ void tst_daqconfig_card::patternHighBits()
         answerer.answer(QStringLiteral("OK"));
     dialog->setConfig();
     QVERIFY(answerer.waitDone());
-    QCOMPARE(dialogtest::card().pattern, selected.isEmpty() ? 1u : (pattern & ((1u << 26) - 1)));
+    QCOMPARE(zqtest::card().pattern, selected.isEmpty() ? 1u : (pattern & ((1u << 26) - 1)));
     QCOMPARE(dialog->scans->maximum(), 16382 / qMax(1, selected.size()) - (16382 / qMax(1, selected.size())) % 2);
 }
 
@@ -429,9 +429,9 @@ void tst_daqconfig_card::convTimeOutside()
     Dialog *dialog = c.dialog;
     dialog->setAdel(2);
     dialog->setConfig();
-    QVERIFY(near(dialogtest::card().convTime, 0.0151552));
+    QVERIFY(near(zqtest::card().convTime, 0.0151552));
 
-    dialogtest::editCard([answer](zqsim::CardState &card) { card.convTime = answer; });
+    zqtest::editCard([answer](zqsim::CardState &card) { card.convTime = answer; });
     dialog->getConfig();
     QCOMPARE(dialog->adel->doublevalue(), shown);
     bool number = false;
@@ -442,7 +442,7 @@ void tst_daqconfig_card::convTimeOutside()
     BoxAnswerer answerer;
     dialog->setConfig();
     QCOMPARE(answerer.seen.size(), 0);
-    QVERIFY(near(dialogtest::card().convTime, shown));
+    QVERIFY(near(zqtest::card().convTime, shown));
 }
 
 void tst_daqconfig_card::scanIntervalOutside_data()
@@ -465,9 +465,9 @@ void tst_daqconfig_card::scanIntervalOutside()
     Dialog *dialog = c.dialog;
     dialog->setConfig(); // the scan interval's minimum for one channel
     dialog->freq->setValue(2.048e-3);
-    QVERIFY(near(dialogtest::card().scanInterval, 2.048e-3));
+    QVERIFY(near(zqtest::card().scanInterval, 2.048e-3));
 
-    dialogtest::editCard([answer](zqsim::CardState &card) { card.scanInterval = answer; });
+    zqtest::editCard([answer](zqsim::CardState &card) { card.scanInterval = answer; });
     BoxAnswerer answerer;
     zqsim::resetCallCounts();
     dialog->getConfig();
@@ -476,11 +476,11 @@ void tst_daqconfig_card::scanIntervalOutside()
     if (std::isnan(answer)) {
         // Nothing to put on the grid: nothing is written.
         QCOMPARE(zqsim::callCount("zq7260_setScanInterval"), 0);
-        QVERIFY(std::isnan(dialogtest::card().scanInterval));
+        QVERIFY(std::isnan(zqtest::card().scanInterval));
     } else {
         // The clamped value is written at once and the card keeps it.
         QVERIFY(zqsim::callCount("zq7260_setScanInterval") >= 1);
-        QCOMPARE(dialogtest::card().scanInterval, dialog->freq->doublevalue());
+        QCOMPARE(zqtest::card().scanInterval, dialog->freq->doublevalue());
     }
 }
 

@@ -153,7 +153,7 @@ void tst_csvformat::wholeFile()
                                             "0.001024,0.5,-0\n"
                                             "0.002048,-1.25,0.1\n");
     QCOMPARE(zq7260fp_export::csvText(twoChannels()), expected);
-    QCOMPARE(zqsave::differenceToRecord(zqsave::parseCsv(expected.toUtf8()), twoChannels()), QString());
+    QCOMPARE(zqtest::differenceToRecord(zqtest::parseCsv(expected.toUtf8()), twoChannels()), QString());
 }
 
 void tst_csvformat::demoAndSamples()
@@ -164,8 +164,8 @@ void tst_csvformat::demoAndSamples()
     r.model.clear();
     r.triggerSource = 2;
     r.channels = {25, 3};
-    const zqsave::Csv csv = zqsave::parseCsv(zq7260fp_export::csv(r));
-    QCOMPARE(zqsave::differenceToRecord(csv, r), QString());
+    const zqtest::Csv csv = zqtest::parseCsv(zq7260fp_export::csv(r));
+    QCOMPARE(zqtest::differenceToRecord(csv, r), QString());
     QCOMPARE(csv.comment("mode"), QString("demo"));
     QCOMPARE(csv.comment("card"), QString("Zentrix 7260"));
     QCOMPARE(csv.comment("trigger source"), QString("Software"));
@@ -180,7 +180,7 @@ void tst_csvformat::noScans()
     r.values.clear();
     const QByteArray text = zq7260fp_export::csv(r);
     QVERIFY(text.endsWith("# reference [V]: 4.5\nTime [s],Ch 1 [V],Gnd [V]\n"));
-    QCOMPARE(zqsave::differenceToRecord(zqsave::parseCsv(text), r), QString());
+    QCOMPARE(zqtest::differenceToRecord(zqtest::parseCsv(text), r), QString());
 }
 
 void tst_csvformat::numbersReadBack_data()
@@ -208,7 +208,7 @@ void tst_csvformat::numbersReadBack()
     zq7260fp_daqRecord r = twoChannels();
     r.values[1] = value;
     r.vref = value;
-    QCOMPARE(zqsave::differenceToRecord(zqsave::parseCsv(zq7260fp_export::csv(r)), r), QString());
+    QCOMPARE(zqtest::differenceToRecord(zqtest::parseCsv(zq7260fp_export::csv(r)), r), QString());
 }
 
 // A desktop with a decimal comma (C library and Qt's default locale both German) still gets
@@ -231,7 +231,7 @@ void tst_csvformat::decimalCommaLocale()
     QVERIFY(text.contains("0.001024,0.5,-0\n"));
     QVERIFY(text.contains("# scan interval [s]: 0.001024\n"));
     QVERIFY(!text.contains("0,5"));
-    QCOMPARE(zqsave::differenceToRecord(zqsave::parseCsv(text.toUtf8()), r), QString());
+    QCOMPARE(zqtest::differenceToRecord(zqtest::parseCsv(text.toUtf8()), r), QString());
     if (!cGerman)
         QSKIP("the locale de_DE.UTF-8 is not installed (localedef -i de_DE -f UTF-8 de_DE.UTF-8); only Qt's "
               "locale was German");
@@ -294,13 +294,13 @@ void tst_csvformat::refused()
     target.close();
     QVERIFY(QFile::link(target.fileName(), dir.filePath("link")));
     QVERIFY(QDir(dir.path()).mkdir("folder"));
-    const QStringList before = zqsave::filesIn(dir.path());
+    const QStringList before = zqtest::filesIn(dir.path());
 
     const QString path = dir.filePath(name);
     QString error;
     QVERIFY(!zq7260fp_export::saveCsv(path, twoChannels(), &error));
     QCOMPARE(error, QString("The file %1 could not be written: %2.").arg(path, reason));
-    QCOMPARE(zqsave::filesIn(dir.path()), before);
+    QCOMPARE(zqtest::filesIn(dir.path()), before);
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("keep"));
 }
@@ -319,7 +319,7 @@ void tst_csvformat::readOnlyFolder()
     QVERIFY2(child.output.contains("result: failed\n"), qPrintable(child.output));
     QVERIFY2(child.output.contains(QString("error: The file %1 could not be written: Permission denied.").arg(path)),
              qPrintable(child.output));
-    QCOMPARE(zqsave::filesIn(dir.path()), QStringList());
+    QCOMPARE(zqtest::filesIn(dir.path()), QStringList());
 }
 
 // A disk that fills up while the file is written: the write fails, the temporary file goes, and
@@ -337,7 +337,7 @@ void tst_csvformat::fullDisk()
     QVERIFY2(child.output.contains(QString("error: The file %1 could not be written: ").arg(path)),
              qPrintable(child.output));
     QVERIFY2(child.output.contains("File too large"), qPrintable(child.output));
-    QCOMPARE(zqsave::filesIn(dir.path()), QStringList());
+    QCOMPARE(zqtest::filesIn(dir.path()), QStringList());
 }
 
 void tst_csvformat::recorderNames()
@@ -371,7 +371,7 @@ void tst_csvformat::recorderNeverOverwrites()
     QCOMPARE(written.at(1).at(0).toString(), dir.filePath(zq7260fp_recorder::fileName(r.started, 4)));
     QVERIFY(taken.open(QIODevice::ReadOnly));
     QCOMPARE(taken.readAll(), QByteArray("mine"));
-    QCOMPARE(zqsave::differenceToRecord(zqsave::readCsv(written.at(1).at(0).toString()), r), QString());
+    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(written.at(1).at(0).toString()), r), QString());
     QVERIFY(!QFileInfo::exists(dir.filePath("nowhere")));
 }
 
@@ -407,9 +407,9 @@ void tst_csvformat::recorderStopsAtFailure()
     QVERIFY2(message.contains("2 later acquisitions waiting to be written were not recorded."), qPrintable(message));
     recorder.record(twoChannels());
     QVERIFY(!recorder.isBusy());
-    QCOMPARE(zqsave::filesIn(dir.filePath("moved")),
+    QCOMPARE(zqtest::filesIn(dir.filePath("moved")),
              QStringList{zq7260fp_recorder::fileName(twoChannels().started, 1)});
-    QCOMPARE(zqsave::differenceToRecord(zqsave::readCsv(dir.filePath("moved/" + zq7260fp_recorder::fileName(twoChannels().started, 1))),
+    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("moved/" + zq7260fp_recorder::fileName(twoChannels().started, 1))),
                                         twoChannels()),
              QString());
 }

@@ -104,7 +104,7 @@ void tst_pictures::init()
     panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
     QVERIFY(zqtest::selectChannels(panel.get(), {0, 1, 24, 25}));
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     answerer = new BoxAnswerer(panel.get());
 }
 
@@ -120,7 +120,7 @@ void tst_pictures::answerDialogs(const QString &path, const QString &filter, con
         QVERIFY(dialog);
         if (!filter.isEmpty())
             dialog->selectNameFilter(filter);
-        zqsave::fillFileDialog(dialog, path);
+        zqtest::fillFileDialog(dialog, path);
     });
     answerer->act([size, offered](QWidget *widget) {
         auto *dialog = qobject_cast<zq7260fp_pictureSizeDialog *>(widget);
@@ -210,7 +210,7 @@ void tst_pictures::notAPictureSuffix()
 
 void tst_pictures::sizeCancelled()
 {
-    zqsave::answerFileDialog(*answerer, dir.filePath("cancelled.png"));
+    zqtest::answerFileDialog(*answerer, dir.filePath("cancelled.png"));
     answerer->answer("Cancel");
     panel->dataControls()->savePictureAction->trigger();
     QVERIFY(answerer->waitDone());
@@ -223,7 +223,7 @@ void tst_pictures::folderGone()
 {
     QVERIFY(QDir(dir.path()).mkpath("gone"));
     const QString path = dir.filePath("gone/plot.png");
-    zqsave::answerFileDialog(*answerer, path);
+    zqtest::answerFileDialog(*answerer, path);
     answerer->act([this](QWidget *widget) {
         QVERIFY(QDir(dir.filePath("gone")).removeRecursively());
         QVERIFY(zqtest::clickButton(widget, "OK"));
@@ -234,7 +234,7 @@ void tst_pictures::folderGone()
     QCOMPARE(answerer->seen.last().text,
              QString("The file %1 could not be written: No such file or directory.").arg(path));
     QVERIFY(!QFileInfo::exists(dir.filePath("gone")));
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
 }
 
 void tst_pictures::print()

@@ -46,8 +46,8 @@ const QRegularExpression RecordName(QStringLiteral("^zq7260-(\\d{8}-\\d{6})-(\\d
 // Clicks "Record..." and chooses folder in the dialog that opens.
 bool startRecording(TestPanel *panel, const QString &folder, BoxAnswerer &answerer)
 {
-    zqsave::answerFileDialog(answerer, folder);
-    zqsave::clickCheckBox(panel->dataControls()->recordBox);
+    zqtest::answerFileDialog(answerer, folder);
+    zqtest::clickCheckBox(panel->dataControls()->recordBox);
     return answerer.waitDone() && answerer.seen.last().title == QLatin1String("Zentrix 7260 SFP Record to Folder");
 }
 
@@ -99,7 +99,7 @@ void recordThenFail(bool readOnly)
         return;
     }
     panel->daqPanel->scans->setValue(10);
-    if (!zqsave::acquire(panel.get()) || !panel->dataControls()->recorder()->waitIdle()) {
+    if (!zqtest::acquire(panel.get()) || !panel->dataControls()->recorder()->waitIdle()) {
         printLine("error", "the first acquisition was not recorded");
         return;
     }
@@ -116,7 +116,7 @@ void recordThenFail(bool readOnly)
     }
     panel->daqPanel->scans->setValue(2000);
     answerer.answer("OK");
-    if (!zqsave::acquire(panel.get()) || !panel->dataControls()->recorder()->waitIdle() || !answerer.waitDone()) {
+    if (!zqtest::acquire(panel.get()) || !panel->dataControls()->recorder()->waitIdle() || !answerer.waitDone()) {
         printLine("error", "the second acquisition did not end in a message");
         return;
     }
@@ -154,9 +154,9 @@ ZQ_CHILD_SCENARIO(chooseReadOnlyFolder)
     auto panel = zqtest::openDemoPanel(&fc);
     panel->show();
     BoxAnswerer answerer;
-    zqsave::answerFileDialog(answerer, dir.path());
+    zqtest::answerFileDialog(answerer, dir.path());
     answerer.answer("OK");
-    zqsave::clickCheckBox(panel->dataControls()->recordBox);
+    zqtest::clickCheckBox(panel->dataControls()->recordBox);
     answerer.waitDone();
     for (const BoxAnswerer::Seen &seen : answerer.seen)
         printLine("seen", seen.title + " | " + seen.text);
@@ -227,7 +227,7 @@ void tst_repeatrecord::repeatInDemoMode()
 {
     openDemo();
     panel->daqPanel->scans->setValue(5);
-    zqsave::clickCheckBox(panel->dataControls()->repeatBox);
+    zqtest::clickCheckBox(panel->dataControls()->repeatBox);
     QVERIFY(panel->dataControls()->repeatBox->isChecked());
     QSignalSpy started(panel.get(), &zq7260fp_App::acquisitionStarted);
     QSignalSpy stopped(panel.get(), &zq5500fp_app::stopCont);
@@ -237,7 +237,7 @@ void tst_repeatrecord::repeatInDemoMode()
     for (int n = 1; n <= 4; ++n) {
         panel->timerCallback();
         QCOMPARE(panel->scansText(), QString("acquisition %1\n0 scans acquired").arg(n));
-        QVERIFY(zqsave::runCompletions(panel.get(), 1));
+        QVERIFY(zqtest::runCompletions(panel.get(), 1));
         QCOMPARE(panel->scansText(), QString("acquisition %1\n5 scans acquired").arg(n));
         QCOMPARE(started.count(), n + 1);
         QVERIFY(panel->startContButton->isChecked());
@@ -281,7 +281,7 @@ void tst_repeatrecord::repeatOnSimulatedCard()
 {
     openCard();
     QVERIFY(zqtest::selectChannels(panel.get(), {0, 24}));
-    zqsave::clickCheckBox(panel->dataControls()->repeatBox);
+    zqtest::clickCheckBox(panel->dataControls()->repeatBox);
     QSignalSpy started(panel.get(), &zq7260fp_App::acquisitionStarted);
     QSignalSpy completed(panel.get(), &zq7260fp_App::acquisitionCompleted);
     zqsim::resetCallCounts();
@@ -309,12 +309,12 @@ void tst_repeatrecord::repeatSwitchedOff()
 {
     openDemo();
     panel->daqPanel->scans->setValue(3);
-    zqsave::clickCheckBox(panel->dataControls()->repeatBox);
+    zqtest::clickCheckBox(panel->dataControls()->repeatBox);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     panel->pollTimer->stop();
-    QVERIFY(zqsave::runCompletions(panel.get(), 2));
-    zqsave::clickCheckBox(panel->dataControls()->repeatBox);
-    QVERIFY(zqsave::runCompletions(panel.get(), 1));
+    QVERIFY(zqtest::runCompletions(panel.get(), 2));
+    zqtest::clickCheckBox(panel->dataControls()->repeatBox);
+    QVERIFY(zqtest::runCompletions(panel.get(), 1));
     QCOMPARE(panel->scansText(), QString("3  scans acquired"));
     QVERIFY(!panel->startContButton->isChecked());
     QVERIFY(!panel->pollTimer->isActive());
@@ -326,10 +326,10 @@ void tst_repeatrecord::failedReadEndsRepeat()
 {
     openCard(QJsonObject{{"faults", QJsonObject{{"zq7260_readAcquisition",
                                                  QJsonObject{{"status", -1074001000}, {"after", 2}}}}}});
-    zqsave::clickCheckBox(panel->dataControls()->repeatBox);
+    zqtest::clickCheckBox(panel->dataControls()->repeatBox);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     panel->pollTimer->stop();
-    QVERIFY(zqsave::runCompletions(panel.get(), 2));
+    QVERIFY(zqtest::runCompletions(panel.get(), 2));
     QVERIFY(panel->startContButton->isChecked());
     BoxAnswerer answerer;
     answerer.answer("No");
@@ -355,7 +355,7 @@ void tst_repeatrecord::recordDuringRepeat()
     QVERIFY(startRecording(panel.get(), dir.path(), answerer));
     QVERIFY(panel->dataControls()->recorder()->isRecording());
     QVERIFY(panel->dataControls()->recordBox->toolTip().endsWith("Recording to " + dir.path()));
-    zqsave::clickCheckBox(panel->dataControls()->repeatBox);
+    zqtest::clickCheckBox(panel->dataControls()->repeatBox);
     Completions completions(panel.get());
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(completions.records.size() >= 5, 10000);
@@ -363,7 +363,7 @@ void tst_repeatrecord::recordDuringRepeat()
     QTRY_VERIFY_WITH_TIMEOUT(!panel->pollTimer->isActive(), 5000);
     QVERIFY(panel->dataControls()->recorder()->waitIdle());
 
-    const QStringList files = zqsave::filesIn(dir.path());
+    const QStringList files = zqtest::filesIn(dir.path());
     QCOMPARE(files.size(), completions.records.size());
     for (int i = 0; i < files.size(); ++i) {
         const QRegularExpressionMatch m = RecordName.match(files.at(i));
@@ -371,16 +371,16 @@ void tst_repeatrecord::recordDuringRepeat()
         QCOMPARE(m.captured(2).toInt(), i + 1);
         const zq7260fp_daqRecord &record = completions.records.at(i);
         QCOMPARE(m.captured(1), record.started.toString("yyyyMMdd-HHmmss"));
-        QCOMPARE(zqsave::differenceToRecord(zqsave::readCsv(dir.filePath(files.at(i))), record), QString());
+        QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath(files.at(i))), record), QString());
     }
 
     // Switched off: the next acquisition is not written.
-    zqsave::clickCheckBox(panel->dataControls()->recordBox);
+    zqtest::clickCheckBox(panel->dataControls()->recordBox);
     QVERIFY(!panel->dataControls()->recorder()->isRecording());
-    zqsave::clickCheckBox(panel->dataControls()->repeatBox);
-    QVERIFY(zqsave::acquire(panel.get()));
+    zqtest::clickCheckBox(panel->dataControls()->repeatBox);
+    QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(panel->dataControls()->recorder()->waitIdle());
-    QCOMPARE(zqsave::filesIn(dir.path()).size(), files.size());
+    QCOMPARE(zqtest::filesIn(dir.path()).size(), files.size());
 }
 
 void tst_repeatrecord::recordCancelled()
@@ -388,7 +388,7 @@ void tst_repeatrecord::recordCancelled()
     openDemo();
     BoxAnswerer answerer;
     answerer.escape();
-    zqsave::clickCheckBox(panel->dataControls()->recordBox);
+    zqtest::clickCheckBox(panel->dataControls()->recordBox);
     QVERIFY(answerer.waitDone());
     QCOMPARE(answerer.seen.first().className, QString("QFileDialog"));
     QVERIFY(!panel->dataControls()->recordBox->isChecked());
@@ -408,12 +408,12 @@ void tst_repeatrecord::recordFolderMovedAway()
     BoxAnswerer answerer;
     QVERIFY(startRecording(panel.get(), folder, answerer));
     Completions completions(panel.get());
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(panel->dataControls()->recorder()->waitIdle());
     QVERIFY(QDir().rename(folder, dir.filePath("moved")));
 
     answerer.answer("OK");
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(panel->dataControls()->recorder()->waitIdle());
     QVERIFY(answerer.waitDone());
     QCOMPARE(answerer.seen.size(), 2);
@@ -429,12 +429,12 @@ void tst_repeatrecord::recordFolderMovedAway()
     QCOMPARE(panel->plotCurves().size(), 1);
     QCOMPARE(int(panel->plotCurves().first()->dataSize()), 20);
 
-    const QStringList kept = zqsave::filesIn(dir.filePath("moved"));
+    const QStringList kept = zqtest::filesIn(dir.filePath("moved"));
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(zqsave::differenceToRecord(zqsave::readCsv(dir.filePath("moved/" + kept.first())), completions.records.first()),
+    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("moved/" + kept.first())), completions.records.first()),
              QString());
     QVERIFY(!QFileInfo::exists(folder));
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     QCOMPARE(answerer.seen.size(), 2);
 }
 
@@ -458,10 +458,10 @@ void tst_repeatrecord::recordFailsInChild()
     auto removeFolder = qScopeGuard([&]() { QDir(folder).removeRecursively(); });
     QVERIFY2(!child.output.contains("error: "), qPrintable(child.output));
 
-    const QStringList files = zqsave::filesIn(folder);
+    const QStringList files = zqtest::filesIn(folder);
     QCOMPARE(files.size(), 1); // the first acquisition, and nothing of the second, not even a temporary file
     QVERIFY(RecordName.match(files.first()).hasMatch());
-    const zqsave::Csv first = zqsave::readCsv(QDir(folder).filePath(files.first()));
+    const zqtest::Csv first = zqtest::readCsv(QDir(folder).filePath(files.first()));
     QCOMPARE(first.error, QString());
     QCOMPARE(first.comment("scans"), QString("10"));
 

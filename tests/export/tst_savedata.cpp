@@ -108,7 +108,7 @@ void tst_savedata::pressCtrlS()
 
 bool tst_savedata::saveWithKeys(const QString &path, BoxAnswerer &answerer)
 {
-    zqsave::answerFileDialog(answerer, path);
+    zqtest::answerFileDialog(answerer, path);
     pressCtrlS();
     if (!answerer.waitDone()) {
         qWarning("no file dialog answered (%d answers pending, active modal %s)", answerer.pending(),
@@ -130,7 +130,7 @@ void tst_savedata::nothingToSaveYet()
     QCOMPARE(triggered.count(), 0);
     QVERIFY(!QApplication::activeModalWidget());
 
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     for (QAction *action : data->saveMenu->actions())
         QVERIFY2(action->isEnabled(), qPrintable(action->text()));
 }
@@ -181,7 +181,7 @@ void tst_savedata::roundTrip()
     panel->daqPanel->scans->setValue(73);
     QTest::keyClick(panel->daqPanel->vrefCombo, Qt::Key_Down);
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     QCOMPARE(panel->lastAcquisition().scans, 73);
 
     QTemporaryDir dir;
@@ -189,12 +189,12 @@ void tst_savedata::roundTrip()
     const QString path = dir.filePath("round trip.csv");
     BoxAnswerer answerer;
     QVERIFY(saveWithKeys(path, answerer));
-    QCOMPARE(zqsave::filesIn(dir.path()), QStringList{"round trip.csv"});
+    QCOMPARE(zqtest::filesIn(dir.path()), QStringList{"round trip.csv"});
 
     const QByteArray text = contents(path);
-    const zqsave::Csv csv = zqsave::parseCsv(text);
-    QCOMPARE(zqsave::differenceToRecord(csv, panel->lastAcquisition()), QString());
-    QCOMPARE(zqsave::differenceToPlot(csv, panel.get()), QString());
+    const zqtest::Csv csv = zqtest::parseCsv(text);
+    QCOMPARE(zqtest::differenceToRecord(csv, panel->lastAcquisition()), QString());
+    QCOMPARE(zqtest::differenceToPlot(csv, panel.get()), QString());
     QCOMPARE(csv.comment("scans"), QString("73"));
     QCOMPARE(csv.comment("mode"), demo ? QString("demo") : QString());
     if (!demo)
@@ -211,7 +211,7 @@ void tst_savedata::saveWhileAcquiring()
 {
     QVERIFY(openDemo());
     panel->daqPanel->scans->setValue(30);
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     const zq7260fp_daqRecord first = panel->lastAcquisition();
     panel->daqPanel->scans->setValue(60);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
@@ -228,9 +228,9 @@ void tst_savedata::saveWhileAcquiring()
     const QString path = dir.filePath("during.csv");
     BoxAnswerer answerer;
     QVERIFY(saveWithKeys(path, answerer));
-    const zqsave::Csv csv = zqsave::readCsv(path);
+    const zqtest::Csv csv = zqtest::readCsv(path);
     QCOMPARE(csv.comment("scans"), QString("30"));
-    QCOMPARE(zqsave::differenceToRecord(csv, first), QString());
+    QCOMPARE(zqtest::differenceToRecord(csv, first), QString());
     QCOMPARE(panel->daqState, 1);
     QVERIFY(panel->startContButton->isChecked());
 }
@@ -240,7 +240,7 @@ void tst_savedata::saveWhileAcquiring()
 void tst_savedata::dialogFolderAndName()
 {
     QVERIFY(openDemo());
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     QString folderSeen;
     QString nameSeen;
     BoxAnswerer answerer;
@@ -256,7 +256,7 @@ void tst_savedata::dialogFolderAndName()
     QCOMPARE(folderSeen, QDir(home.path()).absolutePath());
     QCOMPARE(nameSeen, zq7260fp_export::baseName(panel->lastAcquisition().started) + ".csv");
     QVERIFY(nameSeen.contains(QRegularExpression("^zq7260-\\d{8}-\\d{6}\\.csv$")));
-    QCOMPARE(zqsave::filesIn(home.path()), QStringList());
+    QCOMPARE(zqtest::filesIn(home.path()), QStringList());
 
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("sub"));
@@ -275,17 +275,17 @@ void tst_savedata::dialogFolderAndName()
 void tst_savedata::suffixAdded()
 {
     QVERIFY(openDemo());
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     QTemporaryDir dir;
     BoxAnswerer answerer;
     QVERIFY(saveWithKeys(dir.filePath("name"), answerer));
-    QCOMPARE(zqsave::filesIn(dir.path()), QStringList{"name.csv"});
+    QCOMPARE(zqtest::filesIn(dir.path()), QStringList{"name.csv"});
     QFile file(dir.filePath("name.csv"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("earlier");
     file.close();
 
-    zqsave::answerFileDialog(answerer, dir.filePath("name"));
+    zqtest::answerFileDialog(answerer, dir.filePath("name"));
     answerer.answer("No");
     pressCtrlS();
     QVERIFY(answerer.waitDone());
@@ -293,21 +293,21 @@ void tst_savedata::suffixAdded()
     QCOMPARE(answerer.seen.last().defaultButton, QString("No"));
     QCOMPARE(contents(dir.filePath("name.csv")), QByteArray("earlier"));
 
-    zqsave::answerFileDialog(answerer, dir.filePath("name"));
+    zqtest::answerFileDialog(answerer, dir.filePath("name"));
     answerer.answer("Yes");
     pressCtrlS();
     QVERIFY(answerer.waitDone());
-    QCOMPARE(zqsave::differenceToRecord(zqsave::readCsv(dir.filePath("name.csv")), panel->lastAcquisition()), QString());
+    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("name.csv")), panel->lastAcquisition()), QString());
 }
 
 // The "Save..." button opens its menu; "Save Data..." in it saves.
 void tst_savedata::menuButton()
 {
     QVERIFY(openDemo());
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     QTemporaryDir dir;
     BoxAnswerer answerer;
-    zqsave::answerFileDialog(answerer, dir.filePath("menu.csv"));
+    zqtest::answerFileDialog(answerer, dir.filePath("menu.csv"));
     QStringList entries;
     QTimer::singleShot(0, this, [&]() {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -320,7 +320,7 @@ void tst_savedata::menuButton()
     QTest::mouseClick(panel->dataControls()->saveButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone());
     QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture"}));
-    QCOMPARE(zqsave::differenceToRecord(zqsave::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()), QString());
+    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()), QString());
 }
 
 void tst_savedata::refusedNames_data()
@@ -339,14 +339,14 @@ void tst_savedata::refusedNames()
     QFETCH(QString, name);
     QFETCH(QString, reason);
     QVERIFY(openDemo());
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
     QTemporaryDir dir;
     QVERIFY(QFile::link(dir.filePath("target.csv"), dir.filePath("link.csv")));
     QVERIFY(QDir(dir.path()).mkdir("gone"));
-    const QStringList before = zqsave::filesIn(dir.path());
+    const QStringList before = zqtest::filesIn(dir.path());
 
     BoxAnswerer answerer;
-    zqsave::answerFileDialog(answerer, dir.filePath(name));
+    zqtest::answerFileDialog(answerer, dir.filePath(name));
     answerer.answer("OK");
     // The folder goes away while the dialog is open.
     QTimer::singleShot(0, this, [&]() {
@@ -358,9 +358,9 @@ void tst_savedata::refusedNames()
     const BoxAnswerer::Seen box = answerer.seen.last();
     QCOMPARE(box.title, QString("Zentrix 7260 SFP Warning message"));
     QCOMPARE(box.text, QString("The file %1 could not be written: %2.").arg(dir.filePath(name), reason));
-    QCOMPARE(zqsave::filesIn(dir.path()), before);
+    QCOMPARE(zqtest::filesIn(dir.path()), before);
     QVERIFY(!QFileInfo::exists(dir.filePath("target.csv")));
-    QVERIFY(zqsave::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
 }
 
 ZQ_TEST_MAIN(tst_savedata)

@@ -25,7 +25,7 @@
 #include <charconv>
 #include <cstring>
 
-namespace zqsave {
+namespace zqtest {
 
 namespace {
 
@@ -298,4 +298,4 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-} // namespace zqsave
+} // namespace zqtest

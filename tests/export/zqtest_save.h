@@ -17,7 +17,7 @@ class BoxAnswerer;
 class QCheckBox;
 struct zq7260fp_daqRecord;
 
-namespace zqsave {
+namespace zqtest {
 
 struct Csv
 {
@@ -62,6 +62,6 @@ bool runCompletions(TestPanel *panel, int completions);
 // The files of a folder, sorted by name, temporary files of QSaveFile included.
 QStringList filesIn(const QString &folder);
 
-} // namespace zqsave
+} // namespace zqtest
 
 #endif // TESTS_EXPORT_ZQTEST_SAVE_H

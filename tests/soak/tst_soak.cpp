@@ -21,20 +21,20 @@ private slots:
     void autoFind();
 
 private:
-    static void report(const char *what, const zqsoak::Result &result);
-    [[nodiscard]] static bool check(const zqsoak::Result &result);
+    static void report(const char *what, const zqtest::Result &result);
+    [[nodiscard]] static bool check(const zqtest::Result &result);
 };
 
 void tst_soak::initTestCase()
 {
     zq_initResources();
     zq5500fp_setModelText(zq7260_fc().modelText());
-    if (!zqsoak::exactHeapCounts())
-        qInfo("GLIBC_TUNABLES lacks %s: the heap may wander by %lld KiB", zqsoak::ExactHeapTunables,
-              zqsoak::heapAllowance() / 1024);
+    if (!zqtest::exactHeapCounts())
+        qInfo("GLIBC_TUNABLES lacks %s: the heap may wander by %lld KiB", zqtest::ExactHeapTunables,
+              zqtest::heapAllowance() / 1024);
 }
 
-void tst_soak::report(const char *what, const zqsoak::Result &result)
+void tst_soak::report(const char *what, const zqtest::Result &result)
 {
     qInfo("%s: %d runs, %d of warm-up, %.3f ms per run after it", what, result.runs, result.warmUp, result.msPerRun);
     qInfo("  heap in use: %lld bytes after the first run, %lld after the warm-up, %lld at the end "
@@ -44,20 +44,20 @@ void tst_soak::report(const char *what, const zqsoak::Result &result)
           result.atFirst.rssBytes / 1024, result.atWarmUp.rssBytes / 1024, result.atEnd.rssBytes / 1024);
     QStringList trace;
     for (int i = 0; i < result.heapTrace.size(); ++i)
-        trace.append(QStringLiteral("%1: %2").arg((i + 1) * zqsoak::Result::TraceEvery).arg(result.heapTrace.at(i)));
+        trace.append(QStringLiteral("%1: %2").arg((i + 1) * zqtest::Result::TraceEvery).arg(result.heapTrace.at(i)));
     if (!trace.isEmpty())
         qInfo("  heap by run: %s", qPrintable(trace.join(", ")));
-    qInfo("  after the warm-up: %s", qPrintable(zqsoak::censusText(result.censusAtWarmUp)));
-    qInfo("  at the end:        %s", qPrintable(zqsoak::censusText(result.censusAtEnd)));
-    qInfo("  closed:            %s", qPrintable(zqsoak::censusText(result.censusAfterClose)));
+    qInfo("  after the warm-up: %s", qPrintable(zqtest::censusText(result.censusAtWarmUp)));
+    qInfo("  at the end:        %s", qPrintable(zqtest::censusText(result.censusAtEnd)));
+    qInfo("  closed:            %s", qPrintable(zqtest::censusText(result.censusAfterClose)));
 }
 
-bool tst_soak::check(const zqsoak::Result &result)
+bool tst_soak::check(const zqtest::Result &result)
 {
     ZQ_VERIFY2(result.problems.isEmpty(), qPrintable(result.problems.join('\n')));
-    const QStringList left = zqsoak::censusChanges(result.censusAtWarmUp, result.censusAtEnd);
+    const QStringList left = zqtest::censusChanges(result.censusAtWarmUp, result.censusAtEnd);
     ZQ_VERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
-    ZQ_VERIFY2(result.heapGrowth() <= zqsoak::heapAllowance(),
+    ZQ_VERIFY2(result.heapGrowth() <= zqtest::heapAllowance(),
              qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 runs")
                             .arg(result.heapGrowth())
                             .arg(result.runs - result.warmUp)));
@@ -70,15 +70,15 @@ bool tst_soak::check(const zqsoak::Result &result)
 
 void tst_soak::acquisitions()
 {
-    const zqsoak::Result result = zqsoak::soakAcquisitions(zqsoak::fullLength() ? 1000 : 100, 20);
+    const zqtest::Result result = zqtest::soakAcquisitions(zqtest::fullLength() ? 1000 : 100, 20);
     report("acquisitions", result);
     QVERIFY(check(result));
 }
 
 void tst_soak::autoFind()
 {
-    const bool full = zqsoak::fullLength();
-    const zqsoak::Result result = zqsoak::soakAutoFind(full ? 200 : 20, full ? 20 : 5);
+    const bool full = zqtest::fullLength();
+    const zqtest::Result result = zqtest::soakAutoFind(full ? 200 : 20, full ? 20 : 5);
     report("Auto Find", result);
     QVERIFY(check(result));
 }

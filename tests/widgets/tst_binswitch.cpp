@@ -45,7 +45,7 @@ QRect handleOf(QSlider *slider)
 
 } // namespace
 
-class tst_binSwitch : public QObject
+class tst_binswitch : public QObject
 {
     Q_OBJECT
 
@@ -65,24 +65,24 @@ private:
     std::unique_ptr<QWidget> window;
 };
 
-void tst_binSwitch::init()
+void tst_binswitch::init()
 {
     window = std::make_unique<QWidget>();
     new QVBoxLayout(window.get());
 }
 
-void tst_binSwitch::cleanup()
+void tst_binswitch::cleanup()
 {
     window.reset();
 }
 
-zq5500fp_binSwitch *tst_binSwitch::add(zq5500fp_binSwitch *s)
+zq5500fp_binSwitch *tst_binswitch::add(zq5500fp_binSwitch *s)
 {
     window->layout()->addWidget(s); // the layout adopts the parentless switch
     return s;
 }
 
-void tst_binSwitch::setValue_data()
+void tst_binswitch::setValue_data()
 {
     QTest::addColumn<int>("initial");
     QTest::addColumn<int>("set");
@@ -100,7 +100,7 @@ void tst_binSwitch::setValue_data()
     QTest::newRow("initial 7 is kept as 1") << 7 << 1 << 1 << QList<int>{};
 }
 
-void tst_binSwitch::setValue()
+void tst_binswitch::setValue()
 {
     QFETCH(int, initial);
     QFETCH(int, set);
@@ -116,7 +116,7 @@ void tst_binSwitch::setValue()
     QTEST(emitted, "emitted");
 }
 
-void tst_binSwitch::draggingUpEmitsOnce()
+void tst_binswitch::draggingUpEmitsOnce()
 {
     zq5500fp_binSwitch *s = add(new zq5500fp_binSwitch("On", "Off", 0));
     window->show();
@@ -140,7 +140,7 @@ void tst_binSwitch::draggingUpEmitsOnce()
     QCOMPARE(spy.at(0).at(0).toInt(), 1);
 }
 
-void tst_binSwitch::keyboard()
+void tst_binswitch::keyboard()
 {
     zq5500fp_binSwitch *s = add(new zq5500fp_binSwitch("On", "Off", 0));
     QSlider *slider = sliderOf(s);
@@ -153,7 +153,7 @@ void tst_binSwitch::keyboard()
     QCOMPARE(spy.count(), 2);
 }
 
-void tst_binSwitch::sliderAsTallAsBothCaptions_data()
+void tst_binswitch::sliderAsTallAsBothCaptions_data()
 {
     QTest::addColumn<QByteArray>("upper");
     QTest::addColumn<QByteArray>("lower");
@@ -163,7 +163,7 @@ void tst_binSwitch::sliderAsTallAsBothCaptions_data()
     QTest::newRow("taller lower caption") << QByteArray("On") << QByteArray("Off\nsecond");
 }
 
-void tst_binSwitch::sliderAsTallAsBothCaptions()
+void tst_binswitch::sliderAsTallAsBothCaptions()
 {
     QFETCH(QByteArray, upper);
     QFETCH(QByteArray, lower);
@@ -193,5 +193,5 @@ void tst_binSwitch::sliderAsTallAsBothCaptions()
     QCOMPARE(s->size(), s->sizeHint()); // fixed size
 }
 
-ZQ_TEST_MAIN(tst_binSwitch)
+ZQ_TEST_MAIN(tst_binswitch)
 #include "tst_binswitch.moc"

@@ -91,7 +91,7 @@ const double infinity = std::numeric_limits<double>::infinity();
 
 } // namespace
 
-class tst_digitCtrl : public QObject
+class tst_digitctrl : public QObject
 {
     Q_OBJECT
 
@@ -149,7 +149,7 @@ private:
     QLineEdit *other = nullptr;
 };
 
-void tst_digitCtrl::init()
+void tst_digitctrl::init()
 {
     window = std::make_unique<QWidget>();
     new QVBoxLayout(window.get());
@@ -157,13 +157,13 @@ void tst_digitCtrl::init()
     window->layout()->addWidget(other);
 }
 
-void tst_digitCtrl::cleanup()
+void tst_digitctrl::cleanup()
 {
     window.reset();
     other = nullptr;
 }
 
-Probe *tst_digitCtrl::make(int kind, int bitWidth, const QByteArray &format, double min,
+Probe *tst_digitctrl::make(int kind, int bitWidth, const QByteArray &format, double min,
                            double max, double step)
 {
     Probe *c;
@@ -179,7 +179,7 @@ Probe *tst_digitCtrl::make(int kind, int bitWidth, const QByteArray &format, dou
     return c;
 }
 
-bool tst_digitCtrl::showAndFocus(QWidget *focus)
+bool tst_digitctrl::showAndFocus(QWidget *focus)
 {
     window->show();
     QApplication::setActiveWindow(window.get());
@@ -189,14 +189,14 @@ bool tst_digitCtrl::showAndFocus(QWidget *focus)
     return true;
 }
 
-void tst_digitCtrl::typeInto(Probe *c, const QString &text)
+void tst_digitctrl::typeInto(Probe *c, const QString &text)
 {
     c->lineEdit()->clear();
     QTest::keyClicks(c, text);
 }
 
 // Clicks the item of the popup menu that the next call opens.
-void tst_digitCtrl::clickMenuItemWhenShown(const QString &text)
+void tst_digitctrl::clickMenuItemWhenShown(const QString &text)
 {
     auto *poll = new QTimer(this);
     poll->setInterval(5);
@@ -217,7 +217,7 @@ void tst_digitCtrl::clickMenuItemWhenShown(const QString &text)
     poll->start();
 }
 
-void tst_digitCtrl::menuOffersTheRowsOfTheKind_data()
+void tst_digitctrl::menuOffersTheRowsOfTheKind_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("items");
@@ -234,7 +234,7 @@ void tst_digitCtrl::menuOffersTheRowsOfTheKind_data()
         << true;
 }
 
-void tst_digitCtrl::menuOffersTheRowsOfTheKind()
+void tst_digitctrl::menuOffersTheRowsOfTheKind()
 {
     QFETCH(int, kind);
     Probe *c = make(kind, 16, "%d");
@@ -249,7 +249,7 @@ void tst_digitCtrl::menuOffersTheRowsOfTheKind()
     QTEST(c->formatButton()->isVisible(), "buttonShown");
 }
 
-void tst_digitCtrl::formatChoosesTheBase_data()
+void tst_digitctrl::formatChoosesTheBase_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("format");
@@ -278,7 +278,7 @@ void tst_digitCtrl::formatChoosesTheBase_data()
     QTest::newRow("'%' alone is binary") << int(Signed) << QByteArray("%") << 5 << QByteArray("");
 }
 
-void tst_digitCtrl::formatChoosesTheBase()
+void tst_digitctrl::formatChoosesTheBase()
 {
     QFETCH(int, kind);
     QFETCH(QByteArray, format);
@@ -287,7 +287,7 @@ void tst_digitCtrl::formatChoosesTheBase()
     QTEST(QByteArray(c->printfFormat()), "printf");
 }
 
-void tst_digitCtrl::floatingValueToText_data()
+void tst_digitctrl::floatingValueToText_data()
 {
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<double>("value");
@@ -307,7 +307,7 @@ void tst_digitCtrl::floatingValueToText_data()
                                                 << "1.0000000000000001e+300";
 }
 
-void tst_digitCtrl::floatingValueToText()
+void tst_digitctrl::floatingValueToText()
 {
     QFETCH(QByteArray, format);
     QFETCH(double, value);
@@ -317,7 +317,7 @@ void tst_digitCtrl::floatingValueToText()
     QCOMPARE(c->doublevalue(), value);
 }
 
-void tst_digitCtrl::integerValueToText_data()
+void tst_digitctrl::integerValueToText_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("bitWidth");
@@ -364,7 +364,7 @@ void tst_digitCtrl::integerValueToText_data()
                                          << u64max << "18446744073709551615";
 }
 
-void tst_digitCtrl::integerValueToText()
+void tst_digitctrl::integerValueToText()
 {
     QFETCH(int, kind);
     QFETCH(int, bitWidth);
@@ -379,7 +379,7 @@ void tst_digitCtrl::integerValueToText()
     QTEST(c->text(), "text");
 }
 
-void tst_digitCtrl::typedFloatingText_data()
+void tst_digitctrl::typedFloatingText_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shownWhileTyping");
@@ -400,7 +400,7 @@ void tst_digitCtrl::typedFloatingText_data()
     QTest::newRow("unchanged value") << "0" << "0" << 0.0 << "0.000e+00" << 0;
 }
 
-void tst_digitCtrl::typedFloatingText()
+void tst_digitctrl::typedFloatingText()
 {
     QFETCH(QString, typed);
     Probe *c = make(Floating, 0, "%.3e", -10.0, 10.0, 1.0);
@@ -417,7 +417,7 @@ void tst_digitCtrl::typedFloatingText()
     QCOMPARE(returned.count(), 1);
 }
 
-void tst_digitCtrl::typedIntegerText_data()
+void tst_digitctrl::typedIntegerText_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("bitWidth");
@@ -454,7 +454,7 @@ void tst_digitCtrl::typedIntegerText_data()
                                                     << -1 << "98" << intXXL(0) << "0";
 }
 
-void tst_digitCtrl::typedIntegerText()
+void tst_digitctrl::typedIntegerText()
 {
     QFETCH(int, kind);
     QFETCH(int, bitWidth);
@@ -471,7 +471,7 @@ void tst_digitCtrl::typedIntegerText()
     QTEST(c->text(), "text");
 }
 
-void tst_digitCtrl::typedThenStepped_data()
+void tst_digitctrl::typedThenStepped_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("format");
@@ -488,7 +488,7 @@ void tst_digitCtrl::typedThenStepped_data()
 }
 
 // A step right after typing starts from the typed number, not from the value before it.
-void tst_digitCtrl::typedThenStepped()
+void tst_digitctrl::typedThenStepped()
 {
     QFETCH(int, kind);
     QFETCH(QByteArray, format);
@@ -501,7 +501,7 @@ void tst_digitCtrl::typedThenStepped()
     QTEST(c->text(), "text");
 }
 
-void tst_digitCtrl::widestIntegers_data()
+void tst_digitctrl::widestIntegers_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("bitWidth");
@@ -522,7 +522,7 @@ void tst_digitCtrl::widestIntegers_data()
 }
 
 // The widest controls hold their whole range: set, stepped to and typed.
-void tst_digitCtrl::widestIntegers()
+void tst_digitctrl::widestIntegers()
 {
     QFETCH(int, kind);
     QFETCH(int, bitWidth);
@@ -553,14 +553,14 @@ void tst_digitCtrl::widestIntegers()
     QCOMPARE(c->intvalue(), highest);
 }
 
-void tst_digitCtrl::clampingEmitsOnce_data()
+void tst_digitctrl::clampingEmitsOnce_data()
 {
     QTest::addColumn<int>("kind");
     QTest::newRow("floating") << int(Floating);
     QTest::newRow("integer") << int(Signed);
 }
 
-void tst_digitCtrl::clampingEmitsOnce()
+void tst_digitctrl::clampingEmitsOnce()
 {
     QFETCH(int, kind);
     Probe *c;
@@ -594,7 +594,7 @@ void tst_digitCtrl::clampingEmitsOnce()
     QCOMPARE((kind == Floating ? *ints : *doubles).count(), 0);
 }
 
-void tst_digitCtrl::nanAndInfinity()
+void tst_digitctrl::nanAndInfinity()
 {
     Probe *c = make(Floating, 0, "%.3e", -10.0, 10.0, 1.0);
     std::unique_ptr<QSignalSpy> changed(doubleSpy(c));
@@ -621,7 +621,7 @@ void tst_digitCtrl::nanAndInfinity()
     QCOMPARE(changed->at(2).at(0).toDouble(), 10.0);
 }
 
-void tst_digitCtrl::floatingSteps_data()
+void tst_digitctrl::floatingSteps_data()
 {
     QTest::addColumn<double>("min");
     QTest::addColumn<double>("max");
@@ -651,7 +651,7 @@ void tst_digitCtrl::floatingSteps_data()
                                                << int(Qt::Key_Up) << 7.0;
 }
 
-void tst_digitCtrl::floatingSteps()
+void tst_digitctrl::floatingSteps()
 {
     QFETCH(double, min);
     QFETCH(double, max);
@@ -667,7 +667,7 @@ void tst_digitCtrl::floatingSteps()
     QTEST(c->doublevalue(), "value");
 }
 
-void tst_digitCtrl::integerSteps_data()
+void tst_digitctrl::integerSteps_data()
 {
     QTest::addColumn<bool>("wrapping");
     QTest::addColumn<qint64>("start");
@@ -686,7 +686,7 @@ void tst_digitCtrl::integerSteps_data()
                                                   << qint64(127);
 }
 
-void tst_digitCtrl::integerSteps()
+void tst_digitctrl::integerSteps()
 {
     QFETCH(bool, wrapping);
     QFETCH(qint64, start);
@@ -703,7 +703,7 @@ void tst_digitCtrl::integerSteps()
     QCOMPARE(c->intvalue(), intXXL(value));
 }
 
-void tst_digitCtrl::upArrowDisabledAtMaximum()
+void tst_digitctrl::upArrowDisabledAtMaximum()
 {
     Probe *c = make(Floating, 0, "%g", 0.0, 10.0, 4.0);
     c->setValue(8.0);
@@ -727,7 +727,7 @@ void tst_digitCtrl::upArrowDisabledAtMaximum()
     QCOMPARE(c->stepEnabled(), QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled);
 }
 
-void tst_digitCtrl::readOnlyControl()
+void tst_digitctrl::readOnlyControl()
 {
     Probe *c = make(Floating, 0, "%g", 0.0, 10.0, 1.0);
     c->setValue(5.0);
@@ -750,7 +750,7 @@ void tst_digitCtrl::readOnlyControl()
     QCOMPARE(c->stepEnabled(), QAbstractSpinBox::StepNone);
 }
 
-void tst_digitCtrl::rangeAndStepRules()
+void tst_digitctrl::rangeAndStepRules()
 {
     Probe *c = make(Floating, 0, "%g", 0.0, 10.0, 2.0);
     c->setValue(5.0);
@@ -770,14 +770,14 @@ void tst_digitCtrl::rangeAndStepRules()
     QCOMPARE(c->doublevalue(), 3.5);
 }
 
-void tst_digitCtrl::leavingTheFieldTakesTheText_data()
+void tst_digitctrl::leavingTheFieldTakesTheText_data()
 {
     QTest::addColumn<bool>("byTab");
     QTest::newRow("Tab") << true;
     QTest::newRow("click elsewhere") << false;
 }
 
-void tst_digitCtrl::leavingTheFieldTakesTheText()
+void tst_digitctrl::leavingTheFieldTakesTheText()
 {
     QFETCH(bool, byTab);
     Probe *c = make(Floating, 0, "%.3e", -10.0, 10.0, 1.0);
@@ -809,7 +809,7 @@ void tst_digitCtrl::leavingTheFieldTakesTheText()
     QCOMPARE(changed->count(), 1);
 }
 
-void tst_digitCtrl::untypedTextKeepsTheFullValue()
+void tst_digitctrl::untypedTextKeepsTheFullValue()
 {
     // The field shows fewer digits than the value has; leaving it or stepping must not put the
     // shown, rounded text back into the value.
@@ -829,7 +829,7 @@ void tst_digitCtrl::untypedTextKeepsTheFullValue()
     QCOMPARE(changed->count(), 1);
 }
 
-void tst_digitCtrl::halfTypedNumberRevertsOnLeaving()
+void tst_digitctrl::halfTypedNumberRevertsOnLeaving()
 {
     Probe *c = make(Floating, 0, "%.3e", -10.0, 10.0, 1.0);
     c->setValue(2.0);
@@ -844,7 +844,7 @@ void tst_digitCtrl::halfTypedNumberRevertsOnLeaving()
     QCOMPARE(changed->count(), 0);
 }
 
-void tst_digitCtrl::formatMenu()
+void tst_digitctrl::formatMenu()
 {
     Probe *c = make(Signed, 16, "%d");
     QVERIFY(showAndFocus(c));
@@ -873,7 +873,7 @@ void tst_digitCtrl::formatMenu()
     QVERIFY(!actions.at(0)->isChecked());
 }
 
-void tst_digitCtrl::formatButtonCycles()
+void tst_digitctrl::formatButtonCycles()
 {
     Probe *c = make(Signed, 8, "%x");
     c->setValue(qint64(-1));
@@ -894,7 +894,7 @@ void tst_digitCtrl::formatButtonCycles()
     QCOMPARE(changed->count(), 0);
 }
 
-void tst_digitCtrl::slotClearKeepsTheValue()
+void tst_digitctrl::slotClearKeepsTheValue()
 {
     Probe *c = make(Floating, 0, "%g", 0.0, 10.0, 1.0);
     c->setValue(3.0);
@@ -907,7 +907,7 @@ void tst_digitCtrl::slotClearKeepsTheValue()
     QCOMPARE(changed->count(), 0);
 }
 
-void tst_digitCtrl::sizeRules()
+void tst_digitctrl::sizeRules()
 {
     Probe *floating = make(Floating, 0, "%.3e", 0.0, 1.0, 0.1);
     Probe *integer = make(Unsigned, 16, "%x");
@@ -933,7 +933,7 @@ void tst_digitCtrl::sizeRules()
     }
 }
 
-void tst_digitCtrl::hugeConstructionFormats()
+void tst_digitctrl::hugeConstructionFormats()
 {
     // Width and precision are cut to what fits the 255 characters of a text.
     Probe *c = make(Floating, 0, "%999999.999999e");
@@ -957,7 +957,7 @@ void tst_digitCtrl::hugeConstructionFormats()
                             + QString(16, QLatin1Char('f')));
 }
 
-void tst_digitCtrl::wrongTypeQuestions()
+void tst_digitctrl::wrongTypeQuestions()
 {
     const QString question = QStringLiteral("Data type is wrong! Do you really want to continue?");
     Probe *floating = make(Floating, 0, "%g", 0.0, 10.0, 1.0);
@@ -1005,7 +1005,7 @@ void tst_digitCtrl::wrongTypeQuestions()
     }
 }
 
-void tst_digitCtrl::misconfiguredFormatBox()
+void tst_digitctrl::misconfiguredFormatBox()
 {
     Probe *c = make(Signed, 16, "%x");
     c->setValue(qint64(255));
@@ -1039,7 +1039,7 @@ ZQ_CHILD_SCENARIO(unsupportedBaseScenario)
         std::exit(1);
 }
 
-void tst_digitCtrl::unsupportedBaseBox()
+void tst_digitctrl::unsupportedBaseBox()
 {
     const zqtest::ChildResult result = zqtest::runChild("unsupportedBaseScenario");
     QVERIFY(result.finished);
@@ -1049,5 +1049,5 @@ void tst_digitCtrl::unsupportedBaseBox()
              qPrintable(result.output));
 }
 
-ZQ_TEST_MAIN(tst_digitCtrl)
+ZQ_TEST_MAIN(tst_digitctrl)
 #include "tst_digitctrl.moc"

@@ -37,7 +37,7 @@ protected:
 
 } // namespace
 
-class tst_digitEdit : public QObject
+class tst_digitedit : public QObject
 {
     Q_OBJECT
 
@@ -62,7 +62,7 @@ private:
     QLineEdit *other = nullptr;
 };
 
-void tst_digitEdit::init()
+void tst_digitedit::init()
 {
     window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(window.get());
@@ -72,12 +72,12 @@ void tst_digitEdit::init()
     layout->addWidget(other);
 }
 
-void tst_digitEdit::cleanup()
+void tst_digitedit::cleanup()
 {
     window.reset();
 }
 
-bool tst_digitEdit::showAndFocus(QWidget *focus)
+bool tst_digitedit::showAndFocus(QWidget *focus)
 {
     window->show();
     QApplication::setActiveWindow(window.get());
@@ -87,7 +87,7 @@ bool tst_digitEdit::showAndFocus(QWidget *focus)
     return true;
 }
 
-void tst_digitEdit::focusInPutsTheCursorAtThree()
+void tst_digitedit::focusInPutsTheCursorAtThree()
 {
     edit->setText(QStringLiteral("1.234e+00"));
     edit->setCursorPosition(8);
@@ -98,7 +98,7 @@ void tst_digitEdit::focusInPutsTheCursorAtThree()
     QCOMPARE(edit->cursorPosition(), 3);
 }
 
-void tst_digitEdit::eachLossOfFocusIsReturn_data()
+void tst_digitedit::eachLossOfFocusIsReturn_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("Tab") << "tab";
@@ -106,7 +106,7 @@ void tst_digitEdit::eachLossOfFocusIsReturn_data()
     QTest::newRow("popup menu") << "popup";
 }
 
-void tst_digitEdit::eachLossOfFocusIsReturn()
+void tst_digitedit::eachLossOfFocusIsReturn()
 {
     QFETCH(QString, how);
     QVERIFY(showAndFocus(edit));
@@ -132,7 +132,7 @@ void tst_digitEdit::eachLossOfFocusIsReturn()
     QCOMPARE(returned.count(), 1);
 }
 
-void tst_digitEdit::validatorLetsUnfinishedNumbersStand_data()
+void tst_digitedit::validatorLetsUnfinishedNumbersStand_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("state");
@@ -148,7 +148,7 @@ void tst_digitEdit::validatorLetsUnfinishedNumbersStand_data()
     QTest::newRow("letters") << "1.2x" << invalid;
 }
 
-void tst_digitEdit::validatorLetsUnfinishedNumbersStand()
+void tst_digitedit::validatorLetsUnfinishedNumbersStand()
 {
     QFETCH(QString, text);
     zq5500fp_newDoubleValidator validator(-10.0, 10.0, 3);
@@ -157,7 +157,7 @@ void tst_digitEdit::validatorLetsUnfinishedNumbersStand()
     QTEST(int(validator.validate(text, position)), "state");
 }
 
-void tst_digitEdit::rightClickOpensTheMenu()
+void tst_digitedit::rightClickOpensTheMenu()
 {
     zq5500fp_newPushButton button(window.get());
     QMenu menu(&button);
@@ -182,7 +182,7 @@ void tst_digitEdit::rightClickOpensTheMenu()
     QCOMPARE(clicked.count(), 0);
 }
 
-void tst_digitEdit::leftClickIsAnOrdinaryClick()
+void tst_digitedit::leftClickIsAnOrdinaryClick()
 {
     zq5500fp_newPushButton button(window.get());
     QMenu menu(&button);
@@ -196,7 +196,7 @@ void tst_digitEdit::leftClickIsAnOrdinaryClick()
     QVERIFY(!QApplication::activePopupWidget());
 }
 
-void tst_digitEdit::rightClickWithoutMenuIsOrdinary()
+void tst_digitedit::rightClickWithoutMenuIsOrdinary()
 {
     zq5500fp_newPushButton button(window.get());
     QPushButton plain(window.get());
@@ -212,5 +212,5 @@ void tst_digitEdit::rightClickWithoutMenuIsOrdinary()
     QCOMPARE(clicked.count(), 0);
 }
 
-ZQ_TEST_MAIN(tst_digitEdit)
+ZQ_TEST_MAIN(tst_digitedit)
 #include "tst_digitedit.moc"

@@ -13,7 +13,7 @@
 
 using namespace zq5500fp_digitFormat;
 
-class tst_digitFormat : public QObject
+class tst_digitformat : public QObject
 {
     Q_OBJECT
 
@@ -30,7 +30,7 @@ private slots:
     void readInteger();
 };
 
-void tst_digitFormat::parseFormat_data()
+void tst_digitformat::parseFormat_data()
 {
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<bool>("integer");
@@ -66,7 +66,7 @@ void tst_digitFormat::parseFormat_data()
                                        << 0 << maxWidth << -1 << int('x');
 }
 
-void tst_digitFormat::parseFormat()
+void tst_digitformat::parseFormat()
 {
     QFETCH(QByteArray, format);
     QFETCH(bool, integer);
@@ -77,7 +77,7 @@ void tst_digitFormat::parseFormat()
     QTEST(int(parts.conversion), "conversion");
 }
 
-void tst_digitFormat::builtFormatHoldsOneConversion_data()
+void tst_digitformat::builtFormatHoldsOneConversion_data()
 {
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<int>("row");
@@ -94,7 +94,7 @@ void tst_digitFormat::builtFormatHoldsOneConversion_data()
     QTest::newRow("binary has none") << QByteArray("%8b") << 5 << QByteArray("");
 }
 
-void tst_digitFormat::builtFormatHoldsOneConversion()
+void tst_digitformat::builtFormatHoldsOneConversion()
 {
     QFETCH(QByteArray, format);
     QFETCH(int, row);
@@ -107,7 +107,7 @@ void tst_digitFormat::builtFormatHoldsOneConversion()
     QVERIFY(PrintfFormat::build(FormatParts(), formatTable[row], !integer).isEmpty());
 }
 
-void tst_digitFormat::textsFitTheBuffer_data()
+void tst_digitformat::textsFitTheBuffer_data()
 {
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<double>("value");
@@ -126,7 +126,7 @@ void tst_digitFormat::textsFitTheBuffer_data()
                                 << QStringLiteral("-1.7976931348623157e+308");
 }
 
-void tst_digitFormat::textsFitTheBuffer()
+void tst_digitformat::textsFitTheBuffer()
 {
     QFETCH(QByteArray, format);
     QFETCH(double, value);
@@ -148,7 +148,7 @@ void tst_digitFormat::textsFitTheBuffer()
     }
 }
 
-void tst_digitFormat::inputPattern_data()
+void tst_digitformat::inputPattern_data()
 {
     QTest::addColumn<bool>("isSigned");
     QTest::addColumn<int>("bitWidth");
@@ -174,7 +174,7 @@ void tst_digitFormat::inputPattern_data()
                                          << QStringLiteral("[+-]?[0-9]{1,25}");
 }
 
-void tst_digitFormat::inputPattern()
+void tst_digitformat::inputPattern()
 {
     QFETCH(bool, isSigned);
     QFETCH(int, bitWidth);
@@ -183,7 +183,7 @@ void tst_digitFormat::inputPattern()
     QTEST(zq5500fp_digitFormat::inputPattern(isSigned, bitWidth, radix, precision), "pattern");
 }
 
-void tst_digitFormat::readInteger_data()
+void tst_digitformat::readInteger_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("isSigned");
@@ -206,7 +206,7 @@ void tst_digitFormat::readInteger_data()
     QTest::newRow("digit of another radix") << "9" << false << 8 << false << intXXL();
 }
 
-void tst_digitFormat::readInteger()
+void tst_digitformat::readInteger()
 {
     QFETCH(QString, text);
     QFETCH(bool, isSigned);
@@ -220,5 +220,5 @@ void tst_digitFormat::readInteger()
         QCOMPARE(v, intXXL(12345)); // untouched
 }
 
-ZQ_TEST_MAIN(tst_digitFormat)
+ZQ_TEST_MAIN(tst_digitformat)
 #include "tst_digitformat.moc"

@@ -108,7 +108,7 @@ constexpr int rounds = 40000; // per operation
 
 } // namespace
 
-class tst_intXXL : public QObject
+class tst_intxxl : public QObject
 {
     Q_OBJECT
 
@@ -122,7 +122,7 @@ private slots:
     void unsignedDivision();
 };
 
-void tst_intXXL::construction()
+void tst_intxxl::construction()
 {
     Operands ops(1);
     for (int i = 0; i < rounds; ++i) {
@@ -140,7 +140,7 @@ void tst_intXXL::construction()
     QCOMPARE((intXXL(1) << 64).toInt64(), qint64(0));
 }
 
-void tst_intXXL::additionAndSubtraction()
+void tst_intxxl::additionAndSubtraction()
 {
     Operands ops(2);
     for (int i = 0; i < rounds; ++i) {
@@ -161,7 +161,7 @@ void tst_intXXL::additionAndSubtraction()
     QCOMPARE(-intXXL::minimum80(), intXXL::minimum80());
 }
 
-void tst_intXXL::signedComparison()
+void tst_intxxl::signedComparison()
 {
     Operands ops(3);
     for (int i = 0; i < rounds; ++i) {
@@ -178,7 +178,7 @@ void tst_intXXL::signedComparison()
     QVERIFY(intXXL(0) < intXXL::maximum80());
 }
 
-void tst_intXXL::bitwise()
+void tst_intxxl::bitwise()
 {
     Operands ops(4);
     for (int i = 0; i < rounds; ++i) {
@@ -190,7 +190,7 @@ void tst_intXXL::bitwise()
     }
 }
 
-void tst_intXXL::shiftLeft()
+void tst_intxxl::shiftLeft()
 {
     Operands ops(5);
     for (int i = 0; i < rounds; ++i) {
@@ -203,7 +203,7 @@ void tst_intXXL::shiftLeft()
     QCOMPARE(intXXL(5) << -3, intXXL(5));
 }
 
-void tst_intXXL::divisionBySigned16()
+void tst_intxxl::divisionBySigned16()
 {
     Operands ops(6);
     const qint16 edgeDivisors[] = {1, -1, 2, -2, 10, 16, 8, 32767, -32768, -32767};
@@ -223,7 +223,7 @@ void tst_intXXL::divisionBySigned16()
     QCOMPARE(intXXL(12345) / qint16(0), intXXL(0));
 }
 
-void tst_intXXL::unsignedDivision()
+void tst_intxxl::unsignedDivision()
 {
     Operands ops(7);
     for (int i = 0; i < rounds; ++i) {
@@ -238,5 +238,5 @@ void tst_intXXL::unsignedDivision()
     }
 }
 
-ZQ_TEST_MAIN(tst_intXXL)
+ZQ_TEST_MAIN(tst_intxxl)
 #include "tst_intxxl.moc"

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
-namespace zqsoak {
+namespace zqtest {
 
 // Memory in use: the heap (malloc'ed and mmap'ed blocks in use, from mallinfo2) and the resident
 // set (from /proc/self/statm), in bytes.
@@ -82,6 +82,6 @@ Result soakAutoFind(int runs, int warmUp);
 // The simulated system's share of one search: find, open, query and free every resource, in ms.
 double systemSearchMs(int runs);
 
-} // namespace zqsoak
+} // namespace zqtest
 
 #endif // TESTS_SOAK_ZQSOAK_H

@@ -42,7 +42,7 @@
 // attach to); declared here because it lives in a private header.
 extern quintptr Q_CORE_EXPORT qtHookData[];
 
-namespace zqsoak {
+namespace zqtest {
 
 namespace {
 
@@ -648,4 +648,4 @@ double systemSearchMs(int runs)
     return ms;
 }
 
-} // namespace zqsoak
+} // namespace zqtest
