@@ -187,7 +187,8 @@ void realControl(const char *format, const QString &typed, int kind, int bitWidt
         // texts carry, then in order.
         const intXXL low = isSigned ? qMax(signedMinimum(bitWidth), intXXL(std::numeric_limits<qint64>::min())) : intXXL(0);
         const intXXL high = isSigned ? qMin(~signedMinimum(bitWidth), intXXL(std::numeric_limits<qint64>::max()))
-                                     : qMin(widthMask(bitWidth), intXXL::fromUnsigned(std::numeric_limits<quint64>::max()));
+                                     : bitWidth >= 64 ? intXXL::fromUnsigned(std::numeric_limits<quint64>::max())
+                                                      : widthMask(bitWidth);
         intMin = qMin(qBound(low, min, high), qBound(low, max, high));
         intMax = qMax(qBound(low, min, high), qBound(low, max, high));
     }
