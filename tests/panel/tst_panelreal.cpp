@@ -383,8 +383,11 @@ void tst_panelreal::readThatWouldNotFit()
     open(QJsonObject{{"fifoSize", 1048576}});
     panel->daqPanel->scans->setValue(16382);
     QCOMPARE(panel->daqPanel->scans->value(), 16382);
-    QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc,
-                            [](zqsim::CardState &s) { s.pattern = 0x3FFFFFF; }));
+    // Every channel, and a scan interval long enough for their conversions.
+    QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) {
+        s.pattern = 0x3FFFFFF;
+        s.scanInterval = 0.0262144;
+    }));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     QCOMPARE(panel->daqPanel->selCount, 26);
     QTest::keyClick(panel->daqPanel, Qt::Key_Escape); // closed without writing

@@ -348,6 +348,7 @@ void tst_SimCard::fifoOverflow()
 {
     // 26 channels: 630 scans fit the 16384 values, 631 do not.
     QCOMPARE(zq7260_setChanPattern(d_vi, (1u << 26) - 1), VI_SUCCESS);
+    QCOMPARE(zq7260_setScanInterval(d_vi, 0.0262144), VI_SUCCESS);
     QCOMPARE(zq7260_setNScans(d_vi, 631), VI_SUCCESS); // the setter takes any count in its range
     QCOMPARE(zq7260_startDAQ(d_vi), zq7260_ERROR_FIFO_OVERFLOW);
     QCOMPARE(errorText(zq7260_ERROR_FIFO_OVERFLOW),
@@ -527,6 +528,7 @@ void tst_SimCard::faults_data()
                                                 viOpenDefaultRM(&rm);
                                                 viOpen(rm, Carrier, VI_NULL, 0, &vi);
                                                 zq5500_carrierHandle handle = {};
+                                                handle.rm = rm;
                                                 const ViStatus status = zq5500_getCarrierInfo(vi, &handle);
                                                 if (status == VI_SUCCESS)
                                                     zq5500_freeCarrierInfo(&handle);

@@ -347,6 +347,7 @@ void tst_SimSessions::carrierInfoBeyondTheRecord()
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
     QCOMPARE(viOpen(rm, "VXI0::1::INSTR", VI_NULL, 0, &vi), VI_SUCCESS);
     zq5500_carrierHandle handle = {};
+    handle.rm = rm;
     QCOMPARE(zq5500_getCarrierInfo(vi, &handle), VI_SUCCESS);
     QCOMPARE(handle.info->data->slotCount, 130);
     QCOMPARE(handle.info->data->codes[0], ViUInt16(1));
@@ -362,6 +363,7 @@ void tst_SimSessions::carrierInfoBadInput()
     QCOMPARE(viOpen(rm, "ASRL1::INSTR", VI_NULL, 0, &serial), VI_SUCCESS);
     QCOMPARE(viOpen(rm, "VXI0::3::INSTR", VI_NULL, 0, &vxi), VI_SUCCESS);
     zq5500_carrierHandle handle = {};
+    handle.rm = rm;
     QCOMPARE(zq5500_getCarrierInfo(serial, &handle), zq5500_ERROR_NOT_CARRIER);
     QCOMPARE(handle.info, nullptr);
     // The driver has no text for the library's status; the library has, naming the resource.
@@ -491,7 +493,9 @@ void tst_SimSessions::closedSessions()
 
     QCOMPARE(call(vi), VI_ERROR_INV_OBJECT);       // closed
     QCOMPARE(call(vi + 7777), VI_ERROR_INV_OBJECT); // never opened
-    if (function != "zq7260_revision_query")        // session 0 asks for the driver's own revision
+    if (function == "viClose")                      // closing VI_NULL closes nothing, as the standard has it
+        QCOMPARE(call(VI_NULL), VI_WARN_NULL_OBJECT);
+    else if (function != "zq7260_revision_query")   // session 0 asks for the driver's own revision
         QCOMPARE(call(VI_NULL), VI_ERROR_INV_OBJECT);
     if (function.startsWith("zq7260_"))             // a resource manager is no card
         QCOMPARE(call(rm), VI_ERROR_INV_OBJECT);
