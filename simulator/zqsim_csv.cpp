@@ -39,7 +39,7 @@ bool parseNumber(const char *text, int length, double *value)
             return false;
     }
     bool ok = false;
-    *value = QByteArray::fromRawData(text, length).toDouble(&ok);
+    *value = QByteArray(text, length).toDouble(&ok);
     return ok && std::isfinite(*value);
 }
 
@@ -87,7 +87,9 @@ bool CsvFile::read(const QString &path, QString *error)
         if (length > 0 && d_text.at(at + length - 1) == '\r')
             --length;
         const char *text = d_text.constData() + at;
-        const bool blank = QByteArray::fromRawData(text, length).trimmed().isEmpty();
+        bool blank = true;
+        for (int i = 0; blank && i < length; ++i)
+            blank = text[i] == ' ' || text[i] == '\t';
         if (!blank && text[0] != '#') {
             if (!headerSeen) {
                 headerSeen = true;

@@ -90,10 +90,10 @@ public:
 
     void OnDocumentStart(const YAML::Mark &mark) override
     {
-        guard(0, [&] {
-            if (++d_documents > 1)
-                throw Refusal{offset(mark), QStringLiteral("text after the end of the system (a file holds one document)")};
-        });
+        // The parser reads no further than that: it may find an empty document there again and
+        // again (after a "," that follows the system, for one).
+        if (++d_documents > 1)
+            throw Stop{Refusal{offset(mark), QStringLiteral("text after the end of the system (a file holds one document)")}};
     }
     void OnDocumentEnd() override {}
 
@@ -259,6 +259,10 @@ private:
     template <typename Work>
     void guard(int depth, Work &&work)
     {
+        // However the parser goes on, it must come to an end: a text cannot hold more events than
+        // its values twice (a start and an end each).
+        if (++d_events > 2LL * MaxYamlValues + 2)
+            throw Stop{Refusal{d_lastOffset, QStringLiteral("more than %1 values").arg(MaxYamlValues)}};
         if (!refused) {
             try {
                 work();
@@ -278,6 +282,7 @@ private:
     std::vector<Frame> d_frames;
     int d_depthAfterRefusal = 0;
     int d_lastOffset = 0; // where the last list or object began
+    long long d_events = 0;
     std::vector<Anchor> d_anchors;
     long long d_values = 0;
     int d_documents = 0;

@@ -102,6 +102,7 @@ void tst_SimFile::badText_data()
     QTest::newRow("second document") << QByteArray("{\"resources\": []} x") << "1:19" << "text after the end of the system";
     QTest::newRow("yaml: bad indentation") << QByteArray("resources:\n  - descriptor: VXI0::1\n slot: 3\n") << "3:2" << "syntax error";
     QTest::newRow("yaml: tab indentation") << QByteArray("resources:\n\t- descriptor: VXI0::1\n") << "2:2" << "syntax error";
+    QTest::newRow("a comma after the system") << QByteArray("{\"resources\": []},") << "1:18" << "text after the end of the system";
     QTest::newRow("yaml: second document") << QByteArray("resources: []\n---\nresources: []\n") << "2:1" << "text after the end of the system";
 
     // Every rule of the format, in JSON: the place of the key or value at fault.
