@@ -50,7 +50,7 @@ ViStatus zq7260_startDAQ(ViSession vi)
         const double scan = channels * card.convTime + ScanOverhead;
         if (!(interval >= scan * (1 - 1e-9)))
             return outOfRange(QStringLiteral("scan interval (%1 s is shorter than a scan of %2 channels: %2 x %3 s conversion time + %4 s = %5 s)")
-                                  .arg(interval).arg(channels).arg(card.convTime).arg(ScanOverhead).arg(scan));
+                                  .arg(interval, 0, 'g', 12).arg(channels).arg(card.convTime, 0, 'g', 12).arg(ScanOverhead).arg(scan, 0, 'g', 12));
         card.started = true;
         card.acqScans = card.nScans;
         card.acqPattern = card.pattern;

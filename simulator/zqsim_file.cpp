@@ -103,7 +103,7 @@ bool readSystemFile(const QString &path, SystemDesc *out, QString *error)
     QByteArray text;
     QString reason;
     if (!readRegularFile(path, MaxFileBytes, &text, &reason)) {
-        *error = QStringLiteral("%1:1:1: %2").arg(path, reason);
+        *error = oneLine(QStringLiteral("%1:1:1: %2").arg(path, reason));
         return false;
     }
     return readSystem(text, path, QFileInfo(path).absolutePath(), out, error);

@@ -905,6 +905,26 @@ bool Checker::resolveReplays()
 
 } // namespace
 
+QString oneLine(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\n')
+            out += QLatin1String("\\n");
+        else if (u == '\r')
+            out += QLatin1String("\\r");
+        else if (u == '\t')
+            out += QLatin1String("\\t");
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 int functionIndex(const QString &name)
 {
     for (int i = 0; i < FunctionCount; ++i) {
@@ -931,7 +951,7 @@ bool readSystem(const QByteArray &text, const QString &source, const QString &ba
     QString reason;
     YamlPlace place;
     if (!doc.parse(text, &reason, &place)) {
-        *error = QStringLiteral("%1:%2:%3: %4").arg(source).arg(place.line).arg(place.column).arg(reason);
+        *error = oneLine(QStringLiteral("%1:%2:%3: %4").arg(source).arg(place.line).arg(place.column).arg(reason));
         return false;
     }
     Checker c(doc, source, baseDir);
@@ -939,7 +959,7 @@ bool readSystem(const QByteArray &text, const QString &source, const QString &ba
     system.libRevision = QLatin1String(DefaultLibRevision);
     system.driverRevision = QLatin1String(DefaultDriverRevision);
     if (!c.readSystem(&system) || !c.resolveReplays()) {
-        *error = c.error;
+        *error = oneLine(c.error);
         return false;
     }
     *out = std::move(system);

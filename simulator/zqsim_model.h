@@ -110,6 +110,10 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *out, QStr
 // Reads the system file at path: "<path>:1:1: <reason>" when it cannot be read.
 bool readSystemFile(const QString &path, SystemDesc *out, QString *error);
 
+// The text with its line breaks and other control characters written as escapes, so that an
+// error naming what a file holds stays one line.
+QString oneLine(const QString &text);
+
 // A search expression compiled to an anchored, case-insensitive regular expression; false when
 // it is malformed.
 bool compileExpression(const QString &expression, QRegularExpression *out);

@@ -233,6 +233,8 @@ void tst_SimFile::hostileText_data()
     QTest::newRow("UTF-16") << QByteArray("\xff\xfe{\0\"\0", 6) << "1:1" << "byte 0xff is not part of UTF-8 text";
     QTest::newRow("NUL byte") << QByteArray("resources: []\0", 14) << "1:14" << "control character 0x00";
     QTest::newRow("NUL escape") << QByteArray("{\"libRevision\": \"a\\u0000b\", \"resources\": []}") << "1:17" << "a text must not contain the character NUL";
+    QTest::newRow("a line break in a text shown") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\\nVXI0::2\"}]}") << "1:31"
+                                                  << "\"VXI0::1\\nVXI0::2\" is not a VISA resource descriptor";
     QTest::newRow("larger than a file may be") << QByteArray(2 * 1024 * 1024 + 1, ' ') << "1:1" << "more than the 2 MiB a system may hold";
 }
 
