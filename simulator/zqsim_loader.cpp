@@ -17,6 +17,10 @@
 #include <climits>
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace zqsim {
 
 const char *const DefaultLibRevision = "zq5500 common library 3.2.0 (simulated)";
@@ -939,7 +943,9 @@ const char *functionName(int index)
     return index >= 0 && index < FunctionCount ? FunctionNames[index] : "";
 }
 
-bool readSystem(const QByteArray &text, const QString &source, const QString &baseDir, SystemDesc *out, QString *error)
+namespace {
+
+bool readSystemText(const QByteArray &text, const QString &source, const QString &baseDir, SystemDesc *out, QString *error)
 {
     // A text is held to the limit of a file too: the parser's memory grows with it.
     if (text.size() > MaxFileBytes) {
@@ -964,6 +970,19 @@ bool readSystem(const QByteArray &text, const QString &source, const QString &ba
     }
     *out = std::move(system);
     return true;
+}
+
+} // namespace
+
+bool readSystem(const QByteArray &text, const QString &source, const QString &baseDir, SystemDesc *out, QString *error)
+{
+    const bool ok = readSystemText(text, source, baseDir, out, error);
+#ifdef __GLIBC__
+    // The parser's memory, most of it in small pieces, goes back to the system instead of
+    // staying with the process for as long as it runs.
+    malloc_trim(0);
+#endif
+    return ok;
 }
 
 } // namespace zqsim

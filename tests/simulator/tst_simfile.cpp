@@ -235,6 +235,14 @@ void tst_SimFile::hostileText_data()
     QTest::newRow("NUL escape") << QByteArray("{\"libRevision\": \"a\\u0000b\", \"resources\": []}") << "1:17" << "a text must not contain the character NUL";
     QTest::newRow("a line break in a text shown") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\\nVXI0::2\"}]}") << "1:31"
                                                   << "\"VXI0::1\\nVXI0::2\" is not a VISA resource descriptor";
+    // What a system may hold, so that what it costs stays bounded: slots per carrier, cards.
+    QTest::newRow("more slots than a carrier has")
+        << "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [" + QByteArray("0,").repeated(32767) + "0]}}]}"
+        << "1:75" << "a carrier has at most 32767 slots";
+    QByteArray cards = "resources:\n";
+    for (int i = 0; i < 3; ++i)
+        cards += "- {descriptor: VXI0::" + QByteArray::number(i) + ", carrier: {model: 1, slots: [" + QByteArray("50718, ").repeated(i < 2 ? 32766 : 2) + "50718]}}\n";
+    QTest::newRow("more cards than a system holds") << cards << "4:67" << "more than 65536 cards in the system (7260s and cards written as objects)";
     QTest::newRow("larger than a file may be") << QByteArray(2 * 1024 * 1024 + 1, ' ') << "1:1" << "more than the 2 MiB a system may hold";
 }
 
