@@ -826,7 +826,7 @@ bool Checker::resolveReplays()
             files << replays[i].path;
         byFile[replays[i].path].push_back(i);
     }
-    static const QRegularExpression channelColumn(QStringLiteral("^Ch ([1-9]|1[0-9]|2[0-4]) \\[V\\]$"));
+    const QRegularExpression channelColumn(QStringLiteral("^Ch ([1-9]|1[0-9]|2[0-4]) \\[V\\]$"));
     for (const QString &path : files) {
         CsvFile file;
         QString reason;

@@ -84,8 +84,10 @@ public:
     // the depth is still watched, and going too deep stops the parser with a Stop.
     bool refused = false;
     Refusal refusal{0, QString()};
+    // Ends the parse at once, with a refusal reported before any earlier one: nesting too deep, a
+    // second document, a parser that would not come to an end.
     struct Stop {
-        Refusal refusal; // going too deep: reported before any earlier refusal
+        Refusal refusal;
     };
 
     void OnDocumentStart(const YAML::Mark &mark) override

@@ -10,6 +10,7 @@
 #include <zq7260.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdint>
@@ -45,7 +46,9 @@ void checkTexts(ViStatus status)
 
 void checkFailedSystem(const QString &error)
 {
-    if (!error.startsWith(QLatin1String("(text):")))
+    // "(text):<line>:<column>: ", or the same for a file the text names for a channel to replay.
+    static const QRegularExpression place(QStringLiteral("^.+:[0-9]+:[0-9]+: \\S"));
+    if (!place.match(error).hasMatch())
         fail("the error does not name its place", error);
     if (error.contains(QLatin1Char('\n')))
         fail("the error is more than one line", error);

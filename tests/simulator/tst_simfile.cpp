@@ -397,6 +397,8 @@ void tst_SimFile::twins_data()
                                          << zqsim::defaultSystemText();
     QTest::newRow("the signals example") << QByteArray("@" ZQ_SOURCE_DIR "/examples/signals.json")
                                          << QByteArray("@" ZQ_SOURCE_DIR "/examples/signals.yaml");
+    QTest::newRow("the smoke test's system") << QByteArray("@" ZQ_SOURCE_DIR "/tests/smoke/one-card.json")
+                                             << QByteArray("@" ZQ_SOURCE_DIR "/tests/smoke/one-card.yaml");
     QTest::newRow("codes, statuses and null")
         << QByteArray(R"({"resources": [{"descriptor": "PXI0::14::INSTR", "openStatus": "0xBFFF0011",
                           "carrier": {"model": 5500, "slots": [null, "50718", {"code": 50718, "variant": "0x4000",
