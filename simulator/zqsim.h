@@ -24,9 +24,9 @@ namespace zqsim {
 
 // ---- The system ----
 
-// Loads a system from a YAML or JSON text with the same reader and checks as a file named by
-// ZQ_SIM_SYSTEM (but for the file's size limit: the caller holds the text already). Replayed
-// files are found relative to the current folder. Every session is dropped first. On an error the
+// Loads a system from a YAML or JSON text with the same reader, checks and limits as a file named
+// by ZQ_SIM_SYSTEM (at most 2 MiB among them). Replayed files are found relative to the current
+// folder. Every session is dropped first. On an error the
 // system is left unusable (every call fails with zq7260_ERROR_SIM_SYSTEM), *error gets
 // "(text):<line>:<column>: <reason>" and nothing is written to standard error.
 bool loadSystemFromText(const QByteArray &text, QString *error = nullptr);
