@@ -9,23 +9,31 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
+
+// The standard's warning for viClose(VI_NULL): there was nothing to close. The panel's visa.h
+// declares only what the panel uses.
+#ifndef VI_WARN_NULL_OBJECT
+#define VI_WARN_NULL_OBJECT ((ViStatus)0x3FFF0082)
+#endif
 
 namespace zqsim {
 
 // ---- The system ----
 
-// Loads a system from a JSON text with the same reader and checks as a file named by
-// ZQ_SIM_SYSTEM. Every session is dropped first. On an error the system is left unusable (every
-// call fails with zq7260_ERROR_SIM_SYSTEM), *error gets "<text>:<line>:<column>: <reason>" and
-// nothing is written to standard error.
-bool loadSystemFromText(const QByteArray &json, QString *error = nullptr);
-// The same for a file; the error names the file.
+// Loads a system from a YAML or JSON text with the same reader, checks and limits as a file named
+// by ZQ_SIM_SYSTEM (at most 2 MiB among them). Replayed files are found relative to the current
+// folder. Every session is dropped first. On an error the
+// system is left unusable (every call fails with zq7260_ERROR_SIM_SYSTEM), *error gets
+// "(text):<line>:<column>: <reason>" and nothing is written to standard error.
+bool loadSystemFromText(const QByteArray &text, QString *error = nullptr);
+// The same for a file, read as ZQ_SIM_SYSTEM is; the error names the file.
 bool loadSystemFromFile(const QString &path, QString *error = nullptr);
 // Only checks a system text, leaving the simulated system as it is (for checkers and fuzzing).
-bool checkSystemText(const QByteArray &json, QString *error = nullptr);
+bool checkSystemText(const QByteArray &text, QString *error = nullptr);
 // Drops every session and carrier-information object and forgets the loaded system, so that the
 // next call loads it again from ZQ_SIM_SYSTEM (or the built-in default system when that is unset
 // or empty). Call counts and open statistics are cleared too.
@@ -33,7 +41,11 @@ void reset();
 // The line reported for an unusable system ("<file>:<line>:<column>: <reason>"); empty when the
 // system is usable. Loads the system if that has not happened yet.
 QString systemError();
-// The built-in default system as JSON text.
+// The loaded system in a canonical form, one line for the system and for each resource, carrier,
+// card and channel signal, with every value the file gave (for comparing systems written
+// differently, such as a JSON file and its YAML twin). Empty when the system is unusable.
+QStringList systemDump();
+// The built-in default system as a YAML text.
 QByteArray defaultSystemText();
 
 // ---- Calls ----
@@ -51,6 +63,12 @@ void resetCallCounts();
 int openSessionCount();
 // Carrier-information objects handed out and not yet freed.
 int carrierInfoCount();
+// The calls since the system was loaded that broke the common library's carrier-information
+// contract, each refused with VI_ERROR_INV_PARAMETER: a handle whose fields are not zero or that
+// names another resource manager, a handle that still holds an object, the carrier operation
+// called with other arguments than (0, 1) or twice, a resource session closed before its
+// carrier information was freed (and the free after that).
+QStringList contractBreaches();
 // The most opens (viOpen and zq7260_init) that were waiting for their open delay at one time.
 int maxOverlappingOpens();
 void resetOpenStatistics();

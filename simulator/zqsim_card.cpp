@@ -8,17 +8,27 @@ namespace zqsim {
 
 namespace {
 
-// Ceiling to the grid, with a tolerance of a millionth of a step so that a value already on the
-// grid (after rounding in the caller's arithmetic) stays where it is.
-double ceilToStep(double seconds, double step)
-{
-    return std::ceil(seconds / step - 1e-6) * step;
-}
-
 bool within(double seconds, double min, double max)
 {
     // A relative tolerance so that the limits themselves, however computed, are accepted.
     return std::isfinite(seconds) && seconds >= min * (1 - 1e-9) && seconds <= max * (1 + 1e-9);
+}
+
+// The next grid point at or above seconds, for a step of stepTicks tenths of a microsecond: seconds
+// itself when it lies on the grid already (within a millionth of a step, as the caller's
+// arithmetic leaves it), else the point as the card counts it.
+double snapToStep(double seconds, double stepTicks)
+{
+    const double steps = seconds * 1e7 / stepTicks;
+    const double n = std::ceil(steps - 1e-6);
+    if (std::fabs(steps - n) <= 1e-6)
+        return seconds;
+    return n * stepTicks / 1e7;
+}
+
+double clampTo(double v, double min, double max)
+{
+    return v > max ? max : v < min ? min : v;
 }
 
 quint32 mix(quint32 x)
@@ -45,13 +55,7 @@ bool snapScanInterval(double seconds, double *snapped)
     const double min = 5.12e-5, max = 0.0262144;
     if (!within(seconds, min, max))
         return false;
-    const double step = seconds < 8.192e-4 ? 3.2e-6 : 1.024e-4;
-    double v = ceilToStep(seconds, step);
-    if (v > max)
-        v = max;
-    if (v < min)
-        v = min;
-    *snapped = v;
+    *snapped = clampTo(snapToStep(seconds, seconds < 8.192e-4 ? 32 : 1024), min, max);
     return true;
 }
 
@@ -60,18 +64,8 @@ bool snapConvTime(double seconds, double *snapped)
     const double min = 5.12e-5, max = 1.671168;
     if (!within(seconds, min, max))
         return false;
-    double v;
-    if (seconds <= 0.0065408 * (1 + 1e-12))
-        v = ceilToStep(seconds, 1.6e-6);
-    else if (seconds <= 0.1046528 * (1 + 1e-12))
-        v = ceilToStep(seconds, 2.56e-5);
-    else
-        v = ceilToStep(seconds, 0.0065536);
-    if (v > max)
-        v = max;
-    if (v < min)
-        v = min;
-    *snapped = v;
+    const double stepTicks = seconds <= 0.0065408 * (1 + 1e-12) ? 16 : seconds <= 0.1046528 * (1 + 1e-12) ? 256 : 65536;
+    *snapped = clampTo(snapToStep(seconds, stepTicks), min, max);
     return true;
 }
 
@@ -81,19 +75,78 @@ double gainRange(int gain)
     return ranges[gain < 0 || gain > 3 ? 0 : gain];
 }
 
-double sampleValue(int channel, int scan, double scanInterval, int gain, double vref, quint32 acquisition)
+double modelValue(int channel, double t, double range)
 {
-    const double n = noise(channel, scan, acquisition);
-    if (channel == 24)
-        return 1e-5 * n;
-    if (channel == 25)
-        return vref + 1e-5 * n;
     // Each input a sine of its own frequency and phase, at 80 % of the gain's range.
-    const double range = gainRange(gain);
     const double frequency = 10.0 * (1.0 + 0.25 * channel);
     const double phase = 0.7 * channel;
+    return 0.8 * range * std::sin(2 * M_PI * frequency * t + phase);
+}
+
+namespace {
+
+// Gaussian noise of RMS 1, repeatable for a channel, scan and acquisition (Box-Muller).
+double gaussian(int channel, int scan, quint32 acquisition)
+{
+    const double u1 = (double(mix(quint32(channel) * 0x85EBCA77U ^ mix(quint32(scan) * 2 + 1) ^ mix(acquisition + 0x27D4EB2FU))) + 1.0) / 4294967297.0;
+    const double u2 = double(mix(quint32(channel) * 0xC2B2AE3DU ^ mix(quint32(scan) * 2 + 2) ^ mix(acquisition + 0x165667B1U))) / 4294967296.0;
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2 * M_PI * u2);
+}
+
+double signalValue(const SignalDesc &signal, int channel, int scan, double t, quint32 acquisition)
+{
+    if (signal.shape == SignalDesc::Replay) {
+        const std::vector<double> &samples = *signal.samples;
+        // One sample per scan, or the sample that holds at time t; the file loops.
+        const double at = signal.interval > 0 ? std::floor(t / signal.interval + 1e-6) : double(scan);
+        return samples[size_t(std::fmod(at, double(samples.size())))];
+    }
+    // The phase is the part of the period, from 0 to 1, at time t.
+    const double cycles = signal.frequency * t + signal.phase / 360.0;
+    const double p = cycles - std::floor(cycles);
+    const double a = signal.amplitude;
+    double v = 0.0;
+    switch (signal.shape) {
+    case SignalDesc::Sine: v = a * std::sin(2 * M_PI * p); break;
+    case SignalDesc::Square: v = p < 0.5 ? a : -a; break;
+    case SignalDesc::Triangle: v = a * (1.0 - 4.0 * std::fabs(p - 0.5)); break;
+    case SignalDesc::Sawtooth: v = a * (2.0 * p - 1.0); break;
+    case SignalDesc::Steps: {
+        // Each level held for one period, in turn.
+        const long long n = (long long)signal.levels.size();
+        const long long k = (long long)std::floor(cycles);
+        v = signal.levels[size_t(((k % n) + n) % n)];
+        break;
+    }
+    case SignalDesc::Dc:
+    case SignalDesc::Noise:
+    case SignalDesc::Model:
+    case SignalDesc::Replay:
+        break;
+    }
+    v += signal.offset;
+    if (signal.noise > 0)
+        v += signal.noise * gaussian(channel, scan, acquisition);
+    return v;
+}
+
+} // namespace
+
+double sampleValue(const CardSignals *channelSignals, int channel, int scan, double scanInterval, int gain, double vref,
+                   quint32 acquisition)
+{
+    const double n = noise(channel, scan, acquisition);
+    if (channel == GroundChannel)
+        return 1e-5 * n;
+    if (channel == ReferenceChannel)
+        return vref + 1e-5 * n;
+    const double range = gainRange(gain);
     const double t = scan * scanInterval;
-    return 0.8 * range * std::sin(2 * M_PI * frequency * t + phase) + 0.002 * range * n;
+    const SignalDesc *signal = channelSignals && channel < InputChannels ? &channelSignals->channels[channel] : nullptr;
+    if (!signal || signal->shape == SignalDesc::Model)
+        return modelValue(channel, t, range) + 0.002 * range * n;
+    // What the input carries, read through the gain's range as a real card reads it.
+    return clampTo(signalValue(*signal, channel, scan, t, acquisition), -range, range);
 }
 
 int channelCount(ViUInt32 pattern)

@@ -2,6 +2,7 @@
 // typed descriptor against the resources of its system with them, and the resource search
 // matches its expression against their names.
 #include "zqsim.h"
+#include "zqsim_model.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -112,6 +113,125 @@ bool parseId(const QString &token, int *value)
 
 } // namespace
 
+namespace {
+
+// A decimal number, canonical, into parts; false when it is none or beyond max.
+bool number(const QString &token, int max, QStringList *parts)
+{
+    int value = 0;
+    if (!parseDecimal(token, max, &value))
+        return false;
+    *parts << QString::number(value);
+    return true;
+}
+
+// A number after a fixed word, such as "SLOT3" in a PXI descriptor.
+bool prefixedNumber(const QString &token, const char *word, int max, QStringList *parts)
+{
+    const QLatin1String w(word);
+    if (!token.startsWith(w, Qt::CaseInsensitive))
+        return false;
+    int value = 0;
+    if (!parseDecimal(token.mid(w.size()), max, &value))
+        return false;
+    *parts << QString::fromLatin1(word) + QString::number(value);
+    return true;
+}
+
+// PXI's "bus-device[.function]" form.
+bool pxiBusDevice(const QString &token, QStringList *parts)
+{
+    const int dash = token.indexOf(QLatin1Char('-'));
+    if (dash <= 0)
+        return false;
+    const int dot = token.indexOf(QLatin1Char('.'), dash);
+    int bus = 0, device = 0, function = 0;
+    if (!parseDecimal(token.left(dash), 255, &bus)
+        || !parseDecimal(token.mid(dash + 1, dot < 0 ? -1 : dot - dash - 1), 31, &device)
+        || (dot >= 0 && !parseDecimal(token.mid(dot + 1), 7, &function)))
+        return false;
+    *parts << QStringLiteral("%1-%2.%3").arg(bus).arg(device).arg(function);
+    return true;
+}
+
+// The address parts of an INSTR resource, canonical: numbers as numbers, names upper case,
+// defaults filled in.
+bool instrParts(ViUInt16 type, const QStringList &tokens, QStringList *parts)
+{
+    const int count = tokens.size();
+    switch (type) {
+    case VI_INTF_VXI:
+    case VI_INTF_GPIB_VXI:
+        return count == 1 && number(tokens.at(0), 255, parts);
+    case VI_INTF_GPIB:
+        return (count == 1 || count == 2) && number(tokens.at(0), 30, parts) && (count == 1 || number(tokens.at(1), 30, parts));
+    case VI_INTF_ASRL:
+        return count == 0;
+    case VI_INTF_TCPIP:
+        if (count < 1 || count > 2)
+            return false;
+        *parts << tokens.at(0).toUpper() << (count == 2 ? tokens.at(1).toUpper() : QStringLiteral("INST0"));
+        return true;
+    case VI_INTF_USB:
+        break;
+    case VI_INTF_PXI:
+        if (count == 1 && tokens.at(0).contains(QLatin1Char('-')))
+            return pxiBusDevice(tokens.at(0), parts);
+        if (count >= 2 && tokens.at(0).startsWith(QLatin1String("CHASSIS"), Qt::CaseInsensitive)) {
+            if (count > 3 || !prefixedNumber(tokens.at(0), "CHASSIS", 65535, parts) || !prefixedNumber(tokens.at(1), "SLOT", 65535, parts))
+                return false;
+            if (count == 3)
+                return prefixedNumber(tokens.at(2), "FUNC", 7, parts);
+            *parts << QStringLiteral("FUNC0");
+            return true;
+        }
+        if (count < 1 || count > 2 || !number(tokens.at(0), 31, parts))
+            return false;
+        return count == 2 ? number(tokens.at(1), 7, parts) : (*parts << QStringLiteral("0"), true);
+    default:
+        return false;
+    }
+    // USB: vendor, model, serial number and an optional interface number.
+    int vendor = 0, model = 0;
+    if (count < 3 || count > 4 || !parseId(tokens.at(0), &vendor) || !parseId(tokens.at(1), &model))
+        return false;
+    *parts << QString::number(vendor) << QString::number(model) << tokens.at(2).toUpper();
+    return count == 3 || number(tokens.at(3), 255, parts);
+}
+
+// The address parts of a resource of another class; false when the interface has no such class.
+bool classParts(ViUInt16 type, const QString &resourceClass, const QStringList &tokens, QStringList *parts)
+{
+    const int count = tokens.size();
+    const auto is = [&](const char *c) { return resourceClass == QLatin1String(c); };
+    switch (type) {
+    case VI_INTF_VXI:
+    case VI_INTF_GPIB_VXI:
+        if (is("MEMACC") || (is("SERVANT") && type == VI_INTF_VXI))
+            return count == 0;
+        if (is("BACKPLANE")) // the mainframe's logical address, 0 when omitted
+            return count == 0 ? (*parts << QStringLiteral("0"), true) : count == 1 && number(tokens.at(0), 255, parts);
+        return false;
+    case VI_INTF_GPIB:
+        return (is("INTFC") || is("SERVANT")) && count == 0;
+    case VI_INTF_TCPIP:
+        if (!is("SOCKET") || count != 2)
+            return false;
+        *parts << tokens.at(0).toUpper();
+        return number(tokens.at(1), 65535, parts);
+    case VI_INTF_USB:
+        return is("RAW") && instrParts(VI_INTF_USB, tokens, parts);
+    case VI_INTF_PXI:
+        if (is("MEMACC"))
+            return count == 0;
+        return is("BACKPLANE") && count == 1 && number(tokens.at(0), 65535, parts);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool parseDescriptor(const QString &text, Descriptor *out)
 {
     if (text.isEmpty() || text.size() >= VI_FIND_BUFLEN)
@@ -134,6 +254,9 @@ bool parseDescriptor(const QString &text, Descriptor *out)
     const QString boardText = first.mid(int(qstrlen(keyword->name)));
     if (!boardText.isEmpty() && !parseDecimal(boardText, 65535, &board))
         return false;
+    // A serial resource is named by its port: its board number is not optional.
+    if (boardText.isEmpty() && keyword->type == VI_INTF_ASRL)
+        return false;
 
     QString resourceClass = QStringLiteral("INSTR");
     if (!tokens.isEmpty()) {
@@ -147,65 +270,10 @@ bool parseDescriptor(const QString &text, Descriptor *out)
     }
 
     QStringList parts; // the canonical address tokens
-    const int count = tokens.size();
-    int number = 0;
-    if (resourceClass == QLatin1String("INSTR")) {
-        switch (keyword->type) {
-        case VI_INTF_VXI:
-        case VI_INTF_GPIB_VXI:
-            if (count != 1 || !parseDecimal(tokens.at(0), 255, &number))
-                return false;
-            parts << QString::number(number);
-            break;
-        case VI_INTF_GPIB:
-            if (count < 1 || count > 2)
-                return false;
-            for (const QString &t : tokens) {
-                if (!parseDecimal(t, 30, &number))
-                    return false;
-                parts << QString::number(number);
-            }
-            break;
-        case VI_INTF_ASRL:
-            if (count != 0)
-                return false;
-            break;
-        case VI_INTF_TCPIP:
-            if (count < 1 || count > 2)
-                return false;
-            parts << tokens.at(0).toUpper();
-            parts << (count == 2 ? tokens.at(1).toUpper() : QStringLiteral("INST0"));
-            break;
-        case VI_INTF_USB: {
-            if (count < 3 || count > 4)
-                return false;
-            int vendor = 0, model = 0;
-            if (!parseId(tokens.at(0), &vendor) || !parseId(tokens.at(1), &model))
-                return false;
-            parts << QString::number(vendor) << QString::number(model) << tokens.at(2).toUpper();
-            if (count == 4) {
-                if (!parseDecimal(tokens.at(3), 255, &number))
-                    return false;
-                parts << QString::number(number);
-            }
-            break;
-        }
-        case VI_INTF_PXI: {
-            if (count < 1 || count > 2)
-                return false;
-            int function = 0;
-            if (!parseDecimal(tokens.at(0), 31, &number) || (count == 2 && !parseDecimal(tokens.at(1), 7, &function)))
-                return false;
-            parts << QString::number(number) << QString::number(function);
-            break;
-        }
-        default:
-            return false;
-        }
-    } else {
-        for (const QString &t : tokens)
-            parts << t.toUpper();
-    }
+    const bool ok = resourceClass == QLatin1String("INSTR") ? instrParts(keyword->type, tokens, &parts)
+                                                            : classParts(keyword->type, resourceClass, tokens, &parts);
+    if (!ok)
+        return false;
 
     if (out) {
         out->interfaceType = keyword->type;
@@ -309,7 +377,8 @@ bool translateExpression(const QString &expression, QString *pattern)
             last = Open;
             break;
         case ')':
-            if (depth == 0 || previous == Open)
+            // "()" and "(a|)" hold an empty alternative, as "a|" does.
+            if (depth == 0 || previous == Open || previous == Bar)
                 return false;
             --depth;
             out += QLatin1Char(')');
@@ -341,13 +410,20 @@ bool translateExpression(const QString &expression, QString *pattern)
 
 } // namespace
 
-int matchExpression(const QString &expression, const QString &name)
+bool compileExpression(const QString &expression, QRegularExpression *out)
 {
     QString pattern;
     if (expression.size() >= VI_FIND_BUFLEN || !translateExpression(expression, &pattern))
-        return -1;
-    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
-    if (!re.isValid())
+        return false;
+    *out = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+    out->optimize();
+    return out->isValid();
+}
+
+int matchExpression(const QString &expression, const QString &name)
+{
+    QRegularExpression re;
+    if (!compileExpression(expression, &re))
         return -1;
     return re.match(name).hasMatch() ? 1 : 0;
 }

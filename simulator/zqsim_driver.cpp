@@ -128,33 +128,11 @@ ViStatus zq7260_init(ViConstRsrc descriptor, ViInt16 fcNumber, ViUInt16 idQuery,
         return rangeError("reset flag", resetDevice, 0, 1);
     if (fcNumber < 1)
         return rangeError("function-card number", fcNumber, 1, 32767);
-    const ResourceDesc &r = s.system.resources[size_t(resource)];
-    if (!r.isCarrier) {
-        setDetail(zq5500_ERROR_NOT_CARRIER, r.descriptor);
-        return zq5500_ERROR_NOT_CARRIER;
-    }
-    std::vector<CardRuntime> &cardSlots = s.cards[size_t(resource)];
-    if (size_t(fcNumber) > cardSlots.size()) {
-        setDetail(zq7260_ERROR_NO_CARD, QStringLiteral("%1 has no FC %2 (it has %3 slots)").arg(r.descriptor).arg(fcNumber).arg(cardSlots.size()));
-        return zq7260_ERROR_NO_CARD;
-    }
-    CardRuntime *card = &cardSlots[size_t(fcNumber) - 1];
-    if (!card->is7260()) {
-        setDetail(zq7260_ERROR_NO_CARD, card->desc.code == 0
-                      ? QStringLiteral("%1 is empty").arg(where(s, *card))
-                      : QStringLiteral("%1 holds a card of another model (code 0x%2)").arg(where(s, *card)).arg(card->desc.code, 4, 16, QLatin1Char('0')));
-        return zq7260_ERROR_NO_CARD;
-    }
-    ViStatus status = VI_SUCCESS;
-    if (cardFault(card, FnInit, &status))
-        return status;
-    if (card->owner) {
-        setDetail(zq7260_ERROR_CARD_BUSY, where(s, *card));
-        return zq7260_ERROR_CARD_BUSY;
-    }
 
-    const double delayMs = r.openDelayMs * s.system.timeScale;
-    const ViStatus openStatus = r.openStatus;
+    // The driver opens the resource first, as over the network: its delay and status come before
+    // anything is known of the carrier and its slots.
+    const double delayMs = s.system.resources[size_t(resource)].openDelayMs * s.system.timeScale;
+    const ViStatus openStatus = s.system.resources[size_t(resource)].openStatus;
     const quint64 generation = s.generation;
     ++s.activeOpens;
     s.maxOpens = qMax(s.maxOpens, s.activeOpens);
@@ -169,9 +147,31 @@ ViStatus zq7260_init(ViConstRsrc descriptor, ViInt16 fcNumber, ViUInt16 idQuery,
     // A driver leaves no session open when it reports anything but success.
     if (openStatus != VI_SUCCESS)
         return openStatus;
-    card = &s.cards[size_t(resource)][size_t(fcNumber) - 1];
+
+    const ResourceDesc &r = s.system.resources[size_t(resource)];
+    CarrierRuntime *carrier = resourceCarrier(s, resource);
+    if (!carrier) {
+        setDetail(zq5500_ERROR_NOT_CARRIER, r.descriptor);
+        return zq5500_ERROR_NOT_CARRIER;
+    }
+    if (size_t(fcNumber) > carrier->codes.size()) {
+        setDetail(zq7260_ERROR_NO_CARD, QStringLiteral("%1 has no FC %2 (it has %3 slots)").arg(r.descriptor).arg(fcNumber).arg(carrier->codes.size()));
+        return zq7260_ERROR_NO_CARD;
+    }
+    const ViUInt16 code = carrier->codes[size_t(fcNumber) - 1];
+    CardRuntime *card = carrier->card(fcNumber);
+    if (code != Code7260 || !card) {
+        const QString slot = QStringLiteral("FC %1 of %2").arg(fcNumber).arg(r.descriptor);
+        setDetail(zq7260_ERROR_NO_CARD, code == 0 ? QStringLiteral("%1 is empty").arg(slot)
+                                                  : QStringLiteral("%1 holds a card of another model (code 0x%2)").arg(slot).arg(code, 4, 16, QLatin1Char('0')));
+        return zq7260_ERROR_NO_CARD;
+    }
+    ViStatus status = VI_SUCCESS;
+    if (cardFault(card, FnInit, &status))
+        return status;
     if (card->owner) {
-        setDetail(zq7260_ERROR_CARD_BUSY, where(s, *card));
+        // Whichever descriptor it was opened through: one carrier, one card, one session.
+        setDetail(zq7260_ERROR_CARD_BUSY, QStringLiteral("FC %1 of %2").arg(fcNumber).arg(r.descriptor));
         return zq7260_ERROR_CARD_BUSY;
     }
     if (resetDevice) {

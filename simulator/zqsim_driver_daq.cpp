@@ -46,6 +46,11 @@ ViStatus zq7260_startDAQ(ViSession vi)
                                                       .arg(card.nScans).arg(channels).arg(values).arg(card.fifoSize));
             return zq7260_ERROR_FIFO_OVERFLOW;
         }
+        // A scan converts every selected channel in turn: the interval must leave it the time.
+        const double scan = channels * card.convTime + ScanOverhead;
+        if (!(interval >= scan * (1 - 1e-9)))
+            return outOfRange(QStringLiteral("scan interval (%1 s is shorter than a scan of %2 channels: %2 x %3 s conversion time + %4 s = %5 s)")
+                                  .arg(interval, 0, 'g', 12).arg(channels).arg(card.convTime, 0, 'g', 12).arg(ScanOverhead).arg(scan, 0, 'g', 12));
         card.started = true;
         card.acqScans = card.nScans;
         card.acqPattern = card.pattern;
@@ -87,16 +92,18 @@ ViStatus zq7260_calibrate(ViSession vi)
     const ViInt16 gain = card->gain, filter = card->filter;
     const double delayMs = 1000.0 * call.s.system.timeScale;
     if (delayMs > 0) {
+        const quint64 generation = call.s.generation;
         card->calibrating = true;
         call.unlock();
         std::this_thread::sleep_for(std::chrono::microseconds(qint64(delayMs * 1000.0)));
         call.relock();
-        // The session may have been closed, or the system replaced, meanwhile.
-        Session *session = findSession(call.s, vi);
-        card = session ? sessionCard(call.s, *session) : nullptr;
-        if (!card)
-            return VI_ERROR_INV_OBJECT;
+        if (call.s.generation != generation)
+            return VI_ERROR_INV_OBJECT; // the system was replaced, and the card with it
+        // The calibration is over whether or not its session is still open.
         card->calibrating = false;
+        Session *session = findSession(call.s, vi);
+        if (!session || sessionCard(call.s, *session) != card)
+            return VI_ERROR_INV_OBJECT;
     }
     ++card->calibrations;
     card->calibratedGain = gain;
@@ -153,7 +160,8 @@ ViStatus zq7260_readAcquisition(ViSession vi, ViInt32 maxScans, ViInt16 grouping
             n = ViInt32(limit / count);
         for (int k = 0; k < count; ++k) {
             for (int j = 0; j < n; ++j) {
-                const double v = sampleValue(channels[k], j, card.acqInterval, card.acqGain, card.acqVref, card.acqNumber);
+                const double v = sampleValue(card.desc.channelSignals.get(), channels[k], j, card.acqInterval, card.acqGain, card.acqVref,
+                                             card.acqNumber);
                 const qint64 at = grouping == zq7260_GROUP_BY_CHANNEL ? qint64(k) * n + j : qint64(j) * count + k;
                 data[at] = v;
             }

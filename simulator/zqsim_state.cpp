@@ -1,8 +1,8 @@
 #include "zqsim_state.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -87,29 +87,78 @@ void dropSessions(State &s)
         delete entry.first;
     }
     s.infos.clear();
-    for (std::vector<CardRuntime> &carrier : s.cards) {
-        for (CardRuntime &card : carrier)
+    for (CarrierRuntime &carrier : s.carriers) {
+        for (CardRuntime &card : carrier.cards)
             card.owner = 0;
     }
 }
 
-void installSystem(State &s, SystemDesc &&system)
+CardRuntime *CarrierRuntime::card(int fc)
+{
+    const auto it = std::lower_bound(cards.begin(), cards.end(), fc, [](const CardRuntime &c, int n) { return c.fc < n; });
+    return it != cards.end() && it->fc == fc ? &*it : nullptr;
+}
+
+namespace {
+
+void clearSystem(State &s)
 {
     dropSessions(s);
+    s.system = SystemDesc();
+    s.carriers.clear();
+    s.carrierOf.clear();
+    s.resourceByKey.clear();
+    s.systemFaultCards.assign(FunctionCount, {-1, -1});
+    s.breaches.clear();
+}
+
+} // namespace
+
+void installSystem(State &s, SystemDesc &&system)
+{
+    clearSystem(s);
     s.system = std::move(system);
-    s.cards.clear();
+    QHash<QString, int> byAddress; // LXI carriers found under several descriptors are one
+    s.carrierOf.assign(s.system.resources.size(), -1);
     for (size_t r = 0; r < s.system.resources.size(); ++r) {
-        std::vector<CardRuntime> cardSlots;
-        const ResourceDesc &res = s.system.resources[r];
-        for (size_t i = 0; i < res.carrier.cardSlots.size(); ++i) {
-            CardRuntime card;
-            card.desc = res.carrier.cardSlots[i];
-            card.resource = int(r);
-            card.fc = int(i) + 1;
-            card.powerOn();
-            cardSlots.push_back(std::move(card));
+        ResourceDesc &res = s.system.resources[r];
+        s.resourceByKey.insert(res.parsed.key, int(r));
+        if (!res.isCarrier)
+            continue;
+        const QString address = res.hasAddress ? res.address.toLower() : QString();
+        const auto shared = res.hasAddress ? byAddress.constFind(address) : byAddress.constEnd();
+        if (shared != byAddress.constEnd()) {
+            s.carrierOf[r] = shared.value();
+            res.carrier = CarrierDesc(); // described alike under the first descriptor
+            continue;
         }
-        s.cards.push_back(std::move(cardSlots));
+        const int index = int(s.carriers.size());
+        s.carrierOf[r] = index;
+        if (res.hasAddress)
+            byAddress.insert(address, index);
+        s.carriers.emplace_back();
+        CarrierRuntime &carrier = s.carriers.back();
+        carrier.resource = int(r);
+        carrier.model = res.carrier.model;
+        carrier.codes = std::move(res.carrier.codes);
+        carrier.cards.reserve(res.carrier.cards.size());
+        for (CardDesc &desc : res.carrier.cards) {
+            CardRuntime card;
+            card.desc = std::move(desc);
+            card.resource = int(r);
+            card.fc = card.desc.fc;
+            card.powerOn();
+            for (const auto &fault : card.desc.faults) {
+                const auto listed = std::find_if(carrier.faultCards.cbegin(), carrier.faultCards.cend(),
+                                                 [&](const std::pair<int, int> &f) { return f.first == fault.first; });
+                if (listed == carrier.faultCards.cend())
+                    carrier.faultCards.emplace_back(fault.first, int(carrier.cards.size()));
+                if (s.systemFaultCards[size_t(fault.first)].first < 0)
+                    s.systemFaultCards[size_t(fault.first)] = {index, int(carrier.cards.size())};
+            }
+            carrier.cards.push_back(std::move(card));
+        }
+        res.carrier = CarrierDesc();
     }
     s.loaded = true;
     s.failed = false;
@@ -119,9 +168,7 @@ void installSystem(State &s, SystemDesc &&system)
 
 void failSystem(State &s, const QString &error)
 {
-    dropSessions(s);
-    s.system = SystemDesc();
-    s.cards.clear();
+    clearSystem(s);
     s.loaded = true;
     s.failed = true;
     s.error = error;
@@ -133,24 +180,11 @@ void ensureLoaded(State &s)
     if (s.loaded)
         return;
     const QString path = qEnvironmentVariable("ZQ_SIM_SYSTEM");
-    QByteArray text;
-    QString source;
-    if (path.isEmpty()) {
-        text = defaultSystemText();
-        source = QLatin1String(BuiltInSource);
-    } else {
-        source = path;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            failSystem(s, QStringLiteral("%1:1:1: cannot read the file: %2").arg(path, file.errorString()));
-            std::fprintf(stderr, "%s\n", s.error.toLocal8Bit().constData());
-            return;
-        }
-        text = file.readAll();
-    }
     SystemDesc system;
     QString error;
-    if (readSystem(text, source, &system, &error)) {
+    const bool ok = path.isEmpty() ? readSystem(defaultSystemText(), QLatin1String(BuiltInSource), QString(), &system, &error)
+                                   : readSystemFile(path, &system, &error);
+    if (ok) {
         installSystem(s, std::move(system));
     } else {
         failSystem(s, error);
@@ -187,6 +221,14 @@ void closeSession(State &s, ViSession vi)
                 card->stopAcquisition(s.system.timeScale);
             }
         }
+    } else if (session->kind == Session::Resource) {
+        for (auto &info : s.infos) {
+            if (info.second.session == vi && !info.second.sessionClosed) {
+                info.second.sessionClosed = true;
+                breach(s, QStringLiteral("the session of %1 was closed before its carrier information was freed")
+                              .arg(s.system.resources[size_t(session->resource)].descriptor));
+            }
+        }
     } else if (session->kind == Session::Manager) {
         // Closing a manager closes what was opened through it, as VISA does.
         std::vector<ViSession> children;
@@ -195,18 +237,23 @@ void closeSession(State &s, ViSession vi)
                 children.push_back(entry.first);
         }
         for (ViSession child : children)
-            s.sessions.erase(child);
+            closeSession(s, child);
     }
+}
+
+CarrierRuntime *resourceCarrier(State &s, int resource)
+{
+    if (resource < 0 || size_t(resource) >= s.carrierOf.size() || s.carrierOf[size_t(resource)] < 0)
+        return nullptr;
+    return &s.carriers[size_t(s.carrierOf[size_t(resource)])];
 }
 
 CardRuntime *sessionCard(State &s, const Session &session)
 {
-    if (session.kind != Session::Driver || session.resource < 0 || size_t(session.resource) >= s.cards.size())
+    if (session.kind != Session::Driver)
         return nullptr;
-    std::vector<CardRuntime> &cardSlots = s.cards[size_t(session.resource)];
-    if (session.fc < 1 || size_t(session.fc) > cardSlots.size())
-        return nullptr;
-    return &cardSlots[size_t(session.fc) - 1];
+    CarrierRuntime *carrier = resourceCarrier(s, session.resource);
+    return carrier ? carrier->card(session.fc) : nullptr;
 }
 
 int findResource(const State &s, const QString &descriptor)
@@ -214,20 +261,21 @@ int findResource(const State &s, const QString &descriptor)
     Descriptor wanted;
     if (!parseDescriptor(descriptor, &wanted))
         return -1;
-    for (size_t i = 0; i < s.system.resources.size(); ++i) {
-        if (s.system.resources[i].parsed.key == wanted.key)
-            return int(i);
-    }
-    return -1;
+    return s.resourceByKey.value(wanted.key, -1);
 }
 
 CardRuntime *findCard(State &s, const QString &descriptor, int fc)
 {
-    const int r = findResource(s, descriptor);
-    if (r < 0 || fc < 1 || size_t(fc) > s.cards[size_t(r)].size())
-        return nullptr;
-    CardRuntime *card = &s.cards[size_t(r)][size_t(fc) - 1];
-    return card->is7260() ? card : nullptr;
+    CarrierRuntime *carrier = resourceCarrier(s, findResource(s, descriptor));
+    CardRuntime *card = carrier ? carrier->card(fc) : nullptr;
+    return card && card->is7260() ? card : nullptr;
+}
+
+ViStatus breach(State &s, const QString &what)
+{
+    s.breaches << what;
+    setDetail(VI_ERROR_INV_PARAMETER, what);
+    return VI_ERROR_INV_PARAMETER;
 }
 
 bool cardFault(CardRuntime *card, Function fn, ViStatus *status)
@@ -248,24 +296,24 @@ bool cardFault(CardRuntime *card, Function fn, ViStatus *status)
 
 bool carrierFault(State &s, int resource, Function fn, ViStatus *status)
 {
-    if (resource < 0 || size_t(resource) >= s.cards.size())
+    CarrierRuntime *carrier = resourceCarrier(s, resource);
+    if (!carrier)
         return false;
-    for (CardRuntime &card : s.cards[size_t(resource)]) {
-        if (card.desc.faults.count(fn))
-            return cardFault(&card, fn, status);
+    for (const auto &f : carrier->faultCards) {
+        if (f.first == fn)
+            return cardFault(&carrier->cards[size_t(f.second)], fn, status);
     }
     return false;
 }
 
 bool systemFault(State &s, Function fn, ViStatus *status)
 {
-    for (size_t r = 0; r < s.cards.size(); ++r) {
-        for (CardRuntime &card : s.cards[r]) {
-            if (card.desc.faults.count(fn))
-                return cardFault(&card, fn, status);
-        }
-    }
-    return false;
+    if (size_t(fn) >= s.systemFaultCards.size())
+        return false;
+    const std::pair<int, int> at = s.systemFaultCards[size_t(fn)];
+    if (at.first < 0)
+        return false;
+    return cardFault(&s.carriers[size_t(at.first)].cards[size_t(at.second)], fn, status);
 }
 
 Call::Call(Function fn) : s(state()), d_fn(fn)

@@ -9,6 +9,7 @@
 #include <zq_records.h>
 #include <zq7260.h>
 
+#include <QHash>
 #include <QMutex>
 #include <QStringList>
 
@@ -22,7 +23,7 @@ namespace zqsim {
 // One simulated function card (of any model) in a carrier slot; only 7260s can be opened.
 struct CardRuntime {
     CardDesc desc;
-    int resource = -1;
+    int resource = -1;             // the first resource of its carrier, for the texts
     int fc = 0;
 
     ViUInt16 variant = 0;
@@ -69,6 +70,18 @@ struct CardRuntime {
     void stopAcquisition(double timeScale);
 };
 
+// One carrier: every descriptor of it (an LXI carrier may be found under several) shares it.
+// Empty slots and cards only given by their code cost their code alone.
+struct CarrierRuntime {
+    int resource = -1;             // the first resource that describes it
+    ViUInt16 model = 0;
+    std::vector<ViUInt16> codes;   // slot 1 first
+    std::vector<CardRuntime> cards; // the slots with a 7260 or a card object, in slot order
+    std::vector<std::pair<int, int>> faultCards; // (function, card): the first card that lists it
+
+    CardRuntime *card(int fc);
+};
+
 // What a driver session hands out through VI_ATTR_USER_DATA.
 struct DriverEnv {
     zq7260_instrEnv env;
@@ -87,16 +100,29 @@ struct Session {
     std::unique_ptr<DriverEnv> env;
 };
 
+// A carrier-information object handed out and not yet freed, and what the caller has done with it.
+struct InfoRecord {
+    int resource = -1;
+    ViSession session = 0;         // the resource session it was taken on
+    ViSession manager = 0;         // the manager the handle named
+    bool prepared = false;
+    bool sessionClosed = false;    // its session was closed before it was freed
+};
+
 struct State {
     QMutex mutex;
     bool loaded = false;
     bool failed = false;
     QString error;                 // "<file>:<line>:<column>: <reason>"
     SystemDesc system;
-    std::vector<std::vector<CardRuntime>> cards; // [resource][fc - 1]
+    std::vector<CarrierRuntime> carriers;
+    std::vector<int> carrierOf;    // per resource: its carrier, or -1
+    QHash<QString, int> resourceByKey; // canonical descriptor -> resource
+    std::vector<std::pair<int, int>> systemFaultCards; // per function: (carrier, card) of the first card that lists it
     std::unordered_map<ViSession, std::unique_ptr<Session>> sessions;
     ViSession nextSession = 0x1000;
-    std::map<zq5500_carrierInfo *, int> infos; // handed out, not yet freed -> resource
+    std::map<zq5500_carrierInfo *, InfoRecord> infos;
+    QStringList breaches;          // calls that broke the carrier-information contract
     int activeOpens = 0;
     int maxOpens = 0;
     quint64 generation = 0;        // changes when the system is replaced
@@ -125,8 +151,12 @@ Session *findSession(State &s, ViSession vi);
 ViSession addSession(State &s, std::unique_ptr<Session> session);
 void closeSession(State &s, ViSession vi);
 CardRuntime *sessionCard(State &s, const Session &session);
+// The carrier of a resource, or nullptr when it is none.
+CarrierRuntime *resourceCarrier(State &s, int resource);
 int findResource(const State &s, const QString &descriptor);
 CardRuntime *findCard(State &s, const QString &descriptor, int fc);
+// Records a call that broke the carrier-information contract; returns the status it gets.
+ViStatus breach(State &s, const QString &what);
 
 // Faults: true when the call must return *status instead of working. A fault listed by a card
 // applies to the calls made on that card; calls on a carrier resource take the fault from the

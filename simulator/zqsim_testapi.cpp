@@ -4,18 +4,16 @@
 #include "zqsim_model.h"
 #include "zqsim_state.h"
 
-#include <QFile>
+#include <QDir>
 #include <QMutexLocker>
 
 namespace zqsim {
 
 namespace {
 
-bool load(const QByteArray &json, const QString &source, QString *error)
+// Installs a system that was read, or the error of one that was not.
+bool install(bool ok, SystemDesc &&system, const QString &reason, QString *error)
 {
-    SystemDesc system;
-    QString reason;
-    const bool ok = readSystem(json, source, &system, &reason);
     State &s = state();
     QMutexLocker lock(&s.mutex);
     if (ok)
@@ -57,16 +55,19 @@ void fill(const CardRuntime &card, CardState *out)
 
 } // namespace
 
-bool loadSystemFromText(const QByteArray &json, QString *error)
-{
-    return load(json, QStringLiteral("(text)"), error);
-}
-
-bool checkSystemText(const QByteArray &json, QString *error)
+bool loadSystemFromText(const QByteArray &text, QString *error)
 {
     SystemDesc system;
     QString reason;
-    const bool ok = readSystem(json, QStringLiteral("(text)"), &system, &reason);
+    const bool ok = readSystem(text, QStringLiteral("(text)"), QDir::currentPath(), &system, &reason);
+    return install(ok, std::move(system), reason, error);
+}
+
+bool checkSystemText(const QByteArray &text, QString *error)
+{
+    SystemDesc system;
+    QString reason;
+    const bool ok = readSystem(text, QStringLiteral("(text)"), QDir::currentPath(), &system, &reason);
     if (error)
         *error = reason;
     return ok;
@@ -74,17 +75,10 @@ bool checkSystemText(const QByteArray &json, QString *error)
 
 bool loadSystemFromFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QString reason = QStringLiteral("%1:1:1: cannot read the file: %2").arg(path, file.errorString());
-        State &s = state();
-        QMutexLocker lock(&s.mutex);
-        failSystem(s, reason);
-        if (error)
-            *error = reason;
-        return false;
-    }
-    return load(file.readAll(), path, error);
+    SystemDesc system;
+    QString reason;
+    const bool ok = readSystemFile(path, &system, &reason);
+    return install(ok, std::move(system), reason, error);
 }
 
 void reset()
@@ -92,9 +86,7 @@ void reset()
     State &s = state();
     {
         QMutexLocker lock(&s.mutex);
-        dropSessions(s);
-        s.system = SystemDesc();
-        s.cards.clear();
+        failSystem(s, QString()); // drops everything, and then:
         s.loaded = false;
         s.failed = false;
         s.error.clear();
@@ -137,6 +129,83 @@ int openSessionCount()
     State &s = state();
     QMutexLocker lock(&s.mutex);
     return int(s.sessions.size());
+}
+
+namespace {
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
+QString signalText(const SignalDesc &signal)
+{
+    static const char *const shapes[] = {"model", "sine", "square", "triangle", "sawtooth", "dc", "steps", "noise", "replay"};
+    QStringList levels;
+    for (const double v : signal.levels)
+        levels << number(v);
+    QStringList samples;
+    if (signal.samples) {
+        for (const double v : *signal.samples)
+            samples << number(v);
+    }
+    return QStringLiteral("%1 amplitude=%2 frequency=%3 phase=%4 offset=%5 noise=%6 levels=[%7] samples=[%8] interval=%9")
+        .arg(QLatin1String(shapes[signal.shape]), number(signal.amplitude), number(signal.frequency), number(signal.phase),
+             number(signal.offset), number(signal.noise), levels.join(QLatin1Char(',')), samples.join(QLatin1Char(',')))
+        .arg(number(signal.interval));
+}
+
+} // namespace
+
+QStringList systemDump()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    ensureLoaded(s);
+    QStringList lines;
+    if (s.failed)
+        return lines;
+    lines << QStringLiteral("system libRevision=%1 driverRevision=%2 timeScale=%3")
+                 .arg(s.system.libRevision, s.system.driverRevision, number(s.system.timeScale));
+    for (size_t r = 0; r < s.system.resources.size(); ++r) {
+        const ResourceDesc &res = s.system.resources[r];
+        const auto optional = [](bool present, const QString &text) { return present ? text : QStringLiteral("-"); };
+        lines << QStringLiteral("resource %1 key=%2 slot=%3 address=%4 hostname=%5 deviceName=%6 openDelayMs=%7 openStatus=%8 carrier=%9")
+                     .arg(res.descriptor, res.parsed.key, optional(res.hasSlot, QString::number(res.slot)),
+                          optional(res.hasAddress, res.address), optional(res.hasHostname, res.hostname),
+                          optional(res.hasDeviceName, res.deviceName), number(res.openDelayMs), QString::number(res.openStatus))
+                     .arg(s.carrierOf[r]);
+    }
+    for (size_t c = 0; c < s.carriers.size(); ++c) {
+        const CarrierRuntime &carrier = s.carriers[c];
+        QStringList codes;
+        for (const ViUInt16 code : carrier.codes)
+            codes << QString::number(code, 16);
+        lines << QStringLiteral("carrier %1 model=%2 slots=[%3]").arg(c).arg(carrier.model).arg(codes.join(QLatin1Char(',')));
+        for (const CardRuntime &card : carrier.cards) {
+            QStringList vref, faults;
+            for (const double v : card.desc.vref)
+                vref << number(v);
+            for (const auto &f : card.desc.faults)
+                faults << QStringLiteral("%1:%2/%3").arg(QLatin1String(functionName(f.first))).arg(f.second.status).arg(f.second.after);
+            lines << QStringLiteral("card %1/%2 code=%3 variant=%4 fifoSize=%5 vref=[%6] faults=[%7]")
+                         .arg(c).arg(card.fc).arg(card.desc.code, 0, 16).arg(card.desc.variant, 0, 16).arg(card.desc.fifoSize)
+                         .arg(vref.join(QLatin1Char(',')), faults.join(QLatin1Char(',')));
+            for (int ch = 0; card.desc.channelSignals && ch < InputChannels; ++ch) {
+                const SignalDesc &signal = card.desc.channelSignals->channels[ch];
+                if (signal.shape != SignalDesc::Model)
+                    lines << QStringLiteral("signal %1/%2 Ch %3 %4").arg(c).arg(card.fc).arg(ch + 1).arg(signalText(signal));
+            }
+        }
+    }
+    return lines;
+}
+
+QStringList contractBreaches()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.breaches;
 }
 
 int carrierInfoCount()

@@ -33,6 +33,7 @@ const Text VisaTexts[] = {
     {VI_ERROR_CONN_LOST, "The connection to the resource was lost."},
     {VI_SUCCESS_MAX_CNT, "Completed: the requested number of bytes was transferred, more may be available."},
     {VI_WARN_NSUP_ATTR_STATE, "Completed, but the attribute state is not supported by this resource."},
+    {VI_WARN_NULL_OBJECT, "Completed: the object reference is VI_NULL, so there was nothing to close."},
 };
 
 const Text DriverTexts[] = {

@@ -5,6 +5,8 @@
 #include <visa.h>
 #include <zq7260.h>
 
+#include <QRegularExpression>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -78,13 +80,14 @@ ViStatus viFindRsrc(ViSession rm, ViConstString expr, ViFindList *findList, ViUI
     if (!expr || strnlen(expr, VI_FIND_BUFLEN) >= VI_FIND_BUFLEN)
         return VI_ERROR_INV_EXPR;
     const QString expression = QString::fromLatin1(expr);
-    if (matchExpression(expression, QString()) < 0) {
+    QRegularExpression matcher;
+    if (!compileExpression(expression, &matcher)) {
         setDetail(VI_ERROR_INV_EXPR, QStringLiteral("\"%1\"").arg(expression));
         return VI_ERROR_INV_EXPR;
     }
     QStringList found;
     for (const ResourceDesc &r : call.s.system.resources) {
-        if (matchExpression(expression, r.descriptor) == 1)
+        if (matcher.match(r.descriptor).hasMatch())
             found << r.descriptor;
     }
     if (found.isEmpty()) {
@@ -182,6 +185,8 @@ ViStatus viClose(ViObject object)
     Call call(FnViClose);
     if (call.failed())
         return zq7260_ERROR_SIM_SYSTEM;
+    if (object == VI_NULL)
+        return VI_WARN_NULL_OBJECT; // as the standard has it: nothing to close
     Session *session = findSession(call.s, object);
     if (!session)
         return VI_ERROR_INV_OBJECT;

@@ -1,6 +1,8 @@
-// Fuzzes the simulated-system loader with arbitrary bytes, then makes the first calls of a panel:
-// a system that did not load must fail every call with the simulator's status and a text that
-// names the reason; one that loaded must answer the resource search and leave no session open.
+// Fuzzes the simulated-system loader (YAML, and so JSON) with arbitrary bytes, then makes the first
+// calls of a panel: a system that did not load must fail every call with the simulator's status
+// and a text that names the reason in one line; one that loaded must answer the resource search
+// and leave no session open. The seed corpus holds hostile texts: alias bombs, deep nesting, huge
+// numbers, binary junk.
 #include "zqsim.h"
 
 #include <visa.h>
@@ -8,6 +10,7 @@
 #include <zq7260.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdint>
@@ -43,8 +46,14 @@ void checkTexts(ViStatus status)
 
 void checkFailedSystem(const QString &error)
 {
-    if (!error.startsWith(QLatin1String("(text):")))
+    // "(text):<line>:<column>: ", or the same for a file the text names for a channel to replay.
+    static const QRegularExpression place(QStringLiteral("^.+:[0-9]+:[0-9]+: \\S"));
+    if (!place.match(error).hasMatch())
         fail("the error does not name its place", error);
+    if (error.contains(QLatin1Char('\n')))
+        fail("the error is more than one line", error);
+    if (!zqsim::systemDump().isEmpty())
+        fail("a system that did not load describes itself");
     if (zqsim::systemError() != error)
         fail("systemError differs from the load error", zqsim::systemError());
 
@@ -71,6 +80,8 @@ void checkFailedSystem(const QString &error)
 
 void checkLoadedSystem()
 {
+    if (zqsim::systemDump().isEmpty())
+        fail("a system that loaded does not describe itself");
     ViSession rm = VI_NULL;
     const ViStatus opened = viOpenDefaultRM(&rm);
     checkTexts(opened);

@@ -403,8 +403,11 @@ void tst_panelreal::readThatWouldNotFit()
     panel->daqPanel->scans->setValue(16382);
     QCOMPARE(panel->daqPanel->scans->value(), 16382);
     QCOMPARE(card().nScans, 16382);
-    QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc,
-                            [](zqsim::CardState &s) { s.pattern = 0x3FFFFFF; }));
+    // Every channel, and a scan interval long enough for their conversions.
+    QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) {
+        s.pattern = 0x3FFFFFF;
+        s.scanInterval = 0.0262144;
+    }));
     QCOMPARE(panel->daqPanel->selCount, 1);
 
     zqsim::resetCallCounts();

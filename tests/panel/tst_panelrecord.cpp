@@ -324,19 +324,19 @@ void tst_panelrecord::filterPresetReachesTheCard()
     QTest::mouseClick(panel->feButton, Qt::LeftButton);
     zq7260fp_feConfigWidget *fe = frontEnd(panel.get());
     QVERIFY(fe->isVisible());
-    QVERIFY(chooseByKeys(fe->filt, 3)); // "10 Hz"
-    QCOMPARE(card().filter, ViInt16(3));
-    QCOMPARE(card().convTime, 0.1507328);
+    QVERIFY(chooseByKeys(fe->filt, 2)); // "100 Hz": one channel fits the longest scan interval
+    QCOMPARE(card().filter, ViInt16(2));
+    QCOMPARE(card().convTime, 0.0151552);
     QVERIFY(zqtest::clickButton(fe, "Close"));
 
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    QCOMPARE(panel->daqPanel->adel->doublevalue(), 0.1507328);
+    QCOMPARE(panel->daqPanel->adel->doublevalue(), 0.0151552);
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
-    QCOMPARE(card().convTime, 0.1507328);
+    QCOMPARE(card().convTime, 0.0151552);
 
     QVERIFY(acquire());
-    QCOMPARE(panel->lastAcquisition().conversionTime, 0.1507328);
-    QCOMPARE(panel->lastAcquisition().filter, 3);
+    QCOMPARE(panel->lastAcquisition().conversionTime, 0.0151552);
+    QCOMPARE(panel->lastAcquisition().filter, 2);
 }
 
 // The panel's own wiring: the filter selector drives the acquisition dialog's conversion time.

@@ -41,6 +41,8 @@ private slots:
     void scanIntervalGrid();
     void convTimeGrid_data();
     void convTimeGrid();
+    void intervalAtStart_data();
+    void intervalAtStart();
     void clockDividerRunsAtOnce();
     void triggerMovesWaitingToRunning();
     void stopKeepsScansSoFar();
@@ -209,6 +211,7 @@ void tst_SimCard::convTimeGrid_data()
     QTest::addColumn<double>("read");
     QTest::newRow("minimum") << 5.12e-5 << 5.12e-5;
     QTest::newRow("between fine steps") << 5.13e-5 << 5.28e-5;
+    QTest::newRow("10 kHz preset") << 2.56e-5 * 2 << 5.12e-5;
     QTest::newRow("1 KHz preset") << 0.0015104 << 0.0015104;
     QTest::newRow("end of the fine grid") << 0.0065408 << 0.0065408;
     QTest::newRow("past the fine grid") << 0.0065409 << 0.0065536;
@@ -226,11 +229,58 @@ void tst_SimCard::convTimeGrid()
     QCOMPARE(zq7260_setConvTime(d_vi, written), VI_SUCCESS);
     double value = 0;
     QCOMPARE(zq7260_getConvTime(d_vi, &value), VI_SUCCESS);
-    QVERIFY2(std::fabs(value - read) <= 1e-12 * read, qPrintable(QString::number(value, 'g', 17)));
+    // Exactly: a value on the grid comes back as written, a value between its points as the
+    // grid point a real card counts (0.0065409 reads 0.0065536, not one unit in the last place
+    // below it).
+    QVERIFY2(value == read, qPrintable(QString::number(value, 'g', 17)));
     QCOMPARE(zq7260_setConvTime(d_vi, value), VI_SUCCESS);
     double again = 0;
     QCOMPARE(zq7260_getConvTime(d_vi, &again), VI_SUCCESS);
     QCOMPARE(again, value);
+}
+
+void tst_SimCard::intervalAtStart_data()
+{
+    QTest::addColumn<ViUInt32>("pattern");
+    QTest::addColumn<double>("convTime");
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<QString>("refused"); // the detail, or empty when it starts
+
+    // A scan converts each selected channel in turn and takes 8.2 us more.
+    QTest::newRow("every channel at the longest conversion")
+        << ViUInt32((1u << 26) - 1) << 1.671168 << 5.12e-5
+        << "scan interval (5.12e-05 s is shorter than a scan of 26 channels: 26 x 1.671168 s conversion time + 8.2e-06 s = 43.4503762 s)";
+    QTest::newRow("one channel at the shortest interval") << ViUInt32(1) << 5.12e-5 << 5.12e-5
+                                                          << "scan interval (5.12e-05 s is shorter than a scan of 1 channels";
+    QTest::newRow("one channel, just time enough") << ViUInt32(1) << 5.12e-5 << 6.08e-5 << QString();
+    QTest::newRow("every channel, a step too short") << ViUInt32((1u << 26) - 1) << 5.12e-5 << 1.3312e-3 << "26 x 5.12e-05 s";
+    QTest::newRow("every channel, just time enough") << ViUInt32((1u << 26) - 1) << 5.12e-5 << 1.4336e-3 << QString();
+    QTest::newRow("two channels at 1 ms each") << ViUInt32(0x5) << 0.0010048 << 0.0020480 << QString();
+    QTest::newRow("three channels at 1 ms each") << ViUInt32(0x7) << 0.0010048 << 0.0020480 << "3 x 0.0010048 s";
+}
+
+void tst_SimCard::intervalAtStart()
+{
+    QFETCH(ViUInt32, pattern);
+    QFETCH(double, convTime);
+    QFETCH(double, interval);
+    QFETCH(QString, refused);
+    // The setters take each value in its own range; the start checks that they fit together.
+    QCOMPARE(zq7260_setChanPattern(d_vi, pattern), VI_SUCCESS);
+    QCOMPARE(zq7260_setConvTime(d_vi, convTime), VI_SUCCESS);
+    QCOMPARE(zq7260_setScanInterval(d_vi, interval), VI_SUCCESS);
+    QCOMPARE(zq7260_setNScans(d_vi, 10), VI_SUCCESS);
+    if (refused.isEmpty()) {
+        QCOMPARE(zq7260_startDAQ(d_vi), VI_SUCCESS);
+        QCOMPARE(zqsim::cardState(Carrier, 1).starts, 1);
+        return;
+    }
+    QCOMPARE(zq7260_startDAQ(d_vi), zq7260_ERROR_PARAMETER_RANGE);
+    const QString text = errorText(zq7260_ERROR_PARAMETER_RANGE);
+    QVERIFY2(text.startsWith("Parameter out of range: scan interval (") && text.contains(refused), qPrintable(text));
+    const zqsim::CardState card = zqsim::cardState(Carrier, 1);
+    QCOMPARE(card.daqState, zq7260_DAQ_IDLE);
+    QCOMPARE(card.starts, 0);
 }
 
 void tst_SimCard::clockDividerRunsAtOnce()
@@ -348,6 +398,7 @@ void tst_SimCard::fifoOverflow()
 {
     // 26 channels: 630 scans fit the 16384 values, 631 do not.
     QCOMPARE(zq7260_setChanPattern(d_vi, (1u << 26) - 1), VI_SUCCESS);
+    QCOMPARE(zq7260_setScanInterval(d_vi, 0.0262144), VI_SUCCESS);
     QCOMPARE(zq7260_setNScans(d_vi, 631), VI_SUCCESS); // the setter takes any count in its range
     QCOMPARE(zq7260_startDAQ(d_vi), zq7260_ERROR_FIFO_OVERFLOW);
     QCOMPARE(errorText(zq7260_ERROR_FIFO_OVERFLOW),
@@ -472,13 +523,14 @@ void tst_SimCard::calibration()
     // About a second, times the time scale.
     SIM_LOAD(R"({"timeScale": 0.1, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
     simtest::Card slow(Carrier, 1);
+    // From below and from above: a tenth of the real wait, not the real wait.
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(zq7260_calibrate(slow.vi), VI_SUCCESS);
-    QVERIFY(timer.elapsed() >= 95);
+    QVERIFY2(timer.elapsed() >= 95 && timer.elapsed() < 800, qPrintable(QString::number(timer.elapsed())));
     timer.restart();
-    QCOMPARE(zq5500_delay(400.0), VI_SUCCESS);
-    QVERIFY(timer.elapsed() >= 38);
+    QCOMPARE(zq5500_delay(4000.0), VI_SUCCESS);
+    QVERIFY2(timer.elapsed() >= 395 && timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(zq5500_delay(-1.0), VI_ERROR_INV_PARAMETER);
     QCOMPARE(zq5500_delay(std::numeric_limits<double>::quiet_NaN()), VI_ERROR_INV_PARAMETER);
 }
@@ -527,6 +579,7 @@ void tst_SimCard::faults_data()
                                                 viOpenDefaultRM(&rm);
                                                 viOpen(rm, Carrier, VI_NULL, 0, &vi);
                                                 zq5500_carrierHandle handle = {};
+                                                handle.rm = rm;
                                                 const ViStatus status = zq5500_getCarrierInfo(vi, &handle);
                                                 if (status == VI_SUCCESS)
                                                     zq5500_freeCarrierInfo(&handle);

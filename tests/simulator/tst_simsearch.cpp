@@ -17,6 +17,8 @@ private slots:
     void notDescriptors();
     void interfaceType_data();
     void interfaceType();
+    void resourceClasses_data();
+    void resourceClasses();
     void expression_data();
     void expression();
     void search();
@@ -49,10 +51,20 @@ void tst_SimSearch::descriptorsMatch_data()
     QTest::newRow("IPv6 in brackets") << "TCPIP0::[fe80::1]::INSTR" << "TCPIP::[FE80::1]::inst0::INSTR" << true;
     QTest::newRow("socket is another class") << "TCPIP0::192.168.2.60::5025::SOCKET" << "TCPIP0::192.168.2.60::inst0::INSTR" << false;
     QTest::newRow("serial") << "ASRL1" << "ASRL1::INSTR" << true;
-    QTest::newRow("serial board 0") << "ASRL::INSTR" << "ASRL0::INSTR" << true;
+    QTest::newRow("serial port 0") << "ASRL0" << "ASRL0::INSTR" << true;
     QTest::newRow("other serial port") << "ASRL1::INSTR" << "ASRL2::INSTR" << false;
     QTest::newRow("USB ids hexadecimal or decimal") << "USB::0x1234::0x5678::SN1::INSTR" << "USB0::4660::22136::sn1::INSTR" << true;
     QTest::newRow("PXI function 0 by default") << "PXI0::5" << "PXI0::5::0::INSTR" << true;
+    QTest::newRow("PXI bus-device, function 0 by default") << "PXI0::2-5::INSTR" << "PXI0::02-05.0::INSTR" << true;
+    QTest::newRow("PXI chassis and slot") << "pxi0::chassis1::slot3" << "PXI0::CHASSIS1::SLOT3::FUNC0::INSTR" << true;
+    // Other classes: their numbers compare as numbers, their names in any case.
+    QTest::newRow("socket port as a number") << "TCPIP0::1.2.3.4::0999::SOCKET" << "TCPIP::1.2.3.4::999::SOCKET" << true;
+    QTest::newRow("other socket port") << "TCPIP0::1.2.3.4::998::SOCKET" << "TCPIP0::1.2.3.4::999::SOCKET" << false;
+    QTest::newRow("backplane address as a number") << "VXI0::01::BACKPLANE" << "VXI::1::BACKPLANE" << true;
+    QTest::newRow("backplane of mainframe 0 by default") << "VXI0::BACKPLANE" << "VXI0::0::BACKPLANE" << true;
+    QTest::newRow("interface of board 0") << "gpib::intfc" << "GPIB0::INTFC" << true;
+    QTest::newRow("USB raw") << "USB0::0x1234::0x5678::SN1::RAW" << "USB::4660::22136::sn1::raw" << true;
+    QTest::newRow("USB raw is not INSTR") << "USB0::0x1234::0x5678::SN1::RAW" << "USB0::0x1234::0x5678::SN1::INSTR" << false;
 }
 
 void tst_SimSearch::descriptorsMatch()
@@ -96,6 +108,8 @@ void tst_SimSearch::notDescriptors_data()
     QTest::newRow("two descriptors") << "VXI0::3::INSTR,VXI0::4::INSTR";
     QTest::newRow("unclosed bracket") << "TCPIP0::[fe80::1::INSTR";
     QTest::newRow("256 characters") << "TCPIP0::" + QString(234, 'a') + "::inst0::INSTR";
+    QTest::newRow("serial port without its number") << "ASRL::INSTR";
+    QTest::newRow("serial alone") << "ASRL";
 }
 
 void tst_SimSearch::notDescriptors()
@@ -142,6 +156,78 @@ void tst_SimSearch::interfaceType()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
+void tst_SimSearch::resourceClasses_data()
+{
+    QTest::addColumn<QString>("descriptor");
+    QTest::addColumn<int>("type"); // 0: not a descriptor
+    QTest::addColumn<int>("board");
+
+    // Each interface with its own classes and their parts.
+    QTest::newRow("VXI memory access") << "VXI0::MEMACC" << VI_INTF_VXI << 0;
+    QTest::newRow("VXI backplane") << "VXI1::2::BACKPLANE" << VI_INTF_VXI << 1;
+    QTest::newRow("VXI backplane of mainframe 0") << "VXI0::BACKPLANE" << VI_INTF_VXI << 0;
+    QTest::newRow("VXI servant") << "VXI0::SERVANT" << VI_INTF_VXI << 0;
+    QTest::newRow("GPIB-VXI memory access") << "GPIB-VXI2::MEMACC" << VI_INTF_GPIB_VXI << 2;
+    QTest::newRow("GPIB-VXI backplane") << "GPIB-VXI0::5::BACKPLANE" << VI_INTF_GPIB_VXI << 0;
+    QTest::newRow("GPIB interface") << "GPIB0::INTFC" << VI_INTF_GPIB << 0;
+    QTest::newRow("GPIB servant") << "GPIB3::SERVANT" << VI_INTF_GPIB << 3;
+    QTest::newRow("TCPIP socket") << "TCPIP0::1.2.3.4::5025::SOCKET" << VI_INTF_TCPIP << 0;
+    QTest::newRow("TCPIP socket, IPv6") << "TCPIP0::[fe80::1]::5025::SOCKET" << VI_INTF_TCPIP << 0;
+    QTest::newRow("USB raw") << "USB0::0x1234::0x5678::SN1::RAW" << VI_INTF_USB << 0;
+    QTest::newRow("USB raw with its interface") << "USB0::0x1234::0x5678::SN1::2::RAW" << VI_INTF_USB << 0;
+    QTest::newRow("PXI memory access") << "PXI0::MEMACC" << VI_INTF_PXI << 0;
+    QTest::newRow("PXI backplane") << "PXI0::1::BACKPLANE" << VI_INTF_PXI << 0;
+    // The rest is refused.
+    QTest::newRow("serial socket") << "ASRL1::SOCKET" << 0 << 0;
+    QTest::newRow("VXI raw") << "VXI0::3::RAW" << 0 << 0;
+    QTest::newRow("GPIB interface with an address") << "GPIB0::7::INTFC" << 0 << 0;
+    QTest::newRow("socket without host and port") << "TCPIP::SOCKET" << 0 << 0;
+    QTest::newRow("socket without port") << "TCPIP0::1.2.3.4::SOCKET" << 0 << 0;
+    QTest::newRow("socket port beyond 16 bits") << "TCPIP0::1.2.3.4::65536::SOCKET" << 0 << 0;
+    QTest::newRow("socket port not a number") << "TCPIP0::1.2.3.4::http::SOCKET" << 0 << 0;
+    QTest::newRow("VXI memory access with an address") << "VXI0::3::MEMACC" << 0 << 0;
+    QTest::newRow("VXI backplane beyond 255") << "VXI0::256::BACKPLANE" << 0 << 0;
+    QTest::newRow("GPIB-VXI servant") << "GPIB-VXI0::SERVANT" << 0 << 0;
+    QTest::newRow("TCPIP interface") << "TCPIP0::INTFC" << 0 << 0;
+    QTest::newRow("USB raw without a serial number") << "USB0::0x1234::0x5678::RAW" << 0 << 0;
+    QTest::newRow("PXI backplane without a chassis") << "PXI0::BACKPLANE" << 0 << 0;
+    QTest::newRow("PXI function beyond 7") << "PXI0::3::8::INSTR" << 0 << 0;
+    QTest::newRow("PXI bus-device beyond 31") << "PXI0::1-32::INSTR" << 0 << 0;
+}
+
+void tst_SimSearch::resourceClasses()
+{
+    QFETCH(QString, descriptor);
+    QFETCH(int, type);
+    QFETCH(int, board);
+    const QByteArray system = QStringLiteral(R"({"resources": [{"descriptor": "%1"}]})").arg(descriptor).toUtf8();
+    ViSession rm = 0, vi = 0;
+    if (type == 0) {
+        QVERIFY(!zqsim::parseDescriptor(descriptor));
+        QString error;
+        QVERIFY(!zqsim::loadSystemFromText(system, &error));
+        QVERIFY2(error.endsWith("is not a VISA resource descriptor"), qPrintable(error));
+        SIM_LOAD(R"({"resources": []})");
+        QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
+        QCOMPARE(viOpen(rm, descriptor.toLatin1().constData(), VI_NULL, 0, &vi), VI_ERROR_INV_RSRC_NAME);
+        QCOMPARE(zq7260_init(descriptor.toLatin1().constData(), 1, 1, 1, &vi), VI_ERROR_INV_RSRC_NAME);
+        QCOMPARE(viClose(rm), VI_SUCCESS);
+        return;
+    }
+    SIM_LOAD(system);
+    QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
+    QCOMPARE(viOpen(rm, descriptor.toLatin1().constData(), VI_NULL, 0, &vi), VI_SUCCESS);
+    ViUInt16 value = 0;
+    QCOMPARE(viGetAttribute(vi, VI_ATTR_INTF_TYPE, &value), VI_SUCCESS);
+    QCOMPARE(int(value), type);
+    QCOMPARE(viGetAttribute(vi, VI_ATTR_INTF_NUM, &value), VI_SUCCESS);
+    QCOMPARE(int(value), board);
+    // An instrument search never finds another class.
+    char desc[VI_FIND_BUFLEN];
+    QCOMPARE(viFindRsrc(rm, "?*INSTR", nullptr, nullptr, desc), VI_ERROR_RSRC_NFOUND);
+    QCOMPARE(viClose(rm), VI_SUCCESS);
+}
+
 void tst_SimSearch::expression_data()
 {
     QTest::addColumn<QString>("expression");
@@ -174,6 +260,10 @@ void tst_SimSearch::expression_data()
     QTest::newRow("double star") << "V**" << "V" << -1;
     QTest::newRow("trailing escape") << "VXI\\" << "VXI" << -1;
     QTest::newRow("empty alternative") << "VXI|" << "VXI" << -1;
+    QTest::newRow("empty alternative in a group") << "(GPIB|)?*" << "VXI0::3::INSTR" << -1;
+    QTest::newRow("empty first alternative in a group") << "(|GPIB)?*" << "VXI0::3::INSTR" << -1;
+    QTest::newRow("empty group") << "VXI()0" << "VXI0" << -1;
+    QTest::newRow("two bars") << "VXI||GPIB" << "VXI" << -1;
     QTest::newRow("quoted bar last") << "VXI\\|" << "VXI|" << 1;
     QTest::newRow("bar after a quoted bar") << "A\\||B" << "B" << 1;
     const QString beyond16 = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character in two halves

@@ -8,6 +8,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <QThread>
+
 #include <functional>
 
 using simtest::errorText;
@@ -47,6 +49,8 @@ void probe(ViSession rm, Probe *p)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<ViStatus(ViSession, ViSession, zq5500_carrierHandle *)>)
+
 class tst_SimSessions : public QObject
 {
     Q_OBJECT
@@ -71,6 +75,12 @@ private slots:
     void initFailures_data();
     void initFailures();
     void cardBusy();
+    void openDelayFirst_data();
+    void openDelayFirst();
+    void sharedLxiCarrier();
+    void carrierContract_data();
+    void carrierContract();
+    void calibrationOfAClosedSession();
     void closedSessions_data();
     void closedSessions();
     void longDescriptor();
@@ -347,6 +357,7 @@ void tst_SimSessions::carrierInfoBeyondTheRecord()
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
     QCOMPARE(viOpen(rm, "VXI0::1::INSTR", VI_NULL, 0, &vi), VI_SUCCESS);
     zq5500_carrierHandle handle = {};
+    handle.rm = rm;
     QCOMPARE(zq5500_getCarrierInfo(vi, &handle), VI_SUCCESS);
     QCOMPARE(handle.info->data->slotCount, 130);
     QCOMPARE(handle.info->data->codes[0], ViUInt16(1));
@@ -362,6 +373,7 @@ void tst_SimSessions::carrierInfoBadInput()
     QCOMPARE(viOpen(rm, "ASRL1::INSTR", VI_NULL, 0, &serial), VI_SUCCESS);
     QCOMPARE(viOpen(rm, "VXI0::3::INSTR", VI_NULL, 0, &vxi), VI_SUCCESS);
     zq5500_carrierHandle handle = {};
+    handle.rm = rm;
     QCOMPARE(zq5500_getCarrierInfo(serial, &handle), zq5500_ERROR_NOT_CARRIER);
     QCOMPARE(handle.info, nullptr);
     // The driver has no text for the library's status; the library has, naming the resource.
@@ -431,6 +443,209 @@ void tst_SimSessions::cardBusy()
     QCOMPARE(zq7260_init(nullptr, 1, 1, 1, &first.vi), VI_ERROR_INV_RSRC_NAME);
 }
 
+void tst_SimSessions::openDelayFirst_data()
+{
+    QTest::addColumn<QByteArray>("resource"); // beyond its descriptor
+    QTest::addColumn<int>("fc");
+    QTest::addColumn<int>("status");
+
+    // As over a network: the open takes its time and gives its status before anything is known
+    // of the carrier and its slots.
+    QTest::newRow("times out") << QByteArray(R"("openStatus": "0xBFFF0015", "carrier": {"model": 1, "slots": ["0xC61E"]})") << 1
+                               << int(VI_ERROR_TMO);
+    QTest::newRow("not a carrier, and times out") << QByteArray(R"("openStatus": "0xBFFF0015")") << 1 << int(VI_ERROR_TMO);
+    QTest::newRow("an empty slot that times out") << QByteArray(R"("openStatus": "0xBFFF0015", "carrier": {"model": 1, "slots": [0]})") << 1
+                                                  << int(VI_ERROR_TMO);
+    QTest::newRow("not a carrier") << QByteArray() << 1 << int(zq5500_ERROR_NOT_CARRIER);
+    QTest::newRow("an empty slot") << QByteArray(R"("carrier": {"model": 1, "slots": [0]})") << 1 << int(zq7260_ERROR_NO_CARD);
+    QTest::newRow("no such slot") << QByteArray(R"("carrier": {"model": 1, "slots": ["0xC61E"]})") << 2 << int(zq7260_ERROR_NO_CARD);
+    QTest::newRow("a warning") << QByteArray(R"("openStatus": 1073676294, "carrier": {"model": 1, "slots": ["0xC61E"]})") << 1
+                               << int(VI_SUCCESS_MAX_CNT);
+    QTest::newRow("a card") << QByteArray(R"("carrier": {"model": 1, "slots": ["0xC61E"]})") << 1 << int(VI_SUCCESS);
+}
+
+void tst_SimSessions::openDelayFirst()
+{
+    QFETCH(QByteArray, resource);
+    QFETCH(int, fc);
+    QFETCH(int, status);
+    // 2 s to open, a tenth of it with the time scale: waited from below and from above.
+    SIM_LOAD(R"({"timeScale": 0.1, "resources": [{"descriptor": "TCPIP0::10.0.0.1::inst0::INSTR", "openDelayMs": 2000)"
+             + (resource.isEmpty() ? QByteArray() : ", " + resource) + "}]}");
+    QElapsedTimer clock;
+    clock.start();
+    ViSession vi = 99;
+    QCOMPARE(zq7260_init("TCPIP::10.0.0.1", ViInt16(fc), 1, 1, &vi), ViStatus(status));
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(ms >= 195 && ms < 1500, qPrintable(QString::number(ms)));
+    QCOMPARE(vi != VI_NULL, status == VI_SUCCESS);
+    if (vi != VI_NULL)
+        QCOMPARE(zq7260_close(vi), VI_SUCCESS);
+    QCOMPARE(zqsim::openSessionCount(), 0);
+}
+
+// One LXI carrier found under two descriptors (its host name and its address) is one carrier:
+// one card, one set of settings, one session at a time.
+void tst_SimSessions::sharedLxiCarrier()
+{
+    SIM_LOAD(R"(timeScale: 0
+resources:
+  - descriptor: TCPIP0::daq-rack-2::inst0::INSTR
+    address: 10.0.0.7
+    carrier: &rack {model: 5560, slots: [0, {code: 0xC61E, faults: {zq7260_setNScans: {status: 0xBFFF0015, after: 2}}}]}
+  - descriptor: TCPIP0::10.0.0.7::inst0::INSTR
+    address: 10.0.0.7
+    carrier: *rack
+  - descriptor: TCPIP0::10.0.0.8::inst0::INSTR
+    address: 10.0.0.8
+    carrier: *rack
+)");
+    const char *const byName = "TCPIP0::daq-rack-2::inst0::INSTR";
+    const char *const byAddress = "TCPIP0::10.0.0.7::inst0::INSTR";
+    simtest::Card first(byName, 2);
+    QCOMPARE(first.status, VI_SUCCESS);
+    simtest::Card second(byAddress, 2);
+    QCOMPARE(second.status, zq7260_ERROR_CARD_BUSY);
+    QCOMPARE(errorText(zq7260_ERROR_CARD_BUSY), QString("The function card is in use by another session: FC 2 of TCPIP0::10.0.0.7::inst0::INSTR"));
+    // Another carrier that was described alike is a carrier of its own.
+    simtest::Card other("TCPIP0::10.0.0.8::inst0::INSTR", 2);
+    QCOMPARE(other.status, VI_SUCCESS);
+
+    QCOMPARE(zq7260_setFEconf(first.vi, 2, 1, 0), VI_SUCCESS);
+    QCOMPARE(zq7260_setNScans(first.vi, 10), VI_SUCCESS);
+    QCOMPARE(zqsim::cardState(byAddress, 2).gain, ViInt16(2));
+    QVERIFY(zqsim::cardState(byAddress, 2).sessionOpen);
+    QCOMPARE(zqsim::cardState("TCPIP0::10.0.0.8::inst0::INSTR", 2).gain, ViInt16(0));
+
+    // Closed under one name, it opens under the other with what it holds, and its fault counts
+    // on: the third call fails.
+    QCOMPARE(zq7260_close(first.vi), VI_SUCCESS);
+    first.vi = 0;
+    ViSession vi = 0;
+    QCOMPARE(zq7260_init(byAddress, 2, 1, 0, &vi), VI_SUCCESS);
+    second.vi = vi;
+    ViInt16 gain = 0, filter = 0, otd = 0;
+    QCOMPARE(zq7260_getFEconf(vi, &gain, &filter, &otd), VI_SUCCESS);
+    QCOMPARE(gain, ViInt16(2));
+    QCOMPARE(zq7260_setNScans(vi, 10), VI_SUCCESS);
+    QCOMPARE(zq7260_setNScans(vi, 10), VI_ERROR_TMO);
+    QCOMPARE(zq7260_setNScans(other.vi, 10), VI_SUCCESS);
+}
+
+namespace {
+
+using ContractCall = std::function<ViStatus(ViSession rm, ViSession vi, zq5500_carrierHandle *handle)>;
+
+} // namespace
+
+void tst_SimSessions::carrierContract_data()
+{
+    QTest::addColumn<ContractCall>("call");
+    QTest::addColumn<QString>("breach"); // empty: the contract is kept
+    QTest::addColumn<bool>("freed");     // whether the object can still be freed afterwards
+
+    // Each call is made on a handle from zq5500_getCarrierInfo that the test frees afterwards.
+    QTest::newRow("kept") << ContractCall([](ViSession, ViSession, zq5500_carrierHandle *h) { return h->info->prepare(h->info, 0, 1); })
+                          << QString() << true;
+    QTest::newRow("a field at byte 8") << ContractCall([](ViSession rm, ViSession vi, zq5500_carrierHandle *) {
+        zq5500_carrierHandle other = {};
+        other.rm = rm;
+        other.field8 = 1;
+        return zq5500_getCarrierInfo(vi, &other);
+    }) << "zq5500_getCarrierInfo on VXI0::3::INSTR: the handle's field at byte 8 is 1, not 0" << true;
+    QTest::newRow("a field at byte 16") << ContractCall([](ViSession rm, ViSession vi, zq5500_carrierHandle *) {
+        zq5500_carrierHandle other = {};
+        other.rm = rm;
+        other.field16 = 7;
+        return zq5500_getCarrierInfo(vi, &other);
+    }) << "the handle's field at byte 16 is 7, not 0" << true;
+    QTest::newRow("a field at byte 20") << ContractCall([](ViSession rm, ViSession vi, zq5500_carrierHandle *) {
+        zq5500_carrierHandle other = {};
+        other.rm = rm;
+        other.field20 = 2;
+        return zq5500_getCarrierInfo(vi, &other);
+    }) << "the handle's field at byte 20 is 2, not 0" << true;
+    QTest::newRow("no manager") << ContractCall([](ViSession, ViSession vi, zq5500_carrierHandle *) {
+        zq5500_carrierHandle other = {};
+        return zq5500_getCarrierInfo(vi, &other);
+    }) << "the handle names session 0, not the resource manager the resource was opened with" << true;
+    QTest::newRow("another manager") << ContractCall([](ViSession, ViSession vi, zq5500_carrierHandle *) {
+        ViSession rm2 = 0; // left open: the test's reset drops it
+        viOpenDefaultRM(&rm2);
+        zq5500_carrierHandle other = {};
+        other.rm = rm2;
+        return zq5500_getCarrierInfo(vi, &other);
+    }) << "not the resource manager the resource was opened with" << true;
+    QTest::newRow("a handle that holds an object") << ContractCall([](ViSession, ViSession vi, zq5500_carrierHandle *h) {
+        return zq5500_getCarrierInfo(vi, h);
+    }) << "the handle still holds carrier information (free it first)" << true;
+    QTest::newRow("the operation with other arguments") << ContractCall([](ViSession, ViSession, zq5500_carrierHandle *h) {
+        return h->info->prepare(h->info, 1, 0);
+    }) << "the carrier operation of VXI0::3::INSTR was called with (1, 0), not (0, 1)" << true;
+    QTest::newRow("the operation twice") << ContractCall([](ViSession, ViSession, zq5500_carrierHandle *h) {
+        h->info->prepare(h->info, 0, 1);
+        return h->info->prepare(h->info, 0, 1);
+    }) << "the carrier operation of VXI0::3::INSTR was called a second time" << true;
+    QTest::newRow("freed under another manager") << ContractCall([](ViSession, ViSession, zq5500_carrierHandle *h) {
+        zq5500_carrierHandle copy = *h;
+        copy.rm = 0;
+        return zq5500_freeCarrierInfo(&copy);
+    }) << "zq5500_freeCarrierInfo of VXI0::3::INSTR: the handle names session 0" << true;
+    // As the search would break it: the free comes after the resource's session was closed.
+    QTest::newRow("freed after the close") << ContractCall([](ViSession, ViSession vi, zq5500_carrierHandle *h) {
+        viClose(vi);
+        return zq5500_freeCarrierInfo(h);
+    }) << "the session of VXI0::3::INSTR was closed before its carrier information was freed" << false;
+}
+
+void tst_SimSessions::carrierContract()
+{
+    QFETCH(ContractCall, call);
+    QFETCH(QString, breach);
+    ViSession rm = 0, vi = 0;
+    QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
+    QCOMPARE(viOpen(rm, "VXI0::3::INSTR", VI_NULL, 0, &vi), VI_SUCCESS);
+    zq5500_carrierHandle handle = {};
+    handle.rm = rm;
+    QCOMPARE(zq5500_getCarrierInfo(vi, &handle), VI_SUCCESS);
+    zq5500_carrierInfo *const info = handle.info;
+
+    const ViStatus status = call(rm, vi, &handle);
+    QCOMPARE(status, breach.isEmpty() ? VI_SUCCESS : VI_ERROR_INV_PARAMETER);
+    const QStringList breaches = zqsim::contractBreaches();
+    if (breach.isEmpty()) {
+        QVERIFY(breaches.isEmpty());
+    } else {
+        QVERIFY2(!breaches.isEmpty() && breaches.first().contains(breach), qPrintable(breaches.join('\n')));
+        QVERIFY(errorText(VI_ERROR_INV_PARAMETER).endsWith(breaches.last()));
+    }
+    // A refused call leaves the handle's object as it was; after the close it is never freed.
+    QFETCH(bool, freed);
+    handle.info = info;
+    QCOMPARE(zq5500_freeCarrierInfo(&handle), freed ? VI_SUCCESS : VI_ERROR_INV_PARAMETER);
+    QCOMPARE(zqsim::carrierInfoCount(), freed ? 0 : 1);
+    QCOMPARE(viClose(rm), VI_SUCCESS);
+    zqsim::reset(); // frees what was refused
+}
+
+// A session closed while its card calibrates leaves the card usable once the calibration ends.
+void tst_SimSessions::calibrationOfAClosedSession()
+{
+    SIM_LOAD(R"({"timeScale": 0.2, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
+    ViSession vi = 0;
+    QCOMPARE(zq7260_init("VXI0::1::INSTR", 1, 1, 1, &vi), VI_SUCCESS);
+    QFuture<ViStatus> calibration = QtConcurrent::run([vi] { return zq7260_calibrate(vi); });
+    while (zq7260_setNScans(vi, 5) != zq7260_ERROR_DAQ_RUNNING && !calibration.isFinished())
+        QThread::msleep(1);
+    QCOMPARE(errorText(zq7260_ERROR_DAQ_RUNNING), QString("Not allowed while an acquisition is running: a calibration is under way"));
+    QCOMPARE(zq7260_close(vi), VI_SUCCESS);
+    QCOMPARE(calibration.result(), VI_ERROR_INV_OBJECT);
+    simtest::Card again("VXI0::1::INSTR", 1);
+    QCOMPARE(again.status, VI_SUCCESS);
+    QCOMPARE(zq7260_setNScans(again.vi, 5), VI_SUCCESS);
+    QCOMPARE(zq7260_setFEconf(again.vi, 1, 1, 0), VI_SUCCESS);
+}
+
 namespace {
 
 // Every driver function on a session, with harmless arguments.
@@ -491,7 +706,9 @@ void tst_SimSessions::closedSessions()
 
     QCOMPARE(call(vi), VI_ERROR_INV_OBJECT);       // closed
     QCOMPARE(call(vi + 7777), VI_ERROR_INV_OBJECT); // never opened
-    if (function != "zq7260_revision_query")        // session 0 asks for the driver's own revision
+    if (function == "viClose")                      // closing VI_NULL closes nothing, as the standard has it
+        QCOMPARE(call(VI_NULL), VI_WARN_NULL_OBJECT);
+    else if (function != "zq7260_revision_query")   // session 0 asks for the driver's own revision
         QCOMPARE(call(VI_NULL), VI_ERROR_INV_OBJECT);
     if (function.startsWith("zq7260_"))             // a resource manager is no card
         QCOMPARE(call(rm), VI_ERROR_INV_OBJECT);

@@ -130,8 +130,9 @@ void tst_SimTexts::unknownStatus()
 
 void tst_SimTexts::longTextsAreCut()
 {
-    // A system error longer than the text buffers, in characters of two bytes each.
-    const QByteArray longKey = QString(1500, QChar(0xE9)).toUtf8();
+    // A system error longer than the text buffers, in characters of two bytes each (a key of
+    // 1000 bytes: YAML allows no longer one).
+    const QByteArray longKey = QString(500, QChar(0xE9)).toUtf8();
     QVERIFY(!zqsim::loadSystemFromText("{\"resources\": [], \"" + longKey + "\": 1}"));
     for (const bool driver : {true, false}) {
         Guarded buffer(1024);

@@ -1,0 +1,166 @@
+// The simulated system as strict as real hardware, seen through the real panel: a slow failing
+// open takes its time in Enter Address, the conversion times of the card's grid keep the
+// acquisition dialog's steps, and the search keeps the common library's carrier-information
+// contract.
+#include "dialogtest.h"
+#include "zqconn_support.h"
+
+#include "boxanswerer.h"
+#include "zqtest.h"
+
+#include "zq5500fp_app_messages.h"
+#include "zq5500fp_digitCtrl.h"
+#include "zq5500fp_fc_enteraddress.h"
+#include "zq5500fp_fc_select.h"
+#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_fc.h"
+#include "zq_resources.h"
+
+#include <zqsim.h>
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class tst_SimPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void slowFailingOpenInEnterAddress();
+    void gridValuesKeepTheDialogsStep_data();
+    void gridValuesKeepTheDialogsStep();
+    void searchKeepsTheCarrierContract();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_SimPanel::initTestCase()
+{
+    zq_initResources();
+    zq5500fp_setModelText(QStringLiteral("7260"));
+}
+
+void tst_SimPanel::init()
+{
+    zqsim::reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("ALLUSERSPROFILE", QFile::encodeName(m_dir->path()));
+}
+
+void tst_SimPanel::cleanup()
+{
+    zqsim::reset();
+    m_dir.reset();
+}
+
+// An address where nothing answers: two seconds, then a time-out, whatever the slot typed (a
+// twentieth of that with the time scale).
+void tst_SimPanel::slowFailingOpenInEnterAddress()
+{
+    QString error;
+    QVERIFY2(zqsim::loadSystemFromText(R"(timeScale: 0.05
+resources:
+  - {descriptor: "TCPIP0::10.1.4.99::inst0::INSTR", openDelayMs: 2000, openStatus: 0xBFFF0015})", &error),
+             qPrintable(error));
+    BoxAnswerer answerer;
+    QElapsedTimer clock;
+    qint64 typedAt = -1, failedAt = -1;
+    QString failure;
+    answerer.answer(QStringLiteral("Enter Address"));
+    answerer.act([&](QWidget *w) {
+        auto *dialog = qobject_cast<zq5500fp_fcEnterAddress *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        zqconn::fillRow(dialog->rows[0], QStringLiteral("TCPIP::10.1.4.99::INSTR"), 1);
+        clock.start();
+        typedAt = 0;
+        zqconn::pushButton(dialog, QStringLiteral("OK"))->click();
+    });
+    answerer.act([&](QWidget *w) {
+        failedAt = clock.elapsed();
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            failure = box->text();
+        zqconn::pushButton(w, QStringLiteral("Try Again"))->click();
+    });
+    answerer.answer(QStringLiteral("Run In Demo Mode"));
+    zq7260_fc fc;
+    zqconn::PanelWindow window(&fc);
+
+    QCOMPARE(typedAt, qint64(0));
+    QCOMPARE(failure, QString("Selected 7260 Function Card is unavailable.\nError: Timeout: the operation did not complete in time."));
+    QVERIFY2(failedAt >= 95 && failedAt < 1500, qPrintable(QString::number(failedAt)));
+    QCOMPARE(zqsim::callCount("zq7260_init"), 1);
+    QCOMPARE(window.d_demo, 1);
+    QCOMPARE(zqsim::openSessionCount(), 0);
+}
+
+void tst_SimPanel::gridValuesKeepTheDialogsStep_data()
+{
+    QTest::addColumn<double>("convTime");
+    QTest::addColumn<double>("step");
+    // The dialog steps by 1.6 us below 0.0065408 s, by 25.6 us from there and by 6.5536 ms from
+    // 0.1046528 s: the card must read back exactly what was written at those points.
+    QTest::newRow("end of the fine grid") << 0.0065408 << 2.56e-5;
+    QTest::newRow("end of the middle grid") << 0.1046528 << 0.0065536;
+    QTest::newRow("1 kHz preset") << 0.0015104 << 1.6e-6;
+    QTest::newRow("100 Hz preset") << 0.0151552 << 2.56e-5;
+    QTest::newRow("10 Hz preset") << 0.1507328 << 0.0065536;
+}
+
+void tst_SimPanel::gridValuesKeepTheDialogsStep()
+{
+    QFETCH(double, convTime);
+    QFETCH(double, step);
+    QVERIFY(zqtest::load());
+    zqtest::Parent parent(zqtest::Parent::Real);
+    auto *dialog = new zq7260fp_daqConfigWidget(parent.window());
+    dialog->adel->setValue(convTime);
+    BoxAnswerer answerer;
+    dialog->setConfig(); // writes to the card and shows what it reads back
+    QCOMPARE(answerer.seen.size(), 0);
+    QCOMPARE(zqtest::card().convTime, convTime);
+    QCOMPARE(dialog->adel->doublevalue(), convTime);
+    QCOMPARE(zqtest::step(dialog->adel), step);
+}
+
+// The search over carriers of every kind makes the common library's calls as the library asks
+// for them: a zeroed handle naming the manager, the operation once with (0, 1), each object
+// freed before its resource's session is closed.
+void tst_SimPanel::searchKeepsTheCarrierContract()
+{
+    QString error;
+    QVERIFY2(zqsim::loadSystemFromText(R"(timeScale: 0
+resources:
+  - {descriptor: VXI0::3::INSTR, slot: 3, carrier: {model: 5500, slots: [0xC61E, 0xC51A]}}
+  - {descriptor: TCPIP0::10.0.0.7::inst0::INSTR, address: 10.0.0.7, carrier: &lxi {model: 5560, slots: [0, 0xC61E]}}
+  - {descriptor: TCPIP0::lab-lxi::inst0::INSTR, address: 10.0.0.7, carrier: *lxi}
+  - {descriptor: TCPIP0::10.0.0.9::inst0::INSTR, openStatus: 0xBFFF0015}
+  - {descriptor: ASRL1::INSTR}
+  - {descriptor: GPIB0::7::INSTR, carrier: {model: 5500, slots: []}}
+)", &error),
+             qPrintable(error));
+    zq7260_fc fc;
+    zq5500fp_fcSelect dialog(&fc, false);
+    QCOMPARE(dialog.autoFind(), 2);
+    QCOMPARE(zqsim::contractBreaches(), QStringList());
+    QCOMPARE(zqsim::callCount("zq5500_getCarrierInfo"), 5); // the serial port is none
+    QCOMPARE(zqsim::callCount("zq5500_carrierPrepare"), 4);
+    QCOMPARE(zqsim::callCount("zq5500_freeCarrierInfo"), 4);
+    QCOMPARE(zqsim::carrierInfoCount(), 0);
+    QCOMPARE(zqsim::openSessionCount(), 0);
+}
+
+ZQ_TEST_MAIN(tst_SimPanel)
+#include "tst_simpanel.moc"

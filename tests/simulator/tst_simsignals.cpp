@@ -1,0 +1,397 @@
+// What a simulated 7260 acquires: the built-in model of every channel, the signals a system gives
+// its channels (checked point by point against their formulas, through the gain's range), and
+// files of samples replayed, the panel's own saved acquisitions among them.
+#include "simtest.h"
+
+#include <zqtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+
+#include <sys/stat.h>
+
+using simtest::errorText;
+
+namespace {
+
+const char *const Carrier = "VXI0::1::INSTR";
+using Formula = std::function<double(double t)>;
+
+// A system of one 7260 whose card object holds cardKeys (YAML flow style).
+QByteArray oneCard(const QByteArray &cardKeys)
+{
+    return "timeScale: 0\nresources:\n  - descriptor: VXI0::1::INSTR\n    carrier:\n      model: 5500\n"
+           "      slots:\n        - {code: 0xC61E, fifoSize: 1048576"
+        + (cardKeys.isEmpty() ? QByteArray() : ", " + cardKeys) + "}\n";
+}
+
+// Acquires scans of the channels of pattern (by channel, as the panel reads them); empty when a
+// call failed.
+QVector<double> acquire(ViSession vi, ViUInt32 pattern, int gain, double interval, int scans)
+{
+    int channels = 0;
+    for (int c = 0; c < 26; ++c)
+        channels += (pattern >> c) & 1;
+    ViInt32 state = 0, count = 0, read = 0;
+    QVector<double> data(channels * scans);
+    if (zq7260_setFEconf(vi, ViInt16(gain), 0, 0) != VI_SUCCESS || zq7260_setChanPattern(vi, pattern) != VI_SUCCESS
+        || zq7260_setScanInterval(vi, interval) != VI_SUCCESS || zq7260_setNScans(vi, scans) != VI_SUCCESS
+        || zq7260_startDAQ(vi) != VI_SUCCESS || zq7260_getDAQstatus(vi, &state, &count, nullptr) != VI_SUCCESS
+        || zq7260_readAcquisition(vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &read, data.data()) != VI_SUCCESS || read != scans)
+        return QVector<double>();
+    return data;
+}
+
+double part(double cycles)
+{
+    return cycles - std::floor(cycles);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// An acquisition as the panel saves it: 6 scans of Ch 1, Ch 3, Gnd and Vref, 1.024 ms apart.
+const QByteArray SavedAcquisition = "# Zentrix 7260 acquisition\n"
+                                    "# scans: 6\n"
+                                    "Time [s],Ch 1 [V],Ch 3 [V],Gnd [V],Vref [V]\n"
+                                    "0,0.5,-1.25,1.0000000000000001e-06,4.5\n"
+                                    "0.001024,0.51000000000000001,-1.2,0,4.5\n"
+                                    "0.002048,0.52300000000000002,-1.1499999999999999,0,4.5\n"
+                                    "0.0030720000000000001,-0.33333333333333331,3.0000000000000004,0,4.5\n"
+                                    "0.004096,9.5,-9.9999999999999982,0,4.5\n"
+                                    "0.0051200000000000004,12.5,1e-300,0,4.5\n";
+const double Ch1[] = {0.5, 0.51, 0.523, -1.0 / 3.0, 9.5, 12.5};
+const double Ch3[] = {-1.25, -1.2, -1.15, 3.0000000000000004, -9.9999999999999982, 1e-300};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Formula)
+
+class tst_SimSignals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { zqsim::reset(); }
+    void cleanup() { QCOMPARE(zqsim::openSessionCount(), 0); }
+
+    void builtInModel_data();
+    void builtInModel();
+    void shapes_data();
+    void shapes();
+    void noise();
+    void replaySavedAcquisition();
+    void replayColumns_data();
+    void replayColumns();
+    void badSignal_data();
+    void badSignal();
+    void badReplayFile_data();
+    void badReplayFile();
+};
+
+void tst_SimSignals::builtInModel_data()
+{
+    QTest::addColumn<int>("gain");
+    QTest::newRow("gain 1") << 0;
+    QTest::newRow("gain 10") << 1;
+    QTest::newRow("gain 100") << 2;
+    QTest::newRow("gain 1000") << 3;
+}
+
+// Every channel without a signal of its own: a sine of 10 Hz plus 2.5 Hz per channel, phase 0.7
+// rad per channel, at 80 % of the range, with noise of at most 0.2 % of it; ground within 10 uV
+// of 0 V, the reference within 10 uV of the reference output.
+void tst_SimSignals::builtInModel()
+{
+    QFETCH(int, gain);
+    SIM_LOAD(oneCard(QByteArray()));
+    simtest::Card card(Carrier, 1);
+    zq7260_instrEnv *env = nullptr;
+    QCOMPARE(viGetAttribute(card.vi, VI_ATTR_USER_DATA, &env), VI_SUCCESS);
+    QCOMPARE(env->head.ifVref->setVoltRefOutput(env->head.libEnv, -0.45), VI_SUCCESS);
+    const double range = 10.0 / std::pow(10.0, gain);
+    const double interval = 1.6384e-3; // long enough for 26 conversions
+    const int scans = 400;
+    const QVector<double> data = acquire(card.vi, (1u << 26) - 1, gain, interval, scans);
+    QCOMPARE(data.size(), 26 * scans);
+    for (int k = 0; k < 24; ++k) {
+        double noiseSeen = 0;
+        for (int j = 0; j < scans; ++j) {
+            const double t = j * interval;
+            const double model = 0.8 * range * std::sin(2 * M_PI * 10.0 * (1 + 0.25 * k) * t + 0.7 * k);
+            const double v = data[k * scans + j];
+            QVERIFY2(std::fabs(v - model) <= 0.002 * range * (1 + 1e-9),
+                     qPrintable(QString("Ch %1 at scan %2: %3, the model %4").arg(k + 1).arg(j).arg(v).arg(model)));
+            noiseSeen = qMax(noiseSeen, std::fabs(v - model));
+        }
+        QVERIFY(noiseSeen > 0.0005 * range); // the noise is there
+    }
+    for (int j = 0; j < scans; ++j) {
+        QVERIFY(std::fabs(data[24 * scans + j]) <= 1e-5);
+        QVERIFY(std::fabs(data[25 * scans + j] + 0.45) <= 1e-5);
+    }
+}
+
+void tst_SimSignals::shapes_data()
+{
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<int>("gain");
+    QTest::addColumn<Formula>("formula");
+
+    const auto clip = [](double v, double range) { return qBound(-range, v, range); };
+    QTest::newRow("sine, 2 V at 50 Hz") << QByteArray("{shape: sine, amplitude: 2, frequency: 50}") << 0
+                                        << Formula([](double t) { return 2 * std::sin(2 * M_PI * 50 * t); });
+    QTest::newRow("sine with phase and offset") << QByteArray("{shape: sine, amplitude: 0.5, frequency: 7, phase: 90, offset: -1}") << 0
+                                                << Formula([](double t) { return -1 + 0.5 * std::sin(2 * M_PI * 7 * t + M_PI / 2); });
+    QTest::newRow("square levels") << QByteArray("{shape: square, amplitude: 1, frequency: 10, offset: 0.5}") << 0
+                                   << Formula([](double t) { return part(10 * t) < 0.5 ? 1.5 : -0.5; });
+    QTest::newRow("triangle") << QByteArray("{shape: triangle, amplitude: 5, frequency: 2}") << 0
+                              << Formula([](double t) { return 5 * (1 - 4 * std::fabs(part(2 * t) - 0.5)); });
+    QTest::newRow("sawtooth") << QByteArray("{shape: sawtooth, amplitude: 3, frequency: 5, phase: -36}") << 0
+                              << Formula([](double t) { return 3 * (2 * part(5 * t - 0.1) - 1); });
+    QTest::newRow("dc") << QByteArray("{shape: dc, offset: 1.25}") << 0 << Formula([](double) { return 1.25; });
+    QTest::newRow("steps") << QByteArray("{shape: steps, levels: [0, 1, 2.5, -3], frequency: 4}") << 0 << Formula([](double t) {
+        const double levels[] = {0, 1, 2.5, -3};
+        return levels[int(std::floor(4 * t)) % 4];
+    });
+    // The gain's range clips what the input carries: +-0.1 V at gain 100.
+    QTest::newRow("clipped at gain 100") << QByteArray("{shape: sine, amplitude: 2, frequency: 50}") << 2
+                                         << Formula([clip](double t) { return clip(2 * std::sin(2 * M_PI * 50 * t), 0.1); });
+    QTest::newRow("square clipped at gain 10") << QByteArray("{shape: square, amplitude: 3, frequency: 10}") << 1
+                                               << Formula([](double t) { return part(10 * t) < 0.5 ? 1.0 : -1.0; });
+    QTest::newRow("beyond the card's range") << QByteArray("{shape: dc, offset: -12}") << 0 << Formula([](double) { return -10.0; });
+}
+
+void tst_SimSignals::shapes()
+{
+    QFETCH(QByteArray, signal);
+    QFETCH(int, gain);
+    QFETCH(Formula, formula);
+    // The signal on Ch 2; Ch 1 and Ch 3 beside it keep the model.
+    SIM_LOAD(oneCard("signals: {Ch 2: " + signal + "}"));
+    simtest::Card card(Carrier, 1);
+    const double interval = 1.024e-3;
+    const int scans = 2000;
+    const QVector<double> data = acquire(card.vi, 0x7, gain, interval, scans);
+    QCOMPARE(data.size(), 3 * scans);
+    const double range = 10.0 / std::pow(10.0, gain);
+    bool varies = false;
+    for (int j = 0; j < scans; ++j) {
+        const double t = j * interval;
+        const double expected = formula(t);
+        QVERIFY2(std::fabs(data[scans + j] - expected) <= 1e-12 * qMax(1.0, std::fabs(expected)),
+                 qPrintable(QString("scan %1: %2, expected %3").arg(j).arg(data[scans + j], 0, 'g', 17).arg(expected, 0, 'g', 17)));
+        QVERIFY(std::fabs(data[j] - 0.8 * range * std::sin(2 * M_PI * 10 * t)) <= 0.002 * range * (1 + 1e-9));
+        varies = varies || data[scans + j] != data[scans];
+    }
+    QCOMPARE(varies, !signal.contains("dc"));
+}
+
+void tst_SimSignals::noise()
+{
+    // Noise of 0.1 V RMS alone, and 0.05 V RMS on a sine: the RMS found is the RMS given.
+    SIM_LOAD(oneCard("signals: {Ch 1: {shape: noise, noise: 0.1, offset: 0.2}, "
+                     "Ch 2: {shape: sine, amplitude: 1, frequency: 3, noise: 0.05}}"));
+    simtest::Card card(Carrier, 1);
+    const double interval = 1.024e-3;
+    const int scans = 20000;
+    const QVector<double> data = acquire(card.vi, 0x3, 0, interval, scans);
+    QCOMPARE(data.size(), 2 * scans);
+    double sum = 0, square = 0, sineSquare = 0;
+    for (int j = 0; j < scans; ++j) {
+        sum += data[j] - 0.2;
+        square += (data[j] - 0.2) * (data[j] - 0.2);
+        const double d = data[scans + j] - std::sin(2 * M_PI * 3 * j * interval);
+        sineSquare += d * d;
+    }
+    QVERIFY2(std::fabs(sum / scans) < 0.005, qPrintable(QString::number(sum / scans)));
+    QVERIFY2(std::fabs(std::sqrt(square / scans) - 0.1) < 0.005, qPrintable(QString::number(std::sqrt(square / scans))));
+    QVERIFY2(std::fabs(std::sqrt(sineSquare / scans) - 0.05) < 0.0025, qPrintable(QString::number(std::sqrt(sineSquare / scans))));
+    // Repeatable for an acquisition, and new for the next one.
+    const QVector<double> again = acquire(card.vi, 0x3, 0, interval, 100);
+    QVERIFY(again.mid(0, 100) != data.mid(0, 100));
+}
+
+// A file the panel saved replays as it is: each "Ch <n> [V]" column drives channel n at the
+// file's own pace, Gnd and Vref keep their meaning, and the channels not in it keep the model.
+void tst_SimSignals::replaySavedAcquisition()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.csv");
+    QVERIFY(writeFile(path, SavedAcquisition));
+    SIM_LOAD(oneCard("replay: '" + path.toUtf8() + "'"));
+    simtest::Card card(Carrier, 1);
+    zq7260_instrEnv *env = nullptr;
+    QCOMPARE(viGetAttribute(card.vi, VI_ATTR_USER_DATA, &env), VI_SUCCESS);
+    QCOMPARE(env->head.ifVref->setVoltRefOutput(env->head.libEnv, 0.45), VI_SUCCESS);
+    const int scans = 15; // more than the file: it loops
+    const ViUInt32 pattern = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 24) | (1u << 25);
+    const QVector<double> data = acquire(card.vi, pattern, 0, 1.024e-3, scans);
+    QCOMPARE(data.size(), 5 * scans);
+    for (int j = 0; j < scans; ++j) {
+        QCOMPARE(data[0 * scans + j], qBound(-10.0, Ch1[j % 6], 10.0)); // exactly, clipped at 10 V
+        QCOMPARE(data[2 * scans + j], Ch3[j % 6]);
+        QVERIFY(std::fabs(data[1 * scans + j] - 8 * std::sin(2 * M_PI * 12.5 * j * 1.024e-3 + 0.7)) <= 0.02);
+        QVERIFY(std::fabs(data[3 * scans + j]) <= 1e-5);
+        QVERIFY(std::fabs(data[4 * scans + j] - 0.45) <= 1e-5);
+    }
+}
+
+void tst_SimSignals::replayColumns_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<double>("interval"); // the acquisition's
+    QTest::addColumn<QVector<double>>("read");
+
+    QTest::newRow("by header") << SavedAcquisition << QByteArray("{replay: %F, column: \"Ch 3 [V]\"}") << 1.024e-3
+                               << QVector<double>({-1.25, -1.2, -1.15, 3.0000000000000004, -9.9999999999999982, 1e-300, -1.25});
+    QTest::newRow("by header without its unit") << SavedAcquisition << QByteArray("{replay: %F, column: Ch 1}") << 1.024e-3
+                                                << QVector<double>({0.5, 0.51, 0.523, -1.0 / 3.0, 9.5, 10, 0.5});
+    QTest::newRow("by the channel's own name") << QByteArray("Time [s],Ch 2 [V]\n0,1\n0.001024,2\n0.002048,3\n") << QByteArray("{replay: %F}")
+                                               << 1.024e-3 << QVector<double>({1, 2, 3, 1, 2, 3, 1});
+    QTest::newRow("by number") << SavedAcquisition << QByteArray("{replay: %F, column: 3}") << 1.024e-3
+                               << QVector<double>({-1.25, -1.2, -1.15, 3.0000000000000004, -9.9999999999999982, 1e-300, -1.25});
+    QTest::newRow("the time column") << SavedAcquisition << QByteArray("{replay: %F, column: 1}") << 1.024e-3
+                                     << QVector<double>({0, 0.001024, 0.002048, 0.0030720000000000001, 0.004096, 0.0051200000000000004, 0});
+    // At the file's pace: acquired twice as fast, each sample is read twice.
+    QTest::newRow("faster than the file") << SavedAcquisition << QByteArray("{replay: %F, column: Ch 3}") << 5.12e-4
+                                          << QVector<double>({-1.25, -1.25, -1.2, -1.2, -1.15, -1.15, 3.0000000000000004});
+    QTest::newRow("a pace of its own") << SavedAcquisition << QByteArray("{replay: %F, column: Ch 3, interval: 0.003072}") << 1.024e-3
+                                       << QVector<double>({-1.25, -1.25, -1.25, -1.2, -1.2, -1.2, -1.15});
+    // External trigger: samples, not times; one per scan.
+    QTest::newRow("samples, not times") << QByteArray("# saved\nSample,Ch 2 [V]\n0,1.5\n1,-2.5\n2,0.25\n") << QByteArray("{replay: %F}") << 0.0262144
+                                        << QVector<double>({1.5, -2.5, 0.25, 1.5, -2.5, 0.25, 1.5});
+    QTest::newRow("no header") << QByteArray("0.1\n0.2\n0.3\n0.4\n") << QByteArray("{replay: %F, column: 1}") << 1.024e-3
+                               << QVector<double>({0.1, 0.2, 0.3, 0.4, 0.1, 0.2, 0.3});
+    QTest::newRow("blanks, CRLF and comments") << QByteArray("# a\r\nv , w\r\n 1 , 2 \r\n\r\n# b\r\n3,4\r\n") << QByteArray("{replay: %F, column: w}") << 1.024e-3
+                                               << QVector<double>({2, 4, 2, 4, 2, 4, 2});
+}
+
+void tst_SimSignals::replayColumns()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, signal);
+    QFETCH(double, interval);
+    QFETCH(QVector<double>, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("samples.csv");
+    QVERIFY(writeFile(path, file));
+    // On Ch 2, named relative to the current folder.
+    const QString folder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QString loadError;
+    const bool loaded = zqsim::loadSystemFromText(oneCard("signals: {Ch 2: " + signal.replace("%F", "samples.csv") + "}"), &loadError);
+    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY2(loaded, qPrintable(loadError));
+    simtest::Card card(Carrier, 1);
+    const QVector<double> data = acquire(card.vi, 0x2, 0, interval, read.size());
+    QCOMPARE(data.size(), read.size());
+    for (int j = 0; j < read.size(); ++j)
+        QVERIFY2(data[j] == read[j], qPrintable(QString("scan %1: %2, expected %3").arg(j).arg(data[j], 0, 'g', 17).arg(read[j], 0, 'g', 17)));
+}
+
+void tst_SimSignals::badSignal_data()
+{
+    QTest::addColumn<QByteArray>("cardKeys");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("reason");
+    // oneCard's card object starts on line 7, its keys at column 46.
+    QTest::newRow("unknown channel") << QByteArray("signals: {Ch 25: {shape: dc}}") << "7:55" << "unknown channel \"Ch 25\" in \"signals\"";
+    QTest::newRow("channel with a leading zero") << QByteArray("signals: {Ch 01: {shape: dc}}") << "7:55" << "unknown channel \"Ch 01\"";
+    QTest::newRow("ground") << QByteArray("signals: {Gnd: {shape: dc}}") << "7:55" << "\"Gnd\" is the card's ground channel: it carries no signal of its own";
+    QTest::newRow("reference") << QByteArray("signals: {Vref: {shape: dc}}") << "7:55" << "\"Vref\" is the card's reference channel";
+    QTest::newRow("unknown shape") << QByteArray("signals: {Ch 1: {shape: sinus}}") << "7:69" << "unknown shape \"sinus\" (shapes: sine, square, triangle, sawtooth, dc, steps, noise)";
+    QTest::newRow("no shape") << QByteArray("signals: {Ch 1: {amplitude: 1}}") << "7:61" << "missing key \"shape\" (or \"replay\") in the signal of \"Ch 1\"";
+    QTest::newRow("missing frequency") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1}}") << "7:61" << "missing key \"frequency\" in the signal of \"Ch 1\"";
+    QTest::newRow("key of another shape") << QByteArray("signals: {Ch 1: {shape: dc, amplitude: 1}}") << "7:73"
+                                          << "unknown key \"amplitude\" in a dc signal (known keys: shape, offset, noise)";
+    QTest::newRow("negative amplitude") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: -1, frequency: 1}}") << "7:86"
+                                        << "\"amplitude\" must be from 0 to 1000";
+    QTest::newRow("zero frequency") << QByteArray("signals: {Ch 1: {shape: square, amplitude: 1, frequency: 0}}") << "7:102"
+                                    << "\"frequency\" must be more than 0 Hz";
+    QTest::newRow("no levels") << QByteArray("signals: {Ch 1: {shape: steps, levels: [], frequency: 1}}") << "7:84" << "\"levels\" lists 1 to 1024 voltages";
+    QTest::newRow("noise without its RMS") << QByteArray("signals: {Ch 1: {shape: noise}}") << "7:61" << "missing key \"noise\"";
+    QTest::newRow("shape and replay") << QByteArray("signals: {Ch 1: {shape: dc, replay: x.csv}}") << "7:62"
+                                      << "unknown key \"shape\" in a replayed signal (known keys: replay, column, interval)";
+    QTest::newRow("replay interval of 0") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 0}}") << "7:87" << "\"interval\" must be more than 0 s";
+    QTest::newRow("card replay of a number") << QByteArray("replay: 3") << "7:53" << "\"replay\" must be the name of a file";
+}
+
+void tst_SimSignals::badSignal()
+{
+    QFETCH(QByteArray, cardKeys);
+    QFETCH(QString, place);
+    QFETCH(QString, reason);
+    QString error;
+    QVERIFY(!zqsim::loadSystemFromText(oneCard(cardKeys), &error));
+    QVERIFY2(error.startsWith("(text):" + place + ": "), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+}
+
+void tst_SimSignals::badReplayFile_data()
+{
+    QTest::addColumn<QByteArray>("file"); // "<fifo>", "<sparse>": not written as a file
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<QString>("error");   // F is the file's path
+
+    QTest::newRow("missing file") << QByteArray("<none>") << QByteArray("{replay: %F}") << "%F:1:1: cannot read the file: No such file or directory";
+    QTest::newRow("FIFO") << QByteArray("<fifo>") << QByteArray("{replay: %F}") << "%F:1:1: cannot read the file: it is a FIFO, not a regular file";
+    QTest::newRow("larger than 64 MiB") << QByteArray("<sparse>") << QByteArray("{replay: %F}")
+                                        << "%F:1:1: cannot read the file: it holds 67108865 bytes, more than the 64 MiB a file may hold";
+    QTest::newRow("no such column") << SavedAcquisition << QByteArray("{replay: %F, column: Ch 9}")
+                                    << "(text):7:85: %F has no column \"Ch 9\" (its columns: Time [s], Ch 1 [V], Ch 3 [V], Gnd [V], Vref [V])";
+    QTest::newRow("column beyond the last") << SavedAcquisition << QByteArray("{replay: %F, column: 6}") << "(text):7:85: %F has no column 6 (it has 5)";
+    QTest::newRow("named column without a header") << QByteArray("1\n2\n") << QByteArray("{replay: %F, column: a}")
+                                                   << "(text):7:85: %F has no header line, so its columns are chosen by number";
+    QTest::newRow("not a number") << QByteArray("a,b\n1,2\n3,x4\n") << QByteArray("{replay: %F, column: b}") << "%F:3:3: \"x4\" is not a finite number (column 2)";
+    QTest::newRow("not a finite number") << QByteArray("a\nnan\n") << QByteArray("{replay: %F, column: a}") << "%F:2:1: \"nan\" is not a finite number (column 1)";
+    QTest::newRow("beyond a double") << QByteArray("a\n1e999\n") << QByteArray("{replay: %F, column: a}") << "%F:2:1: \"1e999\" is not a finite number (column 1)";
+    QTest::newRow("a value missing") << QByteArray("a,b,c\n1,2,3\n4,5\n") << QByteArray("{replay: %F, column: a}")
+                                     << "%F:3:1: a line of 2 values where the header has 3";
+    QTest::newRow("header only") << QByteArray("# x\nTime [s],Ch 1 [V]\n") << QByteArray("{replay: %F}")
+                                 << "%F:2:1: the file holds no samples (no line of values after the header)";
+    QTest::newRow("times that do not increase") << QByteArray("Time [s],Ch 2 [V]\n0,1\n0,2\n") << QByteArray("{replay: %F}")
+                                                << "(text):7:70: %F: the times of the first two samples do not increase (give the sample interval with \"interval\")";
+    QTest::newRow("binary junk") << QByteArray("a\n1\x01\n", 5) << QByteArray("{replay: %F, column: 1}") << "%F:2:2: control character 0x01 (a text holds none but tabs and line breaks)";
+    QTest::newRow("a card's replay without channel columns") << QByteArray("x,y\n1,2\n") << QByteArray("<card>")
+                                                             << "(text):7:53: %F has no channel columns (\"Ch 1 [V]\" to \"Ch 24 [V]\")";
+}
+
+void tst_SimSignals::badReplayFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, signal);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.csv");
+    if (file == "<fifo>") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (file == "<sparse>") {
+        QFile sparse(path);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(64LL * 1024 * 1024 + 1));
+    } else if (file != "<none>") {
+        QVERIFY(writeFile(path, file));
+    }
+    // Named relative to the current folder, so that the places in the system text stay put.
+    const QByteArray keys = signal == "<card>" ? QByteArray("replay: %F") : "signals: {Ch 2: " + signal + "}";
+    const QString folder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QString reason;
+    const bool loaded = zqsim::loadSystemFromText(oneCard(QByteArray(keys).replace("%F", "s.csv")), &reason);
+    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(!loaded);
+    QCOMPARE(reason, QString(error).replace("%F", path));
+    QCOMPARE(errorText(zq7260_ERROR_SIM_SYSTEM), "The simulated system is unusable: " + reason);
+}
+
+ZQ_TEST_MAIN(tst_SimSignals)
+#include "tst_simsignals.moc"
