@@ -1,7 +1,7 @@
 // The data-acquisition dialog driven through its controls, in demo mode and against a simulated
 // card: the channel rule, the scans limit, the scan-interval grid and minimum, the conversion-time
 // steps and presets, and the voltage reference.
-#include "dialogtest.h"
+#include "zqtest_dialogs.h"
 
 #include "boxanswerer.h"
 #include "zqtest.h"

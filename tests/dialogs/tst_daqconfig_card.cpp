@@ -1,7 +1,7 @@
 // The data-acquisition dialog against simulated cards that fail or answer what no card should:
 // the calls and their reports in order, the FIFO size, and getters forced outside what the
 // controls hold.
-#include "dialogtest.h"
+#include "zqtest_dialogs.h"
 
 #include "boxanswerer.h"
 #include "zqtest.h"

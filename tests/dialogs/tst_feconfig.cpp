@@ -1,6 +1,6 @@
 // The front-end dialog driven through its controls, in demo mode and against a simulated card:
 // what it writes and reads, values no control holds, and the calibration with its wait window.
-#include "dialogtest.h"
+#include "zqtest_dialogs.h"
 
 #include "boxanswerer.h"
 #include "zqtest.h"

@@ -2,8 +2,8 @@
 // open takes its time in Enter Address, the conversion times of the card's grid keep the
 // acquisition dialog's steps, and the search keeps the common library's carrier-information
 // contract.
-#include "dialogtest.h"
-#include "zqconn_support.h"
+#include "zqtest_dialogs.h"
+#include "zqtest_workflow.h"
 
 #include "boxanswerer.h"
 #include "zqtest.h"

@@ -1,7 +1,7 @@
 // What the function-card window shows once the connection workflow has ended: the title, header,
 // carrier logo, lamp and labels for a VXI card, an LXI carrier and demo mode; the About dialog;
 // the session closed by the destructor; the exit question.
-#include "zqconn_support.h"
+#include "zqtest_workflow.h"
 
 #include "boxanswerer.h"
 #include "zqsim.h"

@@ -1,7 +1,7 @@
 // The connection workflow run by the function-card window's constructor: the first question, the
 // search with none, one and several cards, demo mode, the typed address, the failing open, and
 // every way of cancelling, each answered by clicking the real boxes and dialogs.
-#include "zqconn_support.h"
+#include "zqtest_workflow.h"
 
 #include "boxanswerer.h"
 #include "zqsim.h"

@@ -1,8 +1,8 @@
 // What the configuration-dialog tests share: a simulated one-card system, the panel window as the
 // dialogs' parent (demo mode, or connected to that card through Auto Find), and small drivers of
 // the real controls.
-#ifndef TESTS_DIALOGS_DIALOGTEST_H
-#define TESTS_DIALOGS_DIALOGTEST_H
+#ifndef TESTS_SUPPORT_ZQTEST_DIALOGS_H
+#define TESTS_SUPPORT_ZQTEST_DIALOGS_H
 
 #include "zq7260fp_daqconfig.h"
 #include "zq7260fp_fc.h"
@@ -89,4 +89,4 @@ QString failurePrefix(const QString &callText);
 
 } // namespace zqtest
 
-#endif // TESTS_DIALOGS_DIALOGTEST_H
+#endif // TESTS_SUPPORT_ZQTEST_DIALOGS_H

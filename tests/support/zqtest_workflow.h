@@ -1,8 +1,8 @@
 // What the connection tests share: the function-card window opened to the tests, a log of the
 // windows shown (with a watchdog for a box nobody answers), simulated systems, and small drivers
 // of the connection dialogs.
-#ifndef TESTS_CONNECTION_ZQCONN_SUPPORT_H
-#define TESTS_CONNECTION_ZQCONN_SUPPORT_H
+#ifndef TESTS_SUPPORT_ZQTEST_WORKFLOW_H
+#define TESTS_SUPPORT_ZQTEST_WORKFLOW_H
 
 #include "zq5500fp_fc_appfc.h"
 
@@ -108,4 +108,4 @@ QImage pictureOf(const QLabel *label);
 
 } // namespace zqconn
 
-#endif // TESTS_CONNECTION_ZQCONN_SUPPORT_H
+#endif // TESTS_SUPPORT_ZQTEST_WORKFLOW_H

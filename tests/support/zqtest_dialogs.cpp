@@ -1,4 +1,4 @@
-#include "dialogtest.h"
+#include "zqtest_dialogs.h"
 
 #include "boxanswerer.h"
 

@@ -1,4 +1,4 @@
-#include "zqconn_support.h"
+#include "zqtest_workflow.h"
 
 #include "zq5500fp_fc_enteraddress.h"
 #include "zq5500fp_fc_select.h"
