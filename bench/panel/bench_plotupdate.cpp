@@ -323,6 +323,8 @@ public:
             const qint64 start = m_app.nowNs();
             QPainter painter(&image);
             painter.fillRect(image.rect(), background);
+            // As the canvas clips its painter: the raster engine's cosmetic lines are faster so.
+            painter.setClipRect(image.rect());
             for (int k = 0; k < m_record.channelCount(); ++k) {
                 reduceToColumns(xMap, yMap, m_record.channelValues(k), &line);
                 painter.setPen(QPen(zq7260fp_App::curveColours[k], 0.0));
