@@ -24,6 +24,9 @@ class QwtPlotCurve;
 class QwtPlotZoomer;
 class zq5500fp_led;
 class zq7260fp_daqConfigWidget;
+class zq7260fp_plotCurve;
+class zq7260fp_plotLegend;
+class zq7260fp_plotWidget;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -80,8 +83,18 @@ protected:
     QLabel *scansLabel;
     QwtPlot *plot;
     QwtLegend *legend;                // the plot's legend, one checkable item per curve
+    zq7260fp_plotLegend *stripLegend; // the same, as the plot's own kind of legend
     QwtPlotCurve *curves[MaxCurves];
+    // The curve objects behind the slots, one per list position, kept attached to the plot from
+    // their first use on (hidden while their slot is empty), so that an acquisition does not
+    // build curves and legend entries anew.
+    zq7260fp_plotCurve *curvePool[MaxCurves];
     QwtPlotZoomer *zoomer;
+    // What the curves draw from, without a copy: the x values of the shown acquisition and its
+    // values (the record's own buffer, shared). Kept as long as the curves, replaced only once
+    // they are gone.
+    QVector<double> curveX;
+    QVector<double> curveValues;
     zq7260fp_daqConfigWidget *daqPanel;
     QTimer *pollTimer;
     ViInt32 daqState;
@@ -104,7 +117,13 @@ private:
 
     // Plot
     void setupPlot();
+    void setupAxes();
+    void setupLegend(zq7260fp_plotWidget *plotWidget);
+    void setupCanvas();
     void createZoomer(bool doReplot);
+    void setBottomAxis(const zq7260fp_daqRecord &record);
+    void takePoints(const zq7260fp_daqRecord &record);
+    void addCurves(const zq7260fp_daqRecord &record);
 
     // Acquisition
     // What the acquisition about to start will be, from the acquisition dialog.

@@ -1,10 +1,17 @@
 // The plot of the last acquisition: one curve per selected channel, titled with the channel's name
 // and coloured by its position in the list, against seconds (internal clock) or samples.
+//
+// What a completion costs is one canvas paint: the legend sits in a strip of its own, so its
+// entries never resize the canvas; the curves draw from the acquisition's own buffer without a
+// copy, and at most four points per pixel column.
 #include "zq7260fp.h"
 
-#include <qwt_legend.h>
+#include "zq7260fp_plotcurve.h"
+#include "zq7260fp_plotlegend.h"
+#include "zq7260fp_plotwidget.h"
+
+#include <qwt_legend_data.h>
 #include <qwt_plot.h>
-#include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
 #include <qwt_plot_zoomer.h>
 #include <qwt_text.h>
@@ -12,9 +19,9 @@
 #include <QFont>
 #include <QPen>
 #include <QPushButton>
+#include <QStringList>
 
 #include <algorithm>
-#include <vector>
 
 const QColor zq7260fp_App::curveColours[MaxCurves] = {
     QColor(Qt::blue),
@@ -58,28 +65,48 @@ QwtText axisTitle(const QString &text)
 
 void zq7260fp_App::setupPlot()
 {
-    plot = new QwtPlot; // the panel's layout adopts it
+    auto *plotWidget = new zq7260fp_plotWidget; // the panel's layout adopts it
+    plot = plotWidget;
+    setupAxes();
+    plot->setAutoReplot(true);
+    setupLegend(plotWidget);
 
+    std::fill(std::begin(curves), std::end(curves), nullptr);
+    std::fill(std::begin(curvePool), std::end(curvePool), nullptr);
+    zoomer = nullptr;
+    // Nothing is attached yet, so a replot would leave the scales' ranges where they are; the
+    // first one comes when the window is shown.
+    createZoomer(false);
+
+    setupCanvas();
+}
+
+void zq7260fp_App::setupAxes()
+{
     const QFont scaleFont(QStringLiteral("courier"), 8);
     plot->setAxisFont(QwtPlot::yLeft, scaleFont);
     plot->setAxisFont(QwtPlot::xBottom, scaleFont);
     plot->setAxisTitle(QwtPlot::yLeft, axisTitle(tr("Volts")));
     plot->setAxisTitle(QwtPlot::xBottom, axisTitle(tr("Seconds")));
     plot->setAxisMaxMajor(QwtPlot::xBottom, 5);
-    plot->setAutoReplot(true);
+}
 
-    // The items are checkable, but checking one does nothing to its curve.
-    legend = new QwtLegend;
-    legend->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    legend->setDefaultItemMode(QwtLegendData::Checkable);
-    plot->insertLegend(legend, QwtPlot::BottomLegend);
+// Below the canvas, with room for an entry of every channel. The items are checkable, but
+// checking one does nothing to its curve.
+void zq7260fp_App::setupLegend(zq7260fp_plotWidget *plotWidget)
+{
+    QStringList titles;
+    for (int id = 0; id < zq7260fp_daqRecord::MaxChannels; ++id)
+        titles.append(zq7260fp_daqRecord::channelName(id));
+    stripLegend = new zq7260fp_plotLegend(titles);
+    stripLegend->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    stripLegend->setDefaultItemMode(QwtLegendData::Checkable);
+    plotWidget->setStripLegend(stripLegend);
+    legend = stripLegend;
+}
 
-    std::fill(std::begin(curves), std::end(curves), nullptr);
-    zoomer = nullptr;
-    // Nothing is attached yet, so a replot would leave the scales' ranges where they are; the
-    // first one comes when the window is shown.
-    createZoomer(false);
-
+void zq7260fp_App::setupCanvas()
+{
     plot->setCanvasBackground(QBrush(QColor(Qt::darkGray).darker(120)));
 
     auto *grid = new QwtPlotGrid;
@@ -100,17 +127,26 @@ void zq7260fp_App::createZoomer(bool doReplot)
     zoomer->setTrackerPen(QPen(Qt::white));
 }
 
+// The curves of an acquisition stay attached to the plot, for the next acquisitions: hidden,
+// without points and without their legend entries, they are not seen and take no part in the
+// automatic scales. Their slots are empty, as the slots of deleted curves would be.
 void zq7260fp_App::removeCurves()
 {
-    // One replot for all of them rather than one per curve.
+    // One replot and one legend layout for all of them rather than one per curve.
     const bool autoReplot = plot->autoReplot();
     plot->setAutoReplot(false);
+    stripLegend->setBatched(true);
     bool removed = false;
     for (QwtPlotCurve *&curve : curves) {
-        removed = removed || curve;
-        delete curve; // detaches it from the plot and the legend
+        if (!curve)
+            continue;
+        curve->setVisible(false);
+        curve->setRawSamples(nullptr, nullptr, 0); // no longer draws from curveX and curveValues
+        stripLegend->setEntriesShown(plot->itemToInfo(curve), false);
         curve = nullptr;
+        removed = true;
     }
+    stripLegend->setBatched(false);
     plot->setAutoReplot(autoReplot);
     if (removed && autoReplot)
         plot->replot();
@@ -118,26 +154,16 @@ void zq7260fp_App::removeCurves()
 
 void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)
 {
-    const int count = std::clamp(record.channelCount(), 0, int(MaxCurves));
-    const int scans = record.hasData() ? record.scans : 0;
-
     // The whole update is drawn by one replot at its end, not by one per change.
     const bool autoReplot = plot->autoReplot();
     plot->setAutoReplot(false);
-    removeCurves();
+    removeCurves(); // before the points they draw from are replaced
 
-    plot->setAxisTitle(QwtPlot::xBottom, axisTitle(record.timeAxis() ? tr("Seconds") : tr("Samples")));
-    std::vector<double> x(size_t(scans), 0.0);
-    for (int i = 0; i < scans; ++i)
-        x[size_t(i)] = record.x(i);
-
-    for (int k = 0; k < count; ++k) {
-        curves[k] = new QwtPlotCurve(zq7260fp_daqRecord::channelName(record.channels[k]));
-        curves[k]->setPen(curveColours[k], 0.0, Qt::SolidLine);
-        curves[k]->attach(plot);
-        if (scans > 0)
-            curves[k]->setSamples(x.data(), record.channelValues(k), scans); // copies the points
-    }
+    setBottomAxis(record);
+    takePoints(record);
+    stripLegend->setBatched(true);
+    addCurves(record);
+    stripLegend->setBatched(false);
 
     const bool rescale = autoscaleButton->isChecked();
     if (rescale) {
@@ -150,6 +176,47 @@ void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)
     // with it off, the zoomer and its history stay as they are.
     if (rescale)
         createZoomer(false);
+}
+
+void zq7260fp_App::setBottomAxis(const zq7260fp_daqRecord &record)
+{
+    plot->setAxisTitle(QwtPlot::xBottom, axisTitle(record.timeAxis() ? tr("Seconds") : tr("Samples")));
+}
+
+// The x values are built once for all curves; the values stay in the record's buffer, which the
+// curves share rather than copy.
+void zq7260fp_App::takePoints(const zq7260fp_daqRecord &record)
+{
+    const int scans = record.hasData() ? record.scans : 0;
+    curveX.resize(scans);
+    double *x = curveX.data();
+    for (int i = 0; i < scans; ++i)
+        x[i] = record.x(i);
+    curveValues = scans > 0 ? record.values : QVector<double>();
+}
+
+// One curve per list position, titled with its channel and coloured by its position. Curves are
+// attached in position order when first needed, so the legend lists them by position, which is
+// by channel id.
+void zq7260fp_App::addCurves(const zq7260fp_daqRecord &record)
+{
+    const int count = std::clamp(record.channelCount(), 0, int(MaxCurves));
+    const int scans = int(curveX.size());
+    for (int k = 0; k < count; ++k) {
+        if (!curvePool[k]) {
+            curvePool[k] = new zq7260fp_plotCurve;
+            curvePool[k]->setVisible(false);
+            curvePool[k]->attach(plot); // the plot owns it from here
+        }
+        zq7260fp_plotCurve *curve = curvePool[k];
+        curve->setTitle(zq7260fp_daqRecord::channelName(record.channels[k])); // the legend hears of changes only
+        curve->setPen(curveColours[k], 0.0, Qt::SolidLine);
+        if (scans > 0)
+            curve->setRawSamples(curveX.constData(), curveValues.constData() + qint64(k) * scans, scans);
+        curve->setVisible(true);
+        stripLegend->setEntriesShown(plot->itemToInfo(curve), true);
+        curves[k] = curve;
+    }
 }
 
 void zq7260fp_App::asSlot(bool asOn)

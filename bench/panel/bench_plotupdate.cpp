@@ -6,8 +6,9 @@
 // more); both are counted in paints of the canvas, of the legend (frame and entries) and of the
 // scales. The legend must be shown with one entry per curve after every completion.
 //
-// The floors are measured in the same run, on a second panel of the same size whose plain Qwt
-// curves of the same data exist already, with their legend entries:
+// The floors are measured in the same run, on a second panel of the same size whose plot has the
+// library's own canvas, and whose plain Qwt curves of the same data exist already, with their
+// legend entries:
 //   plain        setSamples on every curve and one replot, until painted;
 //   raw          setRawSamples over the same arrays, no polygon clipping and no polyline
 //                splitting, one replot, until painted;
@@ -204,13 +205,20 @@ struct Flow
     bool legendShown = true; // after every completion, with one entry per curve
 };
 
+// A click as the user's comes: delivered by the event loop, so that what it deletes later is
+// deleted when control returns there.
+void clickFromEventLoop(QPushButton *button)
+{
+    QMetaObject::invokeMethod(button, [button]() { button->click(); }, Qt::QueuedConnection);
+}
+
 // One acquisition as a user makes it: start, the first tick (waiting), stop, the completing tick.
 bool flowRound(const BenchApplication &app, BenchPanel *panel, WindowWatch *watch, int channels, Flow *flow)
 {
     settle(app, *watch);
     const int ticks = watch->ticks;
     watch->mark(app.nowNs());
-    panel->startContButton->click();
+    clickFromEventLoop(panel->startContButton);
     if (!waitUntil(app, [&]() { return watch->ticks > ticks; }))
         return false;
     const Interval started = watch->previous; // ended by the first tick
@@ -218,7 +226,7 @@ bool flowRound(const BenchApplication &app, BenchPanel *panel, WindowWatch *watc
     bool completed = false;
     const QMetaObject::Connection done =
         QObject::connect(panel, &zq7260fp_App::acquisitionCompleted, [&completed]() { completed = true; });
-    panel->startContButton->click(); // stopped while waiting: the next tick completes it
+    clickFromEventLoop(panel->startContButton); // stopped while waiting: the next tick completes it
     const bool ok = waitUntil(app, [&]() { return completed; });
     QObject::disconnect(done);
     if (!ok)
@@ -459,6 +467,14 @@ bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, W
     return true;
 }
 
+// The floors draw on the library's own canvas, looking like the panel's.
+void useLibraryCanvas(BenchPanel *panel)
+{
+    const QBrush background = panel->plot->canvasBackground();
+    panel->plot->setCanvas(new QwtPlotCanvas); // the panel's canvas goes, with its zoomer
+    panel->plot->setCanvasBackground(background);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -471,6 +487,7 @@ int main(int argc, char *argv[])
     BenchPanel panel(&fc, BenchPanel::Demo{});
     panel.show();
     BenchPanel floorPanel(&fc, BenchPanel::Demo{});
+    useLibraryCanvas(&floorPanel);
     floorPanel.show();
     WindowWatch watch;
     watch.watch(&panel);
@@ -478,7 +495,16 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
 
     struct Size { int channels; int scans; };
-    const Size sizes[] = {{1, 630}, {1, 2048}, {1, 8192}, {1, 16382}, {2, 630}, {6, 630}, {13, 630}, {26, 630}};
+    std::vector<Size> sizes = {{1, 630}, {1, 2048}, {1, 8192}, {1, 16382}, {2, 630}, {6, 630}, {13, 630}, {26, 630}};
+    // Sizes given as CHANNELSxSCANS arguments replace the table.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!arguments.isEmpty())
+        sizes.clear();
+    for (const QString &argument : arguments) {
+        const QStringList parts = argument.split(QLatin1Char('x'));
+        if (parts.size() == 2)
+            sizes.push_back({parts[0].toInt(), parts[1].toInt()});
+    }
     for (const Size &size : sizes) {
         if (!measure(app, &panel, &floorPanel, &watch, size.channels, size.scans))
             return 1;

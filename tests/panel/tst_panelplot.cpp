@@ -1,6 +1,7 @@
 // The plot of the last acquisition: its set-up, the curves' titles and colours by list position,
-// seconds or samples on the bottom axis, empty acquisitions, and the zoom with and without the
-// autoscale switch.
+// seconds or samples on the bottom axis, empty acquisitions, the zoom with and without the
+// autoscale switch, the legend below the canvas whose entries never resize it, and curves and
+// entries kept from one acquisition to the next without anything of the old one showing.
 #include "zqtest_panel.h"
 
 #include "zqsim.h"
@@ -16,31 +17,43 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
-#include <qwt_plot_layout.h>
+#include <qwt_point_data.h>
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_div.h>
 #include <qwt_text.h>
 
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
 QList<QWidget *> legendEntries(TestPanel *panel, QwtPlotCurve *curve)
 {
-    auto *legend = qobject_cast<QwtLegend *>(panel->plot->legend());
-    return legend ? legend->legendWidgets(panel->plot->itemToInfo(curve)) : QList<QWidget *>();
+    return panel->legend->legendWidgets(panel->plot->itemToInfo(curve));
 }
 
-// Entries of removed curves are hidden at once and deleted later.
+// The entries not hidden, in the legend's order.
+QList<QwtLegendLabel *> shownEntries(TestPanel *panel)
+{
+    QList<QwtLegendLabel *> shown;
+    const QLayout *entries = panel->legend->contentsWidget()->layout();
+    for (int i = 0; entries && i < entries->count(); ++i) {
+        auto *label = qobject_cast<QwtLegendLabel *>(entries->itemAt(i)->widget());
+        if (label && !label->isHidden())
+            shown.append(label);
+    }
+    return shown;
+}
+
 int legendEntryCount(TestPanel *panel)
 {
-    int n = 0;
-    for (const QwtLegendLabel *label : panel->plot->legend()->findChildren<QwtLegendLabel *>())
-        n += label->isHidden() ? 0 : 1;
-    return n;
+    return shownEntries(panel).size();
 }
 
 } // namespace
@@ -63,6 +76,10 @@ private slots:
     void emptyAcquisitionKeepsLegend();
     void zoomSurvivesWithAutoscaleOff();
     void autoscaleSwitch();
+    void legendBelowCanvas();
+    void nothingOfTheLastAcquisitionStays();
+    void keptEntryIsUncheckedAgain();
+    void curvesDrawFromTheRecord();
 
 private:
     // One whole demo acquisition, stopped during the wait: a full simulated set at once.
@@ -122,11 +139,12 @@ void tst_panelplot::setup()
     QVERIFY(plot->axisAutoScale(QwtPlot::xBottom));
     QVERIFY(plot->axisAutoScale(QwtPlot::yLeft));
 
-    auto *legend = qobject_cast<QwtLegend *>(plot->legend());
+    QwtLegend *legend = panel->legend;
     QVERIFY(legend);
     QCOMPARE(legend->frameStyle(), int(QFrame::Box | QFrame::Sunken));
     QCOMPARE(legend->defaultItemMode(), QwtLegendData::Checkable);
-    QCOMPARE(plot->plotLayout()->legendPosition(), QwtPlot::BottomLegend);
+    QCOMPARE(legend->parentWidget(), plot);
+    QVERIFY(!plot->legend()); // not in the plot's own layout, see legendBelowCanvas()
 
     QCOMPARE(plot->canvasBackground().color(), QColor(Qt::darkGray).darker(120));
     QCOMPARE(plot->canvasBackground().style(), Qt::SolidPattern);
@@ -350,6 +368,131 @@ void tst_panelplot::autoscaleSwitch()
     QTest::mouseClick(panel->autoscaleButton, Qt::LeftButton);
     QCOMPARE(panel->autoscaleButton->text(), QString("OFF"));
     QVERIFY(!panel->plot->axisAutoScale(QwtPlot::yLeft));
+}
+
+// The legend has a strip of its own below the canvas, high enough for an entry of every channel
+// at the window's size: the canvas keeps its size whatever the legend holds.
+void tst_panelplot::legendBelowCanvas()
+{
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    QWidget *canvas = panel->plot->canvas();
+
+    // All channels: the first curve swings over +-10 V, as the one channel of the last step.
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::clickButton(panel->daqPanel, "Select All");
+    zqtest::clickButton(panel->daqPanel, "Close");
+    acquire();
+    QCoreApplication::sendPostedEvents(); // layouts
+    const QSize canvasSize = canvas->size();
+    QVERIFY(canvasSize.height() > 100);
+    QCOMPARE(legendEntryCount(panel.get()), 26);
+    QVERIFY(panel->legend->isVisible());
+    QVERIFY(panel->legend->geometry().top() >= canvas->geometry().bottom());
+    QVERIFY(panel->plot->rect().contains(panel->legend->geometry()));
+    QVERIFY(!panel->legend->verticalScrollBar()->isVisible());
+    const QRect view = panel->legend->contentsRect();
+    for (QwtLegendLabel *entry : shownEntries(panel.get())) {
+        const QRect inLegend(entry->mapTo(panel->legend, QPoint(0, 0)), entry->size());
+        QVERIFY2(view.contains(inLegend), qPrintable(entry->text().text()));
+    }
+
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->stop();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(legendEntryCount(panel.get()), 0);
+    QCOMPARE(canvas->size(), canvasSize);
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->start();
+    panel->timerCallback();
+
+    zqtest::selectChannels(panel.get(), {0});
+    acquire();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(legendEntryCount(panel.get()), 1);
+    QCOMPARE(canvas->size(), canvasSize);
+}
+
+// Curves and entries are kept for the next acquisition; what the user sees after a start is
+// nothing, after the next completion only the new acquisition's curves and entries.
+void tst_panelplot::nothingOfTheLastAcquisitionStays()
+{
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    zqtest::clickButton(panel->daqPanel, "Select All");
+    zqtest::clickButton(panel->daqPanel, "Close");
+    acquire();
+    QCOMPARE(panel->plotCurves().size(), 26);
+
+    zqtest::selectChannels(panel.get(), {3, 24});
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->stop();
+    QVERIFY(panel->plotCurves().isEmpty());
+    QCOMPARE(legendEntryCount(panel.get()), 0);
+    for (QwtPlotItem *item : panel->plot->itemList(QwtPlotItem::Rtti_PlotCurve))
+        QCOMPARE(int(static_cast<QwtPlotCurve *>(item)->dataSize()), 0);
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->start();
+    panel->timerCallback();
+
+    const QList<QwtPlotCurve *> curves = panel->plotCurves();
+    QCOMPARE(curves.size(), 2);
+    QCOMPARE(panel->curves[0], curves.at(0));
+    QCOMPARE(panel->curves[1], curves.at(1));
+    QCOMPARE(panel->curves[2], nullptr);
+    QCOMPARE(curves.at(0)->title().text(), QString("Ch 4"));
+    QCOMPARE(curves.at(0)->pen().color(), QColor(Qt::blue));
+    QCOMPARE(curves.at(1)->title().text(), QString("Gnd"));
+    QCOMPARE(curves.at(1)->pen().color(), QColor(Qt::magenta));
+    QCOMPARE(zqtest::yValues(curves.at(1)), QVector<double>(100, 0.0));
+    const QList<QwtLegendLabel *> entries = shownEntries(panel.get());
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0)->text().text(), QString("Ch 4"));
+    QCOMPARE(entries.at(1)->text().text(), QString("Gnd"));
+    QVERIFY(panel->plot->axisScaleDiv(QwtPlot::yLeft).upperBound() <= 10.0); // no old curve in the scales
+}
+
+// An entry kept from the last acquisition comes back as a new one would: unchecked, with nothing
+// told about it, and its curve shown.
+void tst_panelplot::keptEntryIsUncheckedAgain()
+{
+    zqtest::selectChannels(panel.get(), {0, 1});
+    acquire();
+    auto *entry = qobject_cast<QwtLegendLabel *>(legendEntries(panel.get(), panel->curves[0]).value(0));
+    QVERIFY(entry);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    QVERIFY(entry->isChecked());
+
+    QSignalSpy checked(panel->legend, &QwtLegend::checked);
+    acquire();
+    const QList<QWidget *> entries = legendEntries(panel.get(), panel->curves[0]);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first(), static_cast<QWidget *>(entry));
+    QVERIFY(!entry->isChecked());
+    QVERIFY(!entry->isHidden());
+    QVERIFY(panel->curves[0]->isVisible());
+    QCOMPARE(checked.count(), 0);
+}
+
+// The curves draw from the acquisition's own values, without a copy, and an acquisition of
+// another size replaces what they draw from.
+void tst_panelplot::curvesDrawFromTheRecord()
+{
+    zqtest::selectChannels(panel.get(), {0, 2, 25});
+    panel->daqPanel->scans->setValue(300);
+    acquire();
+    panel->daqPanel->scans->setValue(40);
+    acquire();
+    const zq7260fp_daqRecord &record = panel->lastAcquisition();
+    QCOMPARE(record.scans, 40);
+    for (int k = 0; k < 3; ++k) {
+        const auto *points = dynamic_cast<const QwtCPointerData *>(panel->curves[k]->data());
+        QVERIFY(points);
+        QCOMPARE(points->yData(), record.channelValues(k));
+        QCOMPARE(int(points->size()), 40);
+        const QVector<double> y = zqtest::yValues(panel->curves[k]);
+        QCOMPARE(y, QVector<double>(record.channelValues(k), record.channelValues(k) + 40));
+    }
+    QCOMPARE(zqtest::xValues(panel->curves[2]).last(), record.x(39));
 }
 
 ZQ_TEST_MAIN(tst_panelplot)

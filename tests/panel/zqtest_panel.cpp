@@ -20,8 +20,10 @@
 QList<QwtPlotCurve *> TestPanel::plotCurves() const
 {
     QList<QwtPlotCurve *> list;
-    for (QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotCurve))
-        list.append(static_cast<QwtPlotCurve *>(item));
+    for (QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+        if (item->isVisible())
+            list.append(static_cast<QwtPlotCurve *>(item));
+    }
     return list;
 }
 

@@ -36,6 +36,7 @@ public:
     using zq7260fp_App::daqState;
     using zq7260fp_App::feButton;
     using zq7260fp_App::itriButton;
+    using zq7260fp_App::legend;
     using zq7260fp_App::plot;
     using zq7260fp_App::pollTimer;
     using zq7260fp_App::scansLabel;
@@ -49,7 +50,8 @@ public:
 
     static int simulatedScans() { return demoScans; }
 
-    // The curves now attached to the plot, in attachment order.
+    // The curves the plot now shows, in attachment order (curves kept for later acquisitions
+    // stay attached, hidden).
     QList<QwtPlotCurve *> plotCurves() const;
     QString scansText() const;
 };
