@@ -83,7 +83,8 @@ protected:
     QLabel *scansLabel;
     QwtPlot *plot;
     QwtLegend *legend;                // the plot's legend, one checkable item per curve
-    zq7260fp_plotLegend *stripLegend; // the same, as the plot's own kind of legend
+    zq7260fp_plotWidget *plotWidget;  // the plot, as the panel's own kind of plot
+    zq7260fp_plotLegend *stripLegend; // the legend, as the panel's own kind of legend
     QwtPlotCurve *curves[MaxCurves];
     // The curve objects behind the slots, one per list position, kept attached to the plot from
     // their first use on (hidden while their slot is empty), so that an acquisition does not
@@ -118,7 +119,7 @@ private:
     // Plot
     void setupPlot();
     void setupAxes();
-    void setupLegend(zq7260fp_plotWidget *plotWidget);
+    void setupLegend();
     void setupCanvas();
     void createZoomer(bool doReplot);
     void setBottomAxis(const zq7260fp_daqRecord &record);

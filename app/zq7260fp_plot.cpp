@@ -65,11 +65,11 @@ QwtText axisTitle(const QString &text)
 
 void zq7260fp_App::setupPlot()
 {
-    auto *plotWidget = new zq7260fp_plotWidget; // the panel's layout adopts it
+    plotWidget = new zq7260fp_plotWidget; // the panel's layout adopts it
     plot = plotWidget;
     setupAxes();
     plot->setAutoReplot(true);
-    setupLegend(plotWidget);
+    setupLegend();
 
     std::fill(std::begin(curves), std::end(curves), nullptr);
     std::fill(std::begin(curvePool), std::end(curvePool), nullptr);
@@ -91,9 +91,9 @@ void zq7260fp_App::setupAxes()
     plot->setAxisMaxMajor(QwtPlot::xBottom, 5);
 }
 
-// Below the canvas, with room for an entry of every channel. The items are checkable, but
-// checking one does nothing to its curve.
-void zq7260fp_App::setupLegend(zq7260fp_plotWidget *plotWidget)
+// Below the canvas, in a strip as high as the entries of the last acquisition need. The items
+// are checkable, but checking one does nothing to its curve.
+void zq7260fp_App::setupLegend()
 {
     QStringList titles;
     for (int id = 0; id < zq7260fp_daqRecord::MaxChannels; ++id)
@@ -137,13 +137,14 @@ void zq7260fp_App::removeCurves()
     plot->setAutoReplot(false);
     stripLegend->setBatched(true);
     bool removed = false;
-    for (QwtPlotCurve *&curve : curves) {
-        if (!curve)
+    for (int k = 0; k < MaxCurves; ++k) {
+        if (!curves[k])
             continue;
+        zq7260fp_plotCurve *curve = curvePool[k]; // the one in the slot
         curve->setVisible(false);
-        curve->setRawSamples(nullptr, nullptr, 0); // no longer draws from curveX and curveValues
+        curve->setArrays(nullptr, nullptr, 0); // no longer draws from curveX and curveValues
         stripLegend->setEntriesShown(plot->itemToInfo(curve), false);
-        curve = nullptr;
+        curves[k] = nullptr;
         removed = true;
     }
     stripLegend->setBatched(false);
@@ -161,6 +162,8 @@ void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)
 
     setBottomAxis(record);
     takePoints(record);
+    // The legend's strip changes only when an acquisition needs another number of rows.
+    plotWidget->setLegendRoom(record.channelCount());
     stripLegend->setBatched(true);
     addCurves(record);
     stripLegend->setBatched(false);
@@ -212,7 +215,7 @@ void zq7260fp_App::addCurves(const zq7260fp_daqRecord &record)
         curve->setTitle(zq7260fp_daqRecord::channelName(record.channels[k])); // the legend hears of changes only
         curve->setPen(curveColours[k], 0.0, Qt::SolidLine);
         if (scans > 0)
-            curve->setRawSamples(curveX.constData(), curveValues.constData() + qint64(k) * scans, scans);
+            curve->setArrays(curveX.constData(), curveValues.constData() + qint64(k) * scans, scans);
         curve->setVisible(true);
         stripLegend->setEntriesShown(plot->itemToInfo(curve), true);
         curves[k] = curve;

@@ -44,25 +44,21 @@ public:
         m_count = 1;
     }
 
-    // The last group goes into the line.
+    // The last group goes into the line: its first point, its lowest and highest in their order,
+    // its last point; a point already there (the first is the lowest, a flat run) once.
     void flush()
     {
         if (m_count == 0)
             return;
-        if (m_side != 0) {
-            append(m_first);
-            if (m_last.index != m_first.index)
-                append(m_last);
-        } else {
-            Sample points[4] = {m_first, m_low, m_high, m_last};
-            std::sort(std::begin(points), std::end(points),
-                      [](const Sample &a, const Sample &b) { return a.index < b.index; });
-            for (int i = 0; i < 4; ++i) {
-                // A point that is both first and lowest, or a flat run, goes in once.
-                if (i == 0 || points[i].y != points[i - 1].y)
-                    append(points[i]);
-            }
+        append(m_first);
+        if (m_side == 0) {
+            const bool lowFirst = m_low.index < m_high.index;
+            const Sample &earlier = lowFirst ? m_low : m_high;
+            const Sample &later = lowFirst ? m_high : m_low;
+            appendInColumn(earlier);
+            appendInColumn(later);
         }
+        appendInColumn(m_last);
         m_count = 0;
     }
 
@@ -77,17 +73,61 @@ private:
         ++m_count;
     }
 
-    void append(const Sample &s) { m_line->append(QPointF(s.x, s.y)); }
+    void append(const Sample &s)
+    {
+        m_line->append(QPointF(s.x, s.y));
+        m_lastIndex = s.index;
+    }
+
+    // Within the group: a point that would repeat the last one is left out.
+    void appendInColumn(const Sample &s)
+    {
+        if (s.index > m_lastIndex && (m_side != 0 || s.y != m_line->constLast().y()))
+            append(s);
+    }
 
     QPolygonF *m_line;
     const double m_left;
     const double m_right;
     int m_count = 0;
     int m_side = 0;
+    int m_lastIndex = -1; // of the last point in the line
     Sample m_first{0, 0, 0};
     Sample m_low{0, 0, 0};
     Sample m_high{0, 0, 0};
     Sample m_last{0, 0, 0};
+};
+
+// Points in two arrays of their owner, whose extent is found in one pass over the arrays.
+class ArrayPoints : public QwtCPointerData
+{
+public:
+    using QwtCPointerData::QwtCPointerData;
+
+    QRectF boundingRect() const override
+    {
+        if (d_boundingRect.width() < 0.0)
+            d_boundingRect = extent();
+        return d_boundingRect;
+    }
+
+private:
+    QRectF extent() const
+    {
+        const size_t n = size();
+        if (n == 0)
+            return QRectF(1.0, 1.0, -2.0, -2.0); // invalid, as the library's for no points
+        const double *x = xData();
+        const double *y = yData();
+        double left = x[0], right = x[0], low = y[0], high = y[0];
+        for (size_t i = 1; i < n; ++i) {
+            left = std::min(left, x[i]);
+            right = std::max(right, x[i]);
+            low = std::min(low, y[i]);
+            high = std::max(high, y[i]);
+        }
+        return QRectF(left, low, right - left, high - low);
+    }
 };
 
 } // namespace
@@ -95,6 +135,11 @@ private:
 zq7260fp_plotCurve::zq7260fp_plotCurve(const QString &title)
     : QwtPlotCurve(title)
 {
+}
+
+void zq7260fp_plotCurve::setArrays(const double *x, const double *y, int size)
+{
+    setData(new ArrayPoints(x, y, size_t(std::max(0, size))));
 }
 
 void zq7260fp_plotCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap,

@@ -17,6 +17,11 @@ class zq7260fp_plotCurve : public QwtPlotCurve
 public:
     explicit zq7260fp_plotCurve(const QString &title = QString());
 
+    // The curve draws size points from the two arrays, which stay with their owner and must
+    // outlive the curve's use of them (no copy is made). As the library's setRawSamples, but
+    // the automatic scales find the extent in one pass over the arrays.
+    void setArrays(const double *x, const double *y, int size);
+
 protected:
     void drawLines(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap, const QRectF &canvasRect,
                    int from, int to) const override;

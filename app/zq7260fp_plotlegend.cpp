@@ -75,7 +75,7 @@ QSize zq7260fp_plotLegend::entrySize()
     return size;
 }
 
-int zq7260fp_plotLegend::fullHeight(int width)
+int zq7260fp_plotLegend::heightFor(int entries, int width)
 {
     const QSize entry = entrySize();
     const QLayout *grid = contentsWidget()->layout();
@@ -86,7 +86,7 @@ int zq7260fp_plotLegend::fullHeight(int width)
     const int frame = 2 * frameWidth();
     const int room = width - frame - margins.left() - margins.right();
     const int columns = std::max(1, (room + spacing) / std::max(1, entry.width() + spacing));
-    const int count = std::max(1, int(m_titles.size()));
+    const int count = std::max(1, entries);
     const int rows = (count + columns - 1) / columns;
     return frame + margins.top() + margins.bottom() + rows * entry.height() + (rows - 1) * spacing;
 }

@@ -1,7 +1,7 @@
-// The plot's legend: checkable entries, one per curve, in a box of a height that does not depend
-// on the entries it holds, so that entries coming and going at every acquisition change nothing
-// around it. The entries paint their own background, so a new one repaints only itself. Entries
-// can be hidden and shown again, for curves that are kept between acquisitions.
+// The plot's legend: checkable entries, one per curve. It tells the height that a number of
+// entries needs, so that it can be given a box of that height that does not change while
+// entries come and go. The entries paint their own background, so a new one repaints only
+// itself. Entries can be hidden and shown again, for curves that are kept between acquisitions.
 #ifndef APP_ZQ7260FP_PLOTLEGEND_H
 #define APP_ZQ7260FP_PLOTLEGEND_H
 
@@ -16,11 +16,11 @@ class zq7260fp_plotLegend : public QwtLegend
     Q_OBJECT
 
 public:
-    // titles are all the entries there may ever be at once (the longest sets the room per entry).
+    // titles are all the entries there may be (the longest sets the room per entry).
     explicit zq7260fp_plotLegend(const QStringList &titles, QWidget *parent = nullptr);
 
-    // The height that all the possible entries need at this width, frame included.
-    int fullHeight(int width);
+    // The height that this many entries need at this width, frame included.
+    int heightFor(int entries, int width);
 
     // Entries that come or go while batched are laid out once, when the batch ends; otherwise
     // every entry shown lays out all the others again.

@@ -143,7 +143,7 @@ void tst_panelplot::setup()
     QVERIFY(legend);
     QCOMPARE(legend->frameStyle(), int(QFrame::Box | QFrame::Sunken));
     QCOMPARE(legend->defaultItemMode(), QwtLegendData::Checkable);
-    QCOMPARE(legend->parentWidget(), plot);
+    QVERIFY(plot->isAncestorOf(legend));
     QVERIFY(!plot->legend()); // not in the plot's own layout, see legendBelowCanvas()
 
     QCOMPARE(plot->canvasBackground().color(), QColor(Qt::darkGray).darker(120));
@@ -370,8 +370,9 @@ void tst_panelplot::autoscaleSwitch()
     QVERIFY(!panel->plot->axisAutoScale(QwtPlot::yLeft));
 }
 
-// The legend has a strip of its own below the canvas, high enough for an entry of every channel
-// at the window's size: the canvas keeps its size whatever the legend holds.
+// The legend has a strip of its own below the canvas, as high as the entries of the last
+// acquisition need: the canvas keeps its size while they go at a start and come back at the
+// completion, and takes the room back when fewer rows are needed.
 void tst_panelplot::legendBelowCanvas()
 {
     panel->show();
@@ -388,8 +389,9 @@ void tst_panelplot::legendBelowCanvas()
     QVERIFY(canvasSize.height() > 100);
     QCOMPARE(legendEntryCount(panel.get()), 26);
     QVERIFY(panel->legend->isVisible());
-    QVERIFY(panel->legend->geometry().top() >= canvas->geometry().bottom());
-    QVERIFY(panel->plot->rect().contains(panel->legend->geometry()));
+    const QRect legendInPlot(panel->legend->mapTo(panel->plot, QPoint(0, 0)), panel->legend->size());
+    QVERIFY(legendInPlot.top() > canvas->geometry().bottom());
+    QVERIFY(panel->plot->rect().contains(legendInPlot));
     QVERIFY(!panel->legend->verticalScrollBar()->isVisible());
     const QRect view = panel->legend->contentsRect();
     for (QwtLegendLabel *entry : shownEntries(panel.get())) {
@@ -405,12 +407,20 @@ void tst_panelplot::legendBelowCanvas()
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     panel->pollTimer->start();
     panel->timerCallback();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(legendEntryCount(panel.get()), 26);
+    QCOMPARE(canvas->size(), canvasSize);
 
     zqtest::selectChannels(panel.get(), {0});
     acquire();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(legendEntryCount(panel.get()), 1);
-    QCOMPARE(canvas->size(), canvasSize);
+    QCOMPARE(canvas->width(), canvasSize.width());
+    QVERIFY(canvas->height() > canvasSize.height());
+    const QSize oneRowCanvas = canvas->size();
+    acquire();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(canvas->size(), oneRowCanvas);
 }
 
 // Curves and entries are kept for the next acquisition; what the user sees after a start is
