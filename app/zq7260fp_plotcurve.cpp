@@ -13,39 +13,54 @@
 
 namespace {
 
-struct Sample
+// The nearest whole pixel, as the library rounds (qRound), in doubles so that no value
+// overflows; doubles from 2^52 on are whole already. Not a number stays one.
+double roundToPixel(double v)
 {
-    int index;
-    double x; // pixels, rounded
-    double y;
-};
+    const double t = v + 0.5;
+    if (!(std::abs(t) < 4.5e15))
+        return t;
+    const double whole = double(qint64(t));
+    return whole > t ? whole - 1.0 : whole;
+}
 
-// Collects the reduced line: one group at a time, either the run of points in one pixel column
-// or the run of points beyond one edge of the clip.
+// Collects the reduced line from the points in their order, one group at a time: a run of
+// points in one pixel column, or a run of points beyond one side of the clip. A point is taken
+// with its x in pixels (not rounded) and its y as a value; only the few points of a group that
+// go into the line are mapped to pixels, the extremes found among the values (the map keeps
+// their order, or reverses it).
 class LineReducer
 {
 public:
-    LineReducer(QPolygonF *line, double left, double right)
-        : m_line(line), m_left(left), m_right(right)
+    LineReducer(QPolygonF *line, const QwtScaleMap &yMap, double left, double right)
+        : m_line(line), m_yMap(yMap), m_left(left), m_right(right)
     {
         m_line->clear();
     }
 
-    void add(const Sample &s)
+    void add(int index, double x, double y)
     {
-        const int side = s.x < m_left ? -1 : (s.x > m_right ? 1 : 0);
-        if (m_count > 0 && side == m_side && (side != 0 || s.x == m_first.x)) {
-            extend(s);
+        const int side = x < m_left ? -1 : (x > m_right ? 1 : 0);
+        const double t = x + 0.5; // in this column while roundToPixel(x) is m_column
+        if (m_count > 0 && side == m_side && (side != 0 || (t >= m_column && t < m_column + 1.0))) {
+            if (y < m_low.y)
+                m_low = {index, x, y};
+            else if (y > m_high.y)
+                m_high = {index, x, y};
+            m_last = {index, x, y};
+            ++m_count;
             return;
         }
         flush();
         m_side = side;
-        m_first = m_low = m_high = m_last = s;
+        m_column = roundToPixel(x);
+        m_first = m_low = m_high = m_last = {index, x, y};
         m_count = 1;
     }
 
     // The last group goes into the line: its first point, its lowest and highest in their order,
-    // its last point; a point already there (the first is the lowest, a flat run) once.
+    // its last point; a point already there (the first is the lowest, a flat run) once. Beyond
+    // the clip, only the first and the last: the line between them is not seen either.
     void flush()
     {
         if (m_count == 0)
@@ -53,49 +68,45 @@ public:
         append(m_first);
         if (m_side == 0) {
             const bool lowFirst = m_low.index < m_high.index;
-            const Sample &earlier = lowFirst ? m_low : m_high;
-            const Sample &later = lowFirst ? m_high : m_low;
-            appendInColumn(earlier);
-            appendInColumn(later);
+            append(lowFirst ? m_low : m_high);
+            append(lowFirst ? m_high : m_low);
         }
-        appendInColumn(m_last);
+        append(m_last);
         m_count = 0;
     }
 
 private:
-    void extend(const Sample &s)
+    struct Point
     {
-        if (s.y < m_low.y)
-            m_low = s;
-        if (s.y > m_high.y)
-            m_high = s;
-        m_last = s;
-        ++m_count;
-    }
+        int index;
+        double x; // pixels
+        double y; // value
+    };
 
-    void append(const Sample &s)
+    void append(const Point &p)
     {
-        m_line->append(QPointF(s.x, s.y));
-        m_lastIndex = s.index;
-    }
-
-    // Within the group: a point that would repeat the last one is left out.
-    void appendInColumn(const Sample &s)
-    {
-        if (s.index > m_lastIndex && (m_side != 0 || s.y != m_line->constLast().y()))
-            append(s);
+        if (p.index <= m_lastIndex)
+            return;
+        const double x = m_side == 0 ? m_column : roundToPixel(p.x);
+        const double y = roundToPixel(m_yMap.transform(p.y));
+        m_lastIndex = p.index;
+        if (m_side == 0 && !m_line->isEmpty() && m_line->constLast() == QPointF(x, y))
+            return;
+        m_line->append(QPointF(x, y));
     }
 
     QPolygonF *m_line;
+    const QwtScaleMap &m_yMap;
     const double m_left;
     const double m_right;
     int m_count = 0;
     int m_side = 0;
-    int m_lastIndex = -1; // of the last point in the line
-    Sample m_first{0, 0, 0};
-    Sample m_low{0, 0, 0};
-    Sample m_high{0, 0, 0};
-    Sample m_last{0, 0, 0};
+    double m_column = 0.0;
+    int m_lastIndex = -1; // of the last point that was taken for the line
+    Point m_first{0, 0, 0};
+    Point m_low{0, 0, 0};
+    Point m_high{0, 0, 0};
+    Point m_last{0, 0, 0};
 };
 
 // Points in two arrays of their owner, whose extent is found in one pass over the arrays.
@@ -155,26 +166,24 @@ void zq7260fp_plotCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, c
 
     // Beyond the canvas and the width of the pen nothing is seen.
     const double margin = std::max(1.0, painter->pen().widthF()) + 1.0;
-    LineReducer reducer(&m_line, canvasRect.left() - margin, canvasRect.right() + margin);
-    // Rounded to pixels as the library rounds (qRound), in doubles, so that no value overflows;
-    // a point that is not a number has no place on the line and is left out.
-    const auto pixel = [&](int i, double x, double y) {
-        const double px = std::floor(xMap.transform(x) + 0.5);
-        const double py = std::floor(yMap.transform(y) + 0.5);
-        if (std::isfinite(px) && std::isfinite(py))
-            reducer.add({i, px, py});
+    LineReducer reducer(&m_line, yMap, canvasRect.left() - margin, canvasRect.right() + margin);
+    // A point that is not a number, or maps to none, has no place on the line and is left out.
+    const auto take = [&](int i, double x, double y) {
+        const double px = xMap.transform(x);
+        if (std::isfinite(px) && std::isfinite(y))
+            reducer.add(i, px, y);
     };
     // Points given as arrays (the panel's curves) are read from them directly.
     if (const auto *arrays = dynamic_cast<const QwtCPointerData *>(data())) {
         const double *x = arrays->xData();
         const double *y = arrays->yData();
         for (int i = from; i <= to; ++i)
-            pixel(i, x[i], y[i]);
+            take(i, x[i], y[i]);
     } else {
         const QwtSeriesData<QPointF> *points = data();
         for (int i = from; i <= to; ++i) {
             const QPointF p = points->sample(size_t(i));
-            pixel(i, p.x(), p.y());
+            take(i, p.x(), p.y());
         }
     }
     reducer.flush();
