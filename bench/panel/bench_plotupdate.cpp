@@ -47,7 +47,7 @@
 
 namespace {
 
-constexpr int FlowRounds = 9;   // each takes two poll ticks
+constexpr int FlowRounds = 15; // each takes two poll ticks
 constexpr int FloorRounds = 25;
 constexpr qint64 QuietNs = 20 * 1000 * 1000; // no paint for this long: nothing is pending
 
