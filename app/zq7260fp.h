@@ -91,11 +91,6 @@ protected:
     // build curves and legend entries anew.
     zq7260fp_plotCurve *curvePool[MaxCurves];
     QwtPlotZoomer *zoomer;
-    // What the curves draw from, without a copy: the x values of the shown acquisition and its
-    // values (the record's own buffer, shared). Kept as long as the curves, replaced only once
-    // they are gone.
-    QVector<double> curveX;
-    QVector<double> curveValues;
     zq7260fp_daqConfigWidget *daqPanel;
     QTimer *pollTimer;
     ViInt32 daqState;
@@ -123,7 +118,7 @@ private:
     void setupCanvas();
     void createZoomer(bool doReplot);
     void setBottomAxis(const zq7260fp_daqRecord &record);
-    void takePoints(const zq7260fp_daqRecord &record);
+    static QVector<double> xValues(const zq7260fp_daqRecord &record);
     void addCurves(const zq7260fp_daqRecord &record);
 
     // Acquisition

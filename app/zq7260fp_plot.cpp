@@ -142,7 +142,7 @@ void zq7260fp_App::removeCurves()
             continue;
         zq7260fp_plotCurve *curve = curvePool[k]; // the one in the slot
         curve->setVisible(false);
-        curve->setArrays(nullptr, nullptr, 0); // no longer draws from curveX and curveValues
+        curve->clearPoints(); // lets go of the acquisition's buffer
         stripLegend->setEntriesShown(plot->itemToInfo(curve), false);
         curves[k] = nullptr;
         removed = true;
@@ -158,10 +158,9 @@ void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)
     // The whole update is drawn by one replot at its end, not by one per change.
     const bool autoReplot = plot->autoReplot();
     plot->setAutoReplot(false);
-    removeCurves(); // before the points they draw from are replaced
+    removeCurves();
 
     setBottomAxis(record);
-    takePoints(record);
     // The legend's strip changes only when an acquisition needs another number of rows.
     plotWidget->setLegendRoom(record.channelCount());
     stripLegend->setBatched(true);
@@ -186,16 +185,14 @@ void zq7260fp_App::setBottomAxis(const zq7260fp_daqRecord &record)
     plot->setAxisTitle(QwtPlot::xBottom, axisTitle(record.timeAxis() ? tr("Seconds") : tr("Samples")));
 }
 
-// The x values are built once for all curves; the values stay in the record's buffer, which the
-// curves share rather than copy.
-void zq7260fp_App::takePoints(const zq7260fp_daqRecord &record)
+// Seconds or samples, once for all curves.
+QVector<double> zq7260fp_App::xValues(const zq7260fp_daqRecord &record)
 {
     const int scans = record.hasData() ? record.scans : 0;
-    curveX.resize(scans);
-    double *x = curveX.data();
+    QVector<double> x(scans);
     for (int i = 0; i < scans; ++i)
         x[i] = record.x(i);
-    curveValues = scans > 0 ? record.values : QVector<double>();
+    return x;
 }
 
 // One curve per list position, titled with its channel and coloured by its position. Curves are
@@ -204,7 +201,8 @@ void zq7260fp_App::takePoints(const zq7260fp_daqRecord &record)
 void zq7260fp_App::addCurves(const zq7260fp_daqRecord &record)
 {
     const int count = std::clamp(record.channelCount(), 0, int(MaxCurves));
-    const int scans = int(curveX.size());
+    const QVector<double> x = xValues(record);
+    const int scans = x.size();
     for (int k = 0; k < count; ++k) {
         if (!curvePool[k]) {
             curvePool[k] = new zq7260fp_plotCurve;
@@ -215,7 +213,9 @@ void zq7260fp_App::addCurves(const zq7260fp_daqRecord &record)
         curve->setTitle(zq7260fp_daqRecord::channelName(record.channels[k])); // the legend hears of changes only
         curve->setPen(curveColours[k], 0.0, Qt::SolidLine);
         if (scans > 0)
-            curve->setArrays(curveX.constData(), curveValues.constData() + qint64(k) * scans, scans);
+            curve->setPoints(x, record.values, k * scans, scans); // the record's buffer, shared
+        else
+            curve->clearPoints();
         curve->setVisible(true);
         stripLegend->setEntriesShown(plot->itemToInfo(curve), true);
         curves[k] = curve;

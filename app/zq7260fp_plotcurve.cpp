@@ -109,11 +109,15 @@ private:
     Point m_last{0, 0, 0};
 };
 
-// Points in two arrays of their owner, whose extent is found in one pass over the arrays.
-class ArrayPoints : public QwtCPointerData
+// Points read from two buffers that are shared, not copied: the curve holds on to them as long
+// as it draws them. The extent is found in one pass over the values.
+class SharedPoints : public QwtCPointerData
 {
 public:
-    using QwtCPointerData::QwtCPointerData;
+    SharedPoints(const QVector<double> &x, const QVector<double> &values, int offset, int size)
+        : QwtCPointerData(x.constData(), values.constData() + offset, size_t(size)), m_x(x), m_values(values)
+    {
+    }
 
     QRectF boundingRect() const override
     {
@@ -139,6 +143,9 @@ private:
         }
         return QRectF(left, low, right - left, high - low);
     }
+
+    const QVector<double> m_x;      // keep the buffers that the pointers above point into
+    const QVector<double> m_values;
 };
 
 } // namespace
@@ -148,9 +155,18 @@ zq7260fp_plotCurve::zq7260fp_plotCurve(const QString &title)
 {
 }
 
-void zq7260fp_plotCurve::setArrays(const double *x, const double *y, int size)
+void zq7260fp_plotCurve::setPoints(const QVector<double> &x, const QVector<double> &values, int offset, int size)
 {
-    setData(new ArrayPoints(x, y, size_t(std::max(0, size))));
+    const bool fits = offset >= 0 && size > 0 && size <= x.size() && qint64(offset) + size <= values.size();
+    if (fits)
+        setData(new SharedPoints(x, values, offset, size));
+    else
+        clearPoints();
+}
+
+void zq7260fp_plotCurve::clearPoints()
+{
+    setData(new SharedPoints(QVector<double>(), QVector<double>(), 0, 0));
 }
 
 void zq7260fp_plotCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap,

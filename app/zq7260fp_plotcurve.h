@@ -11,16 +11,18 @@
 #include <qwt_plot_curve.h>
 
 #include <QPolygonF>
+#include <QVector>
 
 class zq7260fp_plotCurve : public QwtPlotCurve
 {
 public:
     explicit zq7260fp_plotCurve(const QString &title = QString());
 
-    // The curve draws size points from the two arrays, which stay with their owner and must
-    // outlive the curve's use of them (no copy is made). As the library's setRawSamples, but
-    // the automatic scales find the extent in one pass over the arrays.
-    void setArrays(const double *x, const double *y, int size);
+    // The curve draws size points: x from the start of x, y from values at offset on. Both
+    // buffers are shared, not copied; the curve keeps them as long as it draws them. Points that
+    // do not fit the buffers are not drawn at all.
+    void setPoints(const QVector<double> &x, const QVector<double> &values, int offset, int size);
+    void clearPoints();
 
 protected:
     void drawLines(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap, const QRectF &canvasRect,
