@@ -4,7 +4,8 @@
 // as its first and last point. The line through all the points covers the same pixels: within a
 // column it only runs up and down between those extremes, and beyond an edge it is not seen. So
 // the picture is that of the full data at any zoom, while a drawing costs a few points per
-// column of the canvas rather than one per scan.
+// column of the canvas rather than one per scan. Fills, fitted curves and vector output are
+// drawn by the library from every point.
 #ifndef APP_ZQ7260FP_PLOTCURVE_H
 #define APP_ZQ7260FP_PLOTCURVE_H
 
@@ -19,8 +20,8 @@ public:
     explicit zq7260fp_plotCurve(const QString &title = QString());
 
     // The curve draws size points: x from the start of x, y from values at offset on. Both
-    // buffers are shared, not copied; the curve keeps them as long as it draws them. Points that
-    // do not fit the buffers are not drawn at all.
+    // buffers are shared, not copied; the curve keeps them as long as it draws them. When the
+    // points do not fit the buffers, the curve draws none.
     void setPoints(const QVector<double> &x, const QVector<double> &values, int offset, int size);
     void clearPoints();
 

@@ -48,3 +48,13 @@ void zq7260fp_plotWidget::updateLayout()
     }
     QwtPlot::updateLayout();
 }
+
+QSize zq7260fp_plotWidget::sizeHint() const
+{
+    return QwtPlot::sizeHint() + QSize(0, m_strip->height());
+}
+
+QSize zq7260fp_plotWidget::minimumSizeHint() const
+{
+    return QwtPlot::minimumSizeHint() + QSize(0, m_strip->height());
+}

@@ -23,6 +23,9 @@ public:
     void setLegendRoom(int entries);
 
     void updateLayout() override;
+    // Those of the plot's own layout, and the strip below.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     int stripHeight();
