@@ -1,9 +1,10 @@
 // The plot of the last acquisition: one curve per selected channel, titled with the channel's name
 // and coloured by its position in the list, against seconds (internal clock) or samples.
 //
-// What a completion costs is one canvas paint: the legend sits in a strip of its own, so its
-// entries never resize the canvas; the curves draw from the acquisition's own buffer without a
-// copy, and at most four points per pixel column.
+// What a completion costs is one canvas paint and the paints of the new legend entries: the legend
+// sits in a strip of its own, so its entries do not resize the canvas; curves and entries are
+// kept from one acquisition to the next; the curves share the acquisition's own buffer instead of
+// copying it, and draw at most four points per pixel column.
 #include "zq7260fp.h"
 
 #include "zq7260fp_plotcurve.h"
