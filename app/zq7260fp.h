@@ -32,6 +32,9 @@ class zq7260fp_daqConfigWidget;
 class zq7260fp_dataControls;
 class zq7260fp_focusKeeper;
 class zq7260fp_plotTools;
+class zq7260fp_plotCurve;
+class zq7260fp_plotLegend;
+class zq7260fp_plotWidget;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -90,7 +93,13 @@ protected:
     QLabel *scansLabel;
     QwtPlot *plot;
     QwtLegend *legend;                // the plot's legend, one checkable item per curve
+    zq7260fp_plotWidget *plotWidget;  // the plot, as the panel's own kind of plot
+    zq7260fp_plotLegend *stripLegend; // the legend, as the panel's own kind of legend
     QwtPlotCurve *curves[MaxCurves];
+    // The curve objects behind the slots, one per list position, kept attached to the plot from
+    // their first use on (hidden while their slot is empty), so that an acquisition does not
+    // build curves and legend entries anew.
+    zq7260fp_plotCurve *curvePool[MaxCurves];
     QwtPlotZoomer *zoomer;
     zq7260fp_daqConfigWidget *daqPanel;
     QTimer *pollTimer;
@@ -126,7 +135,13 @@ private:
 
     // Plot
     void setupPlot();
+    void setupAxes();
+    void setupLegend();
+    void setupCanvas();
     void createZoomer(bool doReplot);
+    void setBottomAxis(const zq7260fp_daqRecord &record);
+    static QVector<double> xValues(const zq7260fp_daqRecord &record);
+    void addCurves(const zq7260fp_daqRecord &record);
 
     // Acquisition
     // What the acquisition about to start will be, from the acquisition dialog.

@@ -1,12 +1,19 @@
 // The plot of the last acquisition: one curve per selected channel, titled with the channel's name
 // and coloured by its position in the list, against seconds (internal clock) or samples.
+//
+// What a completion costs is one canvas paint and the paints of the new legend entries: the legend
+// sits in a strip of its own, so its entries do not resize the canvas; curves and entries are
+// kept from one acquisition to the next; the curves share the acquisition's own buffer instead of
+// copying it, and draw at most four points per pixel column.
 #include "zq7260fp.h"
 
 #include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plotcurve.h"
+#include "zq7260fp_plotlegend.h"
+#include "zq7260fp_plotwidget.h"
 
-#include <qwt_legend.h>
+#include <qwt_legend_data.h>
 #include <qwt_plot.h>
-#include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
 #include <qwt_plot_zoomer.h>
 #include <qwt_text.h>
@@ -14,9 +21,9 @@
 #include <QFont>
 #include <QPen>
 #include <QPushButton>
+#include <QStringList>
 
 #include <algorithm>
-#include <vector>
 
 const QColor zq7260fp_App::curveColours[MaxCurves] = {
     QColor(Qt::blue),
@@ -60,28 +67,48 @@ QwtText axisTitle(const QString &text)
 
 void zq7260fp_App::setupPlot()
 {
-    plot = new QwtPlot; // the panel's layout adopts it
+    plotWidget = new zq7260fp_plotWidget; // the panel's layout adopts it
+    plot = plotWidget;
+    setupAxes();
+    plot->setAutoReplot(true);
+    setupLegend();
 
+    std::fill(std::begin(curves), std::end(curves), nullptr);
+    std::fill(std::begin(curvePool), std::end(curvePool), nullptr);
+    zoomer = nullptr;
+    // Nothing is attached yet, so a replot would leave the scales' ranges where they are; the
+    // first one comes when the window is shown.
+    createZoomer(false);
+
+    setupCanvas();
+}
+
+void zq7260fp_App::setupAxes()
+{
     const QFont scaleFont(QStringLiteral("courier"), 8);
     plot->setAxisFont(QwtPlot::yLeft, scaleFont);
     plot->setAxisFont(QwtPlot::xBottom, scaleFont);
     plot->setAxisTitle(QwtPlot::yLeft, axisTitle(tr("Volts")));
     plot->setAxisTitle(QwtPlot::xBottom, axisTitle(tr("Seconds")));
     plot->setAxisMaxMajor(QwtPlot::xBottom, 5);
-    plot->setAutoReplot(true);
+}
 
-    // The items are checkable: an item is checked while its curve is shown (the plot tools).
-    legend = new QwtLegend;
-    legend->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    legend->setDefaultItemMode(QwtLegendData::Checkable);
-    plot->insertLegend(legend, QwtPlot::BottomLegend);
+// Below the canvas, in a strip as high as the entries of the last acquisition need. The items
+// are checkable: an item is checked while its curve is shown (the plot tools).
+void zq7260fp_App::setupLegend()
+{
+    QStringList titles;
+    for (int id = 0; id < zq7260fp_daqRecord::MaxChannels; ++id)
+        titles.append(zq7260fp_daqRecord::channelName(id));
+    stripLegend = new zq7260fp_plotLegend(titles);
+    stripLegend->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    stripLegend->setDefaultItemMode(QwtLegendData::Checkable);
+    plotWidget->setStripLegend(stripLegend);
+    legend = stripLegend;
+}
 
-    std::fill(std::begin(curves), std::end(curves), nullptr);
-    zoomer = nullptr;
-    // Nothing is attached yet, so a replot would leave the scales' ranges where they are; the
-    // first one comes when the window is shown.
-    createZoomer(false);
-
+void zq7260fp_App::setupCanvas()
+{
     plot->setCanvasBackground(QBrush(QColor(Qt::darkGray).darker(120)));
 
     auto *grid = new QwtPlotGrid;
@@ -104,17 +131,28 @@ void zq7260fp_App::createZoomer(bool doReplot)
         plotTools->zoomerCreated(zoomer);
 }
 
+// The curves of an acquisition stay attached to the plot, for the next acquisitions: hidden,
+// without points and without their legend entries, they are not seen and take no part in the
+// automatic scales. Their slots are empty, as the slots of deleted curves would be.
 void zq7260fp_App::removeCurves()
 {
-    // One replot for all of them rather than one per curve.
+    // One replot and one legend layout for all of them rather than one per curve.
     const bool autoReplot = plot->autoReplot();
     plot->setAutoReplot(false);
+    stripLegend->setBatched(true);
     bool removed = false;
-    for (QwtPlotCurve *&curve : curves) {
-        removed = removed || curve;
-        delete curve; // detaches it from the plot and the legend
-        curve = nullptr;
+    for (int k = 0; k < MaxCurves; ++k) {
+        if (!curves[k])
+            continue;
+        zq7260fp_plotCurve *curve = curvePool[k]; // the one in the slot
+        curve->setVisible(false);
+        curve->setInUse(false);
+        curve->clearPoints(); // lets go of the acquisition's buffer
+        stripLegend->setEntriesShown(plot->itemToInfo(curve), false);
+        curves[k] = nullptr;
+        removed = true;
     }
+    stripLegend->setBatched(false);
     plot->setAutoReplot(autoReplot);
     if (removed && autoReplot)
         plot->replot();
@@ -122,26 +160,17 @@ void zq7260fp_App::removeCurves()
 
 void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)
 {
-    const int count = std::clamp(record.channelCount(), 0, int(MaxCurves));
-    const int scans = record.hasData() ? record.scans : 0;
-
     // The whole update is drawn by one replot at its end, not by one per change.
     const bool autoReplot = plot->autoReplot();
     plot->setAutoReplot(false);
     removeCurves();
 
-    plot->setAxisTitle(QwtPlot::xBottom, axisTitle(record.timeAxis() ? tr("Seconds") : tr("Samples")));
-    std::vector<double> x(size_t(scans), 0.0);
-    for (int i = 0; i < scans; ++i)
-        x[size_t(i)] = record.x(i);
-
-    for (int k = 0; k < count; ++k) {
-        curves[k] = new QwtPlotCurve(zq7260fp_daqRecord::channelName(record.channels[k]));
-        curves[k]->setPen(curveColours[k], 0.0, Qt::SolidLine);
-        curves[k]->attach(plot);
-        if (scans > 0)
-            curves[k]->setSamples(x.data(), record.channelValues(k), scans); // copies the points
-    }
+    setBottomAxis(record);
+    // The legend's strip changes only when an acquisition needs another number of rows.
+    plotWidget->setLegendRoom(record.channelCount());
+    stripLegend->setBatched(true);
+    addCurves(record);
+    stripLegend->setBatched(false);
     // Hidden channels stay hidden, so that the automatic scales below fit the visible curves.
     if (plotTools)
         plotTools->curvesCreated(record);
@@ -157,6 +186,49 @@ void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)
     // with it off, the zoomer and its history stay as they are.
     if (rescale)
         createZoomer(false);
+}
+
+void zq7260fp_App::setBottomAxis(const zq7260fp_daqRecord &record)
+{
+    plot->setAxisTitle(QwtPlot::xBottom, axisTitle(record.timeAxis() ? tr("Seconds") : tr("Samples")));
+}
+
+// Seconds or samples, once for all curves.
+QVector<double> zq7260fp_App::xValues(const zq7260fp_daqRecord &record)
+{
+    const int scans = record.hasData() ? record.scans : 0;
+    QVector<double> x(scans);
+    for (int i = 0; i < scans; ++i)
+        x[i] = record.x(i);
+    return x;
+}
+
+// One curve per list position, titled with its channel and coloured by its position. Curves are
+// attached in position order when first needed, so the legend lists them by position, which is
+// by channel id.
+void zq7260fp_App::addCurves(const zq7260fp_daqRecord &record)
+{
+    const int count = std::clamp(record.channelCount(), 0, int(MaxCurves));
+    const QVector<double> x = xValues(record);
+    const int scans = x.size();
+    for (int k = 0; k < count; ++k) {
+        if (!curvePool[k]) {
+            curvePool[k] = new zq7260fp_plotCurve;
+            curvePool[k]->setVisible(false);
+            curvePool[k]->attach(plot); // the plot owns it from here
+        }
+        zq7260fp_plotCurve *curve = curvePool[k];
+        curve->setTitle(zq7260fp_daqRecord::channelName(record.channels[k])); // the legend hears of changes only
+        curve->setPen(curveColours[k], 0.0, Qt::SolidLine);
+        if (scans > 0)
+            curve->setPoints(x, record.values, k * scans, scans); // the record's buffer, shared
+        else
+            curve->clearPoints();
+        curve->setInUse(true);
+        curve->setVisible(true);
+        stripLegend->setEntriesShown(plot->itemToInfo(curve), true);
+        curves[k] = curve;
+    }
 }
 
 void zq7260fp_App::asSlot(bool asOn)

@@ -1,5 +1,7 @@
 #include "zq7260fp_plot_readout.h"
 
+#include "zq7260fp_plotcurve.h"
+
 #include "zq7260fp_plot_format.h"
 #include "zq7260fp_record.h"
 
@@ -164,7 +166,7 @@ zq7260fp_plotReadout::NearestPoint zq7260fp_plotReadout::nearestPoint(const QwtP
     // scan, and the curves are scanned nearest first so that the bound is tight early.
     QVarLengthArray<Candidate, zq7260fp_daqRecord::MaxChannels> candidates;
     for (const QwtPlotItem *item : plot->itemList()) {
-        if (item->rtti() != QwtPlotItem::Rtti_PlotCurve || !item->isVisible() || item->xAxis() != QwtPlot::xBottom
+        if (!zq7260fp_plotCurve::isShownCurve(item) || !item->isVisible() || item->xAxis() != QwtPlot::xBottom
             || item->yAxis() != QwtPlot::yLeft)
             continue;
         const auto *curve = static_cast<const QwtPlotCurve *>(item);

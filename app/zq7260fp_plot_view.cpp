@@ -1,5 +1,7 @@
 #include "zq7260fp_plot_view.h"
 
+#include "zq7260fp_plotcurve.h"
+
 #include "zq7260fp_plot_magnifier.h"
 #include "zq7260fp_record.h"
 
@@ -138,7 +140,7 @@ void zq7260fp_plotView::applyHiddenChannels()
 {
     for (QwtPlotItem *item : m_plot->itemList()) {
         auto *curve = dynamic_cast<QwtPlotCurve *>(item);
-        if (!curve)
+        if (!curve || !zq7260fp_plotCurve::isShownCurve(curve))
             continue;
         curve->setVisible(!m_hidden.contains(channelOfCurve(curve)));
         syncLegendItem(m_plot->itemToInfo(curve));
@@ -182,7 +184,7 @@ void zq7260fp_plotView::setChannelVisible(int channel, bool visible)
         m_hidden.insert(channel);
     for (QwtPlotItem *item : m_plot->itemList()) {
         auto *curve = dynamic_cast<QwtPlotCurve *>(item);
-        if (curve && channelOfCurve(curve) == channel) {
+        if (curve && zq7260fp_plotCurve::isShownCurve(curve) && channelOfCurve(curve) == channel) {
             setCurveVisible(curve, visible);
             syncLegendItem(m_plot->itemToInfo(curve));
         }

@@ -1,8 +1,20 @@
-// The plot update at the completion of an acquisition: 26 curves of 630 points (every channel at
-// the most scans the dialog allows) and 1 curve of 16382 points. Each is the update from an
-// empty plot (curves, legend entries, autoscale, new zoomer) until the plot has been painted,
-// against the same plot whose curves and legend entries exist already and only get the same
-// points with setSamples and one replot, painted the same way.
+// The plot at the start and at the completion of an acquisition, as a user drives them in demo
+// mode: the panel shown, its own 100 ms poll timer and the event loop running; start, a tick that
+// finds the acquisition waiting for its trigger, stop, and the tick that completes it with a full
+// simulated set. A start is timed from the click until the last paint it caused, a completion
+// from the beginning of the completing tick until the last paint it caused (nothing pending any
+// more); both are counted in paints of the canvas, of the legend (frame and entries) and of the
+// scales. The legend must be shown with one entry per curve after every completion.
+//
+// The floors are measured in the same run, on a second panel of the same size whose plot has the
+// library's own canvas, and whose plain Qwt curves of the same data exist already, with their
+// legend entries:
+//   plain        setSamples on every curve and one replot, until painted;
+//   raw          setRawSamples over the same arrays, no polygon clipping and no polyline
+//                splitting, one replot, until painted;
+//   pixel bound  the same curves reduced to first/min/max/last per pixel column and drawn with
+//                QPainter::drawPolyline into an image of the canvas size.
+// The floor of a start is that plot hiding its curves, with one replot, until painted.
 #include "benchpanel.h"
 
 #include "zq7260fp_daqconfig.h"
@@ -11,114 +23,463 @@
 #include "zq5500fp_app_messages.h"
 #include "zq_resources.h"
 
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
+#include <qwt_painter.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
+#include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QCheckBox>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int Rounds = 25;
+constexpr int FlowRounds = 15; // each takes two poll ticks
+constexpr int FloorRounds = 25;
+constexpr qint64 QuietNs = 20 * 1000 * 1000; // no paint for this long: nothing is pending
 
-void settle()
+struct Paints
 {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int canvas = 0;
+    int legend = 0; // the legend's frame and everything in it
+    int scales = 0;
+    int other = 0;
+
+    void keepMost(const Paints &p)
+    {
+        canvas = std::max(canvas, p.canvas);
+        legend = std::max(legend, p.legend);
+        scales = std::max(scales, p.scales);
+        other = std::max(other, p.other);
+    }
+};
+
+// What one window did from a mark on: its paints, and when the last paint or layout ended.
+struct Interval
+{
+    qint64 beginNs = 0;
+    qint64 lastWorkEndNs = -1;
+    Paints paints;
+
+    double ms() const { return lastWorkEndNs < 0 ? 0.0 : (lastWorkEndNs - beginNs) / 1e6; }
+};
+
+// Watches one panel window. Every tick of its poll timer begins a new interval, and so does a
+// mark.
+class WindowWatch : public EventWatcher
+{
+public:
+    void watch(BenchPanel *panel)
+    {
+        m_window = panel;
+        m_plot = panel->plot;
+        m_legend = panel->legend;
+        m_timer = panel->pollTimer;
+    }
+
+    void mark(qint64 ns)
+    {
+        previous = current;
+        current = Interval();
+        current.beginNs = ns;
+    }
+
+    int begin(QObject *receiver, QEvent::Type type, qint64 ns) override
+    {
+        if (type == QEvent::Timer && receiver == m_timer) {
+            mark(ns);
+            ++ticks;
+            return 0;
+        }
+        if ((type != QEvent::Paint && type != QEvent::UpdateRequest && type != QEvent::LayoutRequest)
+            || !receiver->isWidgetType())
+            return 0;
+        auto *widget = static_cast<QWidget *>(receiver);
+        if (widget->window() != m_window)
+            return 0;
+        if (type == QEvent::Paint) {
+            if (widget == m_plot->canvas())
+                ++current.paints.canvas;
+            else if (widget == m_legend || m_legend->isAncestorOf(widget))
+                ++current.paints.legend;
+            else if (qobject_cast<QwtScaleWidget *>(widget))
+                ++current.paints.scales;
+            else
+                ++current.paints.other;
+        }
+        return Work;
+    }
+
+    void end(int, qint64, qint64 endNs) override
+    {
+        current.lastWorkEndNs = std::max(current.lastWorkEndNs, endNs);
+        lastWorkEndNs = std::max(lastWorkEndNs, endNs);
+    }
+
+    Interval current;
+    Interval previous; // the one the last mark or tick ended
+    int ticks = 0;
+    qint64 lastWorkEndNs = -1;
+
+private:
+    enum { Work = 1 };
+    QWidget *m_window = nullptr;
+    QwtPlot *m_plot = nullptr;
+    QWidget *m_legend = nullptr;
+    QTimer *m_timer = nullptr;
+};
+
+// Processes events until the watched window has done no paint or layout work for QuietNs.
+void waitQuiet(const BenchApplication &app, const WindowWatch &watch)
+{
+    const qint64 start = app.nowNs();
+    while (app.nowNs() - std::max(start, watch.lastWorkEndNs) < QuietNs)
         QApplication::processEvents();
-    }
 }
 
-// The dialog starts with channel 1 alone; all channels through its own slot.
-void configure(BenchPanel *panel, int channels, int scans)
+void settle(const BenchApplication &app, const WindowWatch &watch)
 {
-    if (channels == zq7260fp_daqConfigWidget::ChannelCount)
-        panel->daqPanel->selAllCh();
-    panel->daqPanel->scans->setValue(scans);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    waitQuiet(app, watch);
 }
 
-// One demo acquisition fills daqBuf; then, round after round, the curves go as at a start and
-// the plot update at completion is timed until the plot has been painted. canvasPaints gets the
-// most paint events of the canvas that one update caused.
-double panelUpdateMs(BenchPanel *panel, int *canvasPaints)
+template <typename Done>
+bool waitUntil(const BenchApplication &app, Done done)
 {
-    panel->startContButton->click();
-    panel->pollTimer->stop();
-    panel->startContButton->click(); // stop during the wait: a full simulated set
-    panel->timerCallback();
-
-    PaintCounter paints(panel->plot->canvas());
-    std::vector<double> times;
-    for (int round = 0; round < Rounds; ++round) {
-        panel->removeCurves();
-        settle(); // the acquisition takes a while: what the start posted is done
-        const int before = paints.count;
-        QElapsedTimer clock;
-        clock.start();
-        panel->updatePlot(panel->lastAcquisition());
-        bench::waitPainted(paints, before);
-        times.push_back(clock.nsecsElapsed() / 1e6);
-        settle();
-        *canvasPaints = std::max(*canvasPaints, paints.count - before);
+    const qint64 start = app.nowNs();
+    while (!done()) {
+        if (app.nowNs() - start > 10000LL * 1000 * 1000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    return bench::median(times);
+    return true;
 }
 
-// The floor: a second panel's plot, looking the same, whose curves and legend entries exist
-// already; only their points are replaced, then one replot.
-double bareUpdateMs(BenchPanel *floorPanel, int channels, int scans)
+// The legend entries the user sees; -1 while the legend itself is not shown.
+int shownLegendEntries(const BenchPanel &panel)
 {
-    QwtPlot *plot = floorPanel->plot;
-    std::vector<std::unique_ptr<QwtPlotCurve>> curves;
-    for (int k = 0; k < channels; ++k) {
-        curves.emplace_back(new QwtPlotCurve(QString::fromLatin1(zq7260fp_daqConfigWidget::channelNames[k])));
-        curves.back()->setPen(zq7260fp_App::curveColours[k], 0.0, Qt::SolidLine);
-        curves.back()->attach(plot);
-    }
-    std::vector<double> x(static_cast<size_t>(scans));
-    std::vector<double> y(static_cast<size_t>(channels) * static_cast<size_t>(scans));
-    for (int j = 0; j < scans; ++j) {
-        x[size_t(j)] = j * 1.024e-4;
-        const double sine = std::sin(std::acos(0.0) * (4 * j) / scans);
-        for (int k = 0; k < channels; ++k)
-            y[size_t(k) * size_t(scans) + size_t(j)] = sine * (channels - k) * 10.0 / channels;
-    }
-    for (int k = 0; k < channels; ++k)
-        curves[size_t(k)]->setSamples(x.data(), y.data() + size_t(k) * size_t(scans), scans);
-    plot->replot();
-    QApplication::processEvents();
+    if (!panel.legend->isVisible())
+        return -1;
+    int shown = 0;
+    for (const QwtLegendLabel *label : panel.legend->findChildren<QwtLegendLabel *>())
+        shown += label->isVisible() ? 1 : 0;
+    return shown;
+}
 
-    PaintCounter paints(plot->canvas());
-    std::vector<double> times;
-    for (int round = 0; round < Rounds; ++round) {
-        settle();
-        const int before = paints.count;
-        QElapsedTimer clock;
-        clock.start();
-        for (int k = 0; k < channels; ++k)
-            curves[size_t(k)]->setSamples(x.data(), y.data() + size_t(k) * size_t(scans), scans);
-        plot->replot();
-        bench::waitPainted(paints, before);
-        times.push_back(clock.nsecsElapsed() / 1e6);
+// The dialog as a user leaves it: the first channels of its list checked, the scans set.
+bool configure(BenchPanel *panel, int channels, int scans)
+{
+    zq7260fp_daqConfigWidget *dialog = panel->daqPanel;
+    dialog->clrAllCh();
+    const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+    for (int id = 0; id < channels; ++id) {
+        const QString name = QString::fromLatin1(zq7260fp_daqConfigWidget::channelNames[id]);
+        for (QCheckBox *box : boxes) {
+            if (box->text() == name)
+                box->click();
+        }
     }
-    return bench::median(times);
+    dialog->scans->setValue(scans);
+    return dialog->selCount == channels && dialog->scans->value() == scans;
+}
+
+struct Flow
+{
+    std::vector<double> startMs;
+    std::vector<double> completionMs;
+    Paints startPaints;      // the most of any round
+    Paints completionPaints;
+    bool legendShown = true; // after every completion, with one entry per curve
+};
+
+// A click as the user's comes: delivered by the event loop, so that what it deletes later is
+// deleted when control returns there.
+void clickFromEventLoop(QPushButton *button)
+{
+    QMetaObject::invokeMethod(button, [button]() { button->click(); }, Qt::QueuedConnection);
+}
+
+// One acquisition as a user makes it: start, the first tick (waiting), stop, the completing tick.
+bool flowRound(const BenchApplication &app, BenchPanel *panel, WindowWatch *watch, int channels, Flow *flow)
+{
+    settle(app, *watch);
+    const int ticks = watch->ticks;
+    watch->mark(app.nowNs());
+    clickFromEventLoop(panel->startContButton);
+    if (!waitUntil(app, [&]() { return watch->ticks > ticks; }))
+        return false;
+    const Interval started = watch->previous; // ended by the first tick
+
+    bool completed = false;
+    const QMetaObject::Connection done =
+        QObject::connect(panel, &zq7260fp_App::acquisitionCompleted, [&completed]() { completed = true; });
+    clickFromEventLoop(panel->startContButton); // stopped while waiting: the next tick completes it
+    const bool ok = waitUntil(app, [&]() { return completed; });
+    QObject::disconnect(done);
+    if (!ok)
+        return false;
+    waitQuiet(app, *watch);
+    const Interval completion = watch->current; // began with the completing tick
+
+    flow->startMs.push_back(started.ms());
+    flow->completionMs.push_back(completion.ms());
+    flow->startPaints.keepMost(started.paints);
+    flow->completionPaints.keepMost(completion.paints);
+    flow->legendShown = flow->legendShown && shownLegendEntries(*panel) == channels;
+    return true;
+}
+
+// The floors: plain Qwt curves of the same data on the second panel's plot, attached with their
+// legend entries before anything is timed.
+class FloorPlot
+{
+public:
+    FloorPlot(const BenchApplication &app, BenchPanel *panel, WindowWatch *watch, const zq7260fp_daqRecord &record)
+        : m_app(app), m_panel(panel), m_plot(panel->plot), m_watch(watch), m_record(record)
+    {
+        m_watch->watch(panel);
+        m_plot->setAutoReplot(false); // one replot per update, as the floor says
+        const int scans = m_record.scans;
+        for (int i = 0; i < scans; ++i)
+            m_x.push_back(m_record.x(i));
+        for (int k = 0; k < m_record.channelCount(); ++k) {
+            auto curve = std::make_unique<QwtPlotCurve>(zq7260fp_daqRecord::channelName(m_record.channels[k]));
+            curve->setPen(zq7260fp_App::curveColours[k], 0.0, Qt::SolidLine);
+            curve->attach(m_plot);
+            curve->setSamples(m_x.data(), m_record.channelValues(k), scans);
+            m_curves.push_back(std::move(curve));
+        }
+        m_plot->replot();
+        settle(m_app, *m_watch);
+    }
+
+    ~FloorPlot()
+    {
+        m_curves.clear();
+        m_plot->replot();
+        settle(m_app, *m_watch);
+    }
+
+    bool legendShown() const { return shownLegendEntries(*m_panel) == m_record.channelCount(); }
+    const Paints &plainPaints() const { return m_plainPaints; }
+
+    double plainMs()
+    {
+        return timed(&m_plainPaints, [this]() {
+            for (size_t k = 0; k < m_curves.size(); ++k)
+                m_curves[k]->setSamples(m_x.data(), m_record.channelValues(int(k)), m_record.scans);
+        });
+    }
+
+    double rawMs()
+    {
+        for (auto &curve : m_curves)
+            curve->setPaintAttribute(QwtPlotCurve::ClipPolygons, false);
+        QwtPainter::setPolylineSplitting(false);
+        Paints paints;
+        const double ms = timed(&paints, [this]() {
+            for (size_t k = 0; k < m_curves.size(); ++k)
+                m_curves[k]->setRawSamples(m_x.data(), m_record.channelValues(int(k)), m_record.scans);
+        });
+        QwtPainter::setPolylineSplitting(true);
+        for (auto &curve : m_curves)
+            curve->setPaintAttribute(QwtPlotCurve::ClipPolygons, true);
+        return ms;
+    }
+
+    // An empty canvas: the curves hidden, one replot.
+    double hiddenMs()
+    {
+        std::vector<double> times;
+        for (int round = 0; round < FloorRounds; ++round) {
+            settle(m_app, *m_watch);
+            m_watch->mark(m_app.nowNs());
+            for (auto &curve : m_curves)
+                curve->setVisible(false);
+            m_plot->replot();
+            waitQuiet(m_app, *m_watch);
+            times.push_back(m_watch->current.ms());
+            for (auto &curve : m_curves)
+                curve->setVisible(true);
+            m_plot->replot();
+        }
+        return bench::median(times);
+    }
+
+    double pixelBoundMs() const
+    {
+        const QwtScaleMap xMap = m_plot->canvasMap(QwtPlot::xBottom);
+        const QwtScaleMap yMap = m_plot->canvasMap(QwtPlot::yLeft);
+        QImage image(m_plot->canvas()->size(), QImage::Format_RGB32);
+        const QColor background = m_plot->canvasBackground().color();
+        QPolygon line;
+        std::vector<double> times;
+        for (int round = 0; round < FloorRounds; ++round) {
+            const qint64 start = m_app.nowNs();
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), background);
+            // As the canvas clips its painter: the raster engine's cosmetic lines are faster so.
+            painter.setClipRect(image.rect());
+            for (int k = 0; k < m_record.channelCount(); ++k) {
+                reduceToColumns(xMap, yMap, m_record.channelValues(k), &line);
+                painter.setPen(QPen(zq7260fp_App::curveColours[k], 0.0));
+                painter.drawPolyline(line);
+            }
+            painter.end();
+            times.push_back((m_app.nowNs() - start) / 1e6);
+        }
+        return bench::median(times);
+    }
+
+private:
+    template <typename Update>
+    double timed(Paints *paints, Update update)
+    {
+        std::vector<double> times;
+        for (int round = 0; round < FloorRounds; ++round) {
+            settle(m_app, *m_watch);
+            m_watch->mark(m_app.nowNs());
+            update();
+            m_plot->replot();
+            waitQuiet(m_app, *m_watch);
+            times.push_back(m_watch->current.ms());
+            paints->keepMost(m_watch->current.paints);
+        }
+        return bench::median(times);
+    }
+
+    // The points of one curve in pixels, each run of points in one pixel column reduced to its
+    // first, lowest, highest and last point in their order.
+    void reduceToColumns(const QwtScaleMap &xMap, const QwtScaleMap &yMap, const double *y, QPolygon *line) const
+    {
+        line->clear();
+        const int n = m_record.scans;
+        int i = 0;
+        while (i < n) {
+            const int column = qRound(xMap.transform(m_x[size_t(i)]));
+            struct At { int index; int y; } first{i, qRound(yMap.transform(y[i]))}, low = first, high = first,
+                                               last = first;
+            for (++i; i < n && qRound(xMap.transform(m_x[size_t(i)])) == column; ++i) {
+                const At p{i, qRound(yMap.transform(y[i]))};
+                if (p.y < low.y)
+                    low = p;
+                if (p.y > high.y)
+                    high = p;
+                last = p;
+            }
+            At points[4] = {first, low, high, last};
+            std::sort(std::begin(points), std::end(points), [](const At &a, const At &b) { return a.index < b.index; });
+            for (int p = 0; p < 4; ++p) {
+                if (p == 0 || points[p].index != points[p - 1].index)
+                    line->append(QPoint(column, points[p].y));
+            }
+        }
+    }
+
+    const BenchApplication &m_app;
+    BenchPanel *m_panel;
+    QwtPlot *m_plot;
+    WindowWatch *m_watch;
+    const zq7260fp_daqRecord m_record; // a copy keeps its values
+    std::vector<double> m_x;
+    std::vector<std::unique_ptr<QwtPlotCurve>> m_curves;
+    Paints m_plainPaints;
+};
+
+void printCount(const char *what, const char *when, int channels, int scans, int value, double floor)
+{
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "%s paints per %s, %d x %d", what, when, channels, scans);
+    bench::printFigure(figure, value, floor, 0);
+}
+
+// One size: the flow on the panel, then the floors on the second panel, with the same data.
+bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, WindowWatch *watch, int channels,
+             int scans)
+{
+    if (!configure(panel, channels, scans)) {
+        std::fprintf(stderr, "the dialog does not take %d channels of %d scans\n", channels, scans);
+        return false;
+    }
+    watch->watch(panel);
+    Flow flow;
+    for (int round = 0; round < 2; ++round) { // warm-up
+        if (!flowRound(app, panel, watch, channels, &flow))
+            return false;
+    }
+    flow = Flow();
+    for (int round = 0; round < FlowRounds; ++round) {
+        if (!flowRound(app, panel, watch, channels, &flow)) {
+            std::fprintf(stderr, "the acquisition of %d x %d did not complete\n", channels, scans);
+            return false;
+        }
+    }
+    if (!flow.legendShown) {
+        std::fprintf(stderr, "the legend was not shown with %d entries after a completion\n", channels);
+        return false;
+    }
+
+    double plain = 0, raw = 0, pixel = 0, hidden = 0;
+    Paints floorPaints;
+    {
+        FloorPlot floor(app, floorPanel, watch, panel->lastAcquisition());
+        if (!floor.legendShown()) {
+            std::fprintf(stderr, "the floor's legend is not shown with %d entries\n", channels);
+            return false;
+        }
+        plain = floor.plainMs();
+        raw = floor.rawMs();
+        pixel = floor.pixelBoundMs();
+        hidden = floor.hiddenMs();
+        floorPaints = floor.plainPaints();
+    }
+
+    const double completion = bench::median(flow.completionMs);
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "completion %d x %d (ms), plain floor", channels, scans);
+    bench::printFigure(figure, completion, plain);
+    std::snprintf(figure, sizeof figure, "completion %d x %d (ms), raw floor", channels, scans);
+    bench::printFigure(figure, completion, raw);
+    std::snprintf(figure, sizeof figure, "completion %d x %d (ms), pixel bound", channels, scans);
+    bench::printFigure(figure, completion, pixel);
+    std::snprintf(figure, sizeof figure, "start %d x %d (ms), hidden-curves floor", channels, scans);
+    bench::printFigure(figure, bench::median(flow.startMs), hidden);
+    printCount("canvas", "completion", channels, scans, flow.completionPaints.canvas, floorPaints.canvas);
+    printCount("legend", "completion", channels, scans, flow.completionPaints.legend, channels);
+    printCount("scale", "completion", channels, scans, flow.completionPaints.scales, floorPaints.scales);
+    printCount("canvas", "start", channels, scans, flow.startPaints.canvas, 1);
+    printCount("legend", "start", channels, scans, flow.startPaints.legend, 0);
+    printCount("scale", "start", channels, scans, flow.startPaints.scales, 0);
+    watch->watch(panel);
+    return true;
+}
+
+// The floors draw on the library's own canvas, looking like the panel's.
+void useLibraryCanvas(BenchPanel *panel)
+{
+    const QBrush background = panel->plot->canvasBackground();
+    panel->plot->setCanvas(new QwtPlotCanvas); // the panel's canvas goes, with its zoomer
+    panel->plot->setCanvasBackground(background);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     zq_initResources();
     zq7260_fc fc;
     zq5500fp_setModelText(fc.modelText());
@@ -126,23 +487,28 @@ int main(int argc, char *argv[])
     BenchPanel panel(&fc, BenchPanel::Demo{});
     panel.show();
     BenchPanel floorPanel(&fc, BenchPanel::Demo{});
+    useLibraryCanvas(&floorPanel);
     floorPanel.show();
+    WindowWatch watch;
+    watch.watch(&panel);
+    app.setWatcher(&watch);
     QApplication::processEvents();
 
-    struct Case { const char *figure; int channels; int scans; };
-    const Case cases[] = {{"completion update, 1 curve x 16382 (ms)", 1, 16382},
-                          {"completion update, 26 curves x 630 (ms)", 26, 630}};
-    for (const Case &c : cases) {
-        configure(&panel, c.channels, c.scans);
-        int paints = 0;
-        panelUpdateMs(&panel, &paints); // warm-up
-        const double floor = bareUpdateMs(&floorPanel, c.channels, c.scans);
-        paints = 0;
-        const double value = panelUpdateMs(&panel, &paints);
-        bench::printFigure(c.figure, value, floor);
-        char figure[96];
-        std::snprintf(figure, sizeof figure, "canvas paints per update, %d x %d", c.channels, c.scans);
-        bench::printFigure(figure, paints, 1.0, 0);
+    struct Size { int channels; int scans; };
+    std::vector<Size> sizes = {{1, 630}, {1, 2048}, {1, 8192}, {1, 16382}, {2, 630}, {6, 630}, {13, 630}, {26, 630}};
+    // Sizes given as CHANNELSxSCANS arguments replace the table.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!arguments.isEmpty())
+        sizes.clear();
+    for (const QString &argument : arguments) {
+        const QStringList parts = argument.split(QLatin1Char('x'));
+        if (parts.size() == 2)
+            sizes.push_back({parts[0].toInt(), parts[1].toInt()});
     }
+    for (const Size &size : sizes) {
+        if (!measure(app, &panel, &floorPanel, &watch, size.channels, size.scans))
+            return 1;
+    }
+    app.setWatcher(nullptr);
     return 0;
 }

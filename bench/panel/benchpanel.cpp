@@ -10,6 +10,24 @@
 #include <algorithm>
 #include <cstdio>
 
+BenchApplication::BenchApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    m_clock.start();
+}
+
+bool BenchApplication::notify(QObject *receiver, QEvent *event)
+{
+    if (!m_watcher)
+        return QApplication::notify(receiver, event);
+    const qint64 begin = m_clock.nsecsElapsed();
+    const int what = m_watcher->begin(receiver, event->type(), begin);
+    const bool done = QApplication::notify(receiver, event);
+    if (what != 0)
+        m_watcher->end(what, begin, m_clock.nsecsElapsed());
+    return done;
+}
+
 PaintCounter::PaintCounter(QWidget *widget, const QElapsedTimer *clock)
     : QObject(widget), m_clock(clock)
 {

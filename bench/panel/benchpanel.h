@@ -5,6 +5,7 @@
 
 #include "zq7260fp.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
@@ -24,6 +25,7 @@ public:
     using zq7260fp_App::daqLed;
     using zq7260fp_App::daqPanel;
     using zq7260fp_App::daqState;
+    using zq7260fp_App::legend;
     using zq7260fp_App::plot;
     using zq7260fp_App::plotTools;
     using zq7260fp_App::pollTimer;
@@ -31,6 +33,34 @@ public:
     using zq7260fp_App::updatePlot;
     using zq7260fp_App::scansLabel;
     using zq5500fp_app::startContButton;
+};
+
+// The application of a benchmark that watches every event delivered. The watcher hears of each
+// delivery when it begins, nested ones included, and classifies the receiver then; at the end it
+// gets its class back with both times on one clock, without the receiver, which the event may
+// have deleted. So a benchmark sees when a timer tick began and when the last paint it caused
+// ended.
+class EventWatcher
+{
+public:
+    virtual ~EventWatcher() = default;
+    // A class for the delivery; 0 for deliveries the watcher does not care about.
+    virtual int begin(QObject *receiver, QEvent::Type type, qint64 ns) = 0;
+    virtual void end(int what, qint64 beginNs, qint64 endNs) = 0;
+};
+
+class BenchApplication : public QApplication
+{
+public:
+    BenchApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    void setWatcher(EventWatcher *watcher) { m_watcher = watcher; }
+    qint64 nowNs() const { return m_clock.nsecsElapsed(); }
+
+private:
+    QElapsedTimer m_clock;
+    EventWatcher *m_watcher = nullptr;
 };
 
 // Counts the paint events a widget receives, and notes when the first one came.

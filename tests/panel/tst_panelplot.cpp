@@ -1,6 +1,7 @@
 // The plot of the last acquisition: its set-up, the curves' titles and colours by list position,
-// seconds or samples on the bottom axis, empty acquisitions, and the zoom with and without the
-// autoscale switch.
+// seconds or samples on the bottom axis, empty acquisitions, the zoom with and without the
+// autoscale switch, the legend below the canvas whose entries never resize it, and curves and
+// entries kept from one acquisition to the next without anything of the old one showing.
 #include "zqtest_panel.h"
 
 #include "zqcheck.h"
@@ -17,31 +18,43 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
-#include <qwt_plot_layout.h>
+#include <qwt_point_data.h>
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_div.h>
 #include <qwt_text.h>
 
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
 QList<QWidget *> legendEntries(TestPanel *panel, QwtPlotCurve *curve)
 {
-    auto *legend = qobject_cast<QwtLegend *>(panel->plot->legend());
-    return legend ? legend->legendWidgets(panel->plot->itemToInfo(curve)) : QList<QWidget *>();
+    return panel->legend->legendWidgets(panel->plot->itemToInfo(curve));
 }
 
-// Entries of removed curves are hidden at once and deleted later.
+// The entries not hidden, in the legend's order.
+QList<QwtLegendLabel *> shownEntries(TestPanel *panel)
+{
+    QList<QwtLegendLabel *> shown;
+    const QLayout *entries = panel->legend->contentsWidget()->layout();
+    for (int i = 0; entries && i < entries->count(); ++i) {
+        auto *label = qobject_cast<QwtLegendLabel *>(entries->itemAt(i)->widget());
+        if (label && !label->isHidden())
+            shown.append(label);
+    }
+    return shown;
+}
+
 int legendEntryCount(TestPanel *panel)
 {
-    int n = 0;
-    for (const QwtLegendLabel *label : panel->plot->legend()->findChildren<QwtLegendLabel *>())
-        n += label->isHidden() ? 0 : 1;
-    return n;
+    return shownEntries(panel).size();
 }
 
 } // namespace
@@ -65,6 +78,10 @@ private slots:
     void zoomSurvivesWithAutoscaleOff();
     void autoscaleSwitch();
     void completionScalesBothAxesAgain();
+    void legendBelowCanvas();
+    void nothingOfTheLastAcquisitionStays();
+    void keptEntryIsUncheckedAgain();
+    void curvesDrawFromTheRecord();
 
 private:
     // One whole demo acquisition, stopped during the wait: a full simulated set at once.
@@ -125,11 +142,12 @@ void tst_panelplot::setup()
     QVERIFY(plot->axisAutoScale(QwtPlot::xBottom));
     QVERIFY(plot->axisAutoScale(QwtPlot::yLeft));
 
-    auto *legend = qobject_cast<QwtLegend *>(plot->legend());
+    QwtLegend *legend = panel->legend;
     QVERIFY(legend);
     QCOMPARE(legend->frameStyle(), int(QFrame::Box | QFrame::Sunken));
     QCOMPARE(legend->defaultItemMode(), QwtLegendData::Checkable);
-    QCOMPARE(plot->plotLayout()->legendPosition(), QwtPlot::BottomLegend);
+    QVERIFY(plot->isAncestorOf(legend));
+    QVERIFY(!plot->legend()); // not in the plot's own layout, see legendBelowCanvas()
 
     QCOMPARE(plot->canvasBackground().color(), QColor(Qt::darkGray).darker(120));
     QCOMPARE(plot->canvasBackground().style(), Qt::SolidPattern);
@@ -371,6 +389,148 @@ void tst_panelplot::completionScalesBothAxesAgain()
     // One channel of demo data swings between -10 V and +10 V.
     QVERIFY(panel->plot->axisScaleDiv(QwtPlot::yLeft).lowerBound() <= -9.9);
     QVERIFY(panel->plot->axisScaleDiv(QwtPlot::yLeft).upperBound() >= 9.9);
+}
+
+// The legend has a strip of its own below the canvas, as high as the entries of the last
+// acquisition need: the canvas keeps its size while they go at a start and come back at the
+// completion, and takes the room back when fewer rows are needed.
+void tst_panelplot::legendBelowCanvas()
+{
+    // A window with room to spare: at its minimum height the window follows the minimum size of
+    // the plot, whose axes Qwt measures again when the curves go.
+    panel->resize(800, 800);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    QWidget *canvas = panel->plot->canvas();
+
+    // All channels: the first curve swings over +-10 V, as the one channel of the last step.
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Select All"));
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(acquire());
+    QCoreApplication::sendPostedEvents(); // layouts
+    const QSize canvasSize = canvas->size();
+    QVERIFY(canvasSize.height() > 100);
+    QCOMPARE(legendEntryCount(panel.get()), 26);
+    QVERIFY(panel->legend->isVisible());
+    const QRect legendInPlot(panel->legend->mapTo(panel->plot, QPoint(0, 0)), panel->legend->size());
+    QVERIFY(legendInPlot.top() > canvas->geometry().bottom());
+    QVERIFY(panel->plot->rect().contains(legendInPlot));
+    QVERIFY(!panel->legend->verticalScrollBar()->isVisible());
+    const QRect view = panel->legend->contentsRect();
+    for (QwtLegendLabel *entry : shownEntries(panel.get())) {
+        const QRect inLegend(entry->mapTo(panel->legend, QPoint(0, 0)), entry->size());
+        QVERIFY2(view.contains(inLegend), qPrintable(entry->text().text()));
+    }
+
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->stop();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(legendEntryCount(panel.get()), 0);
+    QCOMPARE(canvas->size(), canvasSize);
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->start();
+    panel->timerCallback();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(legendEntryCount(panel.get()), 26);
+    QCOMPARE(canvas->size(), canvasSize);
+
+    QVERIFY(zqtest::selectChannels(panel.get(), {0}));
+    QVERIFY(acquire());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(legendEntryCount(panel.get()), 1);
+    QCOMPARE(canvas->width(), canvasSize.width());
+    QVERIFY(canvas->height() > canvasSize.height());
+    const QSize oneRowCanvas = canvas->size();
+    QVERIFY(acquire());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(canvas->size(), oneRowCanvas);
+}
+
+// Curves and entries are kept for the next acquisition; what the user sees after a start is
+// nothing, after the next completion only the new acquisition's curves and entries.
+void tst_panelplot::nothingOfTheLastAcquisitionStays()
+{
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Select All"));
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(acquire());
+    QCOMPARE(panel->plotCurves().size(), 26);
+
+    QVERIFY(zqtest::selectChannels(panel.get(), {3, 24}));
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->stop();
+    QVERIFY(panel->plotCurves().isEmpty());
+    QCOMPARE(legendEntryCount(panel.get()), 0);
+    for (QwtPlotItem *item : panel->plot->itemList(QwtPlotItem::Rtti_PlotCurve))
+        QCOMPARE(int(static_cast<QwtPlotCurve *>(item)->dataSize()), 0);
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->start();
+    panel->timerCallback();
+
+    const QList<QwtPlotCurve *> curves = panel->plotCurves();
+    QCOMPARE(curves.size(), 2);
+    QCOMPARE(panel->curves[0], curves.at(0));
+    QCOMPARE(panel->curves[1], curves.at(1));
+    QCOMPARE(panel->curves[2], nullptr);
+    QCOMPARE(curves.at(0)->title().text(), QString("Ch 4"));
+    QCOMPARE(curves.at(0)->pen().color(), QColor(Qt::blue));
+    QCOMPARE(curves.at(1)->title().text(), QString("Gnd"));
+    QCOMPARE(curves.at(1)->pen().color(), QColor(Qt::magenta));
+    QCOMPARE(zqtest::yValues(curves.at(1)), QVector<double>(100, 0.0));
+    const QList<QwtLegendLabel *> entries = shownEntries(panel.get());
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0)->text().text(), QString("Ch 4"));
+    QCOMPARE(entries.at(1)->text().text(), QString("Gnd"));
+    QVERIFY(panel->plot->axisScaleDiv(QwtPlot::yLeft).upperBound() <= 10.0); // no old curve in the scales
+}
+
+// An entry kept from the last acquisition comes back as a new one would: unchecked, with nothing
+// told about it, and its curve shown.
+void tst_panelplot::keptEntryIsUncheckedAgain()
+{
+    QVERIFY(zqtest::selectChannels(panel.get(), {0, 1}));
+    QVERIFY(acquire());
+    auto *entry = qobject_cast<QwtLegendLabel *>(legendEntries(panel.get(), panel->curves[0]).value(0));
+    QVERIFY(entry);
+    QVERIFY(entry->isChecked()); // checked while its curve is shown
+    QTest::mouseClick(entry, Qt::LeftButton);
+    QVERIFY(!entry->isChecked());
+    QVERIFY(!panel->curves[0]->isVisible());
+
+    // The next acquisition reuses the entry; the channel stays hidden, and nothing is signalled.
+    QSignalSpy checked(panel->legend, &QwtLegend::checked);
+    QVERIFY(acquire());
+    const QList<QWidget *> entries = legendEntries(panel.get(), panel->curves[0]);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first(), static_cast<QWidget *>(entry));
+    QVERIFY(!entry->isChecked());
+    QVERIFY(!entry->isHidden());
+    QVERIFY(!panel->curves[0]->isVisible());
+    QVERIFY(panel->curves[1]->isVisible());
+    QCOMPARE(checked.count(), 0);
+}
+
+// The curves draw from the acquisition's own values, without a copy, and an acquisition of
+// another size replaces what they draw from.
+void tst_panelplot::curvesDrawFromTheRecord()
+{
+    QVERIFY(zqtest::selectChannels(panel.get(), {0, 2, 25}));
+    panel->daqPanel->scans->setValue(300);
+    QVERIFY(acquire());
+    panel->daqPanel->scans->setValue(40);
+    QVERIFY(acquire());
+    const zq7260fp_daqRecord &record = panel->lastAcquisition();
+    QCOMPARE(record.scans, 40);
+    for (int k = 0; k < 3; ++k) {
+        const auto *points = dynamic_cast<const QwtCPointerData *>(panel->curves[k]->data());
+        QVERIFY(points);
+        QCOMPARE(points->yData(), record.channelValues(k));
+        QCOMPARE(int(points->size()), 40);
+        const QVector<double> y = zqtest::yValues(panel->curves[k]);
+        QCOMPARE(y, QVector<double>(record.channelValues(k), record.channelValues(k) + 40));
+    }
+    QCOMPARE(zqtest::xValues(panel->curves[2]).last(), record.x(39));
 }
 
 ZQ_TEST_MAIN(tst_panelplot)

@@ -23,9 +23,13 @@
 
 QList<QwtPlotCurve *> TestPanel::plotCurves() const
 {
+    // The curves of the acquisition shown, in list order, hidden ones included; curves kept for a
+    // later acquisition are not among them.
     QList<QwtPlotCurve *> list;
-    for (QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotCurve))
-        list.append(static_cast<QwtPlotCurve *>(item));
+    for (QwtPlotCurve *curve : curves) {
+        if (curve)
+            list.append(curve);
+    }
     return list;
 }
 

@@ -54,7 +54,8 @@ public:
 
     static int simulatedScans() { return demoScans; }
 
-    // The curves now attached to the plot, in attachment order.
+    // The curves the plot now shows, in attachment order (curves kept for later acquisitions
+    // stay attached, hidden).
     QList<QwtPlotCurve *> plotCurves() const;
     QString scansText() const;
 };
