@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace simtest {
+namespace zqtest {
 
 // Loads a system and fails the test when it does not load.
 #define SIM_LOAD(json)                                                                             \
@@ -97,6 +97,6 @@ public:
     ViSession vi = 0;
 };
 
-} // namespace simtest
+} // namespace zqtest
 
 #endif // TESTS_SIMULATOR_SIMTEST_H

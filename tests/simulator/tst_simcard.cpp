@@ -11,7 +11,7 @@
 #include <functional>
 #include <limits>
 
-using simtest::errorText;
+using zqtest::errorText;
 
 namespace {
 
@@ -26,7 +26,7 @@ using Setter = std::function<ViStatus(ViSession)>;
 
 Q_DECLARE_METATYPE(Setter)
 
-class tst_SimCard : public QObject
+class tst_simcard : public QObject
 {
     Q_OBJECT
 
@@ -63,14 +63,14 @@ private:
     ViSession d_vi = 0;
 };
 
-void tst_SimCard::init()
+void tst_simcard::init()
 {
     zqsim::reset();
     SIM_LOAD(System);
     QCOMPARE(zq7260_init(Carrier, 1, 1, 1, &d_vi), VI_SUCCESS);
 }
 
-void tst_SimCard::cleanup()
+void tst_simcard::cleanup()
 {
     if (d_vi)
         zq7260_close(d_vi);
@@ -78,7 +78,7 @@ void tst_SimCard::cleanup()
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-void tst_SimCard::powerOnAndReadBack()
+void tst_simcard::powerOnAndReadBack()
 {
     ViInt16 gain = -1, filter = -1, otd = -1, source = -1;
     QCOMPARE(zq7260_getFEconf(d_vi, &gain, &filter, &otd), VI_SUCCESS);
@@ -119,7 +119,7 @@ void tst_SimCard::powerOnAndReadBack()
     QCOMPARE(zqsim::cardState(Carrier, 2).gain, ViInt16(0));
 }
 
-void tst_SimCard::outOfRange_data()
+void tst_simcard::outOfRange_data()
 {
     QTest::addColumn<Setter>("call");
     QTest::addColumn<QString>("parameter");
@@ -149,7 +149,7 @@ void tst_SimCard::outOfRange_data()
     }) << "reserved argument";
 }
 
-void tst_SimCard::outOfRange()
+void tst_simcard::outOfRange()
 {
     QFETCH(Setter, call);
     QFETCH(QString, parameter);
@@ -174,7 +174,7 @@ void tst_SimCard::outOfRange()
     QCOMPARE(errorText(zq7260_ERROR_PARAMETER_RANGE), QString("Parameter out of range"));
 }
 
-void tst_SimCard::scanIntervalGrid_data()
+void tst_simcard::scanIntervalGrid_data()
 {
     QTest::addColumn<double>("written");
     QTest::addColumn<double>("read");
@@ -187,7 +187,7 @@ void tst_SimCard::scanIntervalGrid_data()
     QTest::newRow("maximum") << 0.0262144 << 0.0262144;
 }
 
-void tst_SimCard::scanIntervalGrid()
+void tst_simcard::scanIntervalGrid()
 {
     QFETCH(double, written);
     QFETCH(double, read);
@@ -205,7 +205,7 @@ void tst_SimCard::scanIntervalGrid()
     QCOMPARE(again, value);
 }
 
-void tst_SimCard::convTimeGrid_data()
+void tst_simcard::convTimeGrid_data()
 {
     QTest::addColumn<double>("written");
     QTest::addColumn<double>("read");
@@ -222,7 +222,7 @@ void tst_SimCard::convTimeGrid_data()
     QTest::newRow("maximum") << 1.671168 << 1.671168;
 }
 
-void tst_SimCard::convTimeGrid()
+void tst_simcard::convTimeGrid()
 {
     QFETCH(double, written);
     QFETCH(double, read);
@@ -239,7 +239,7 @@ void tst_SimCard::convTimeGrid()
     QCOMPARE(again, value);
 }
 
-void tst_SimCard::intervalAtStart_data()
+void tst_simcard::intervalAtStart_data()
 {
     QTest::addColumn<ViUInt32>("pattern");
     QTest::addColumn<double>("convTime");
@@ -259,7 +259,7 @@ void tst_SimCard::intervalAtStart_data()
     QTest::newRow("three channels at 1 ms each") << ViUInt32(0x7) << 0.0010048 << 0.0020480 << "3 x 0.0010048 s";
 }
 
-void tst_SimCard::intervalAtStart()
+void tst_simcard::intervalAtStart()
 {
     QFETCH(ViUInt32, pattern);
     QFETCH(double, convTime);
@@ -283,7 +283,7 @@ void tst_SimCard::intervalAtStart()
     QCOMPARE(card.starts, 0);
 }
 
-void tst_SimCard::clockDividerRunsAtOnce()
+void tst_simcard::clockDividerRunsAtOnce()
 {
     QCOMPARE(zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT), VI_SUCCESS);
     QCOMPARE(zq7260_setNScans(d_vi, 100), VI_SUCCESS);
@@ -301,7 +301,7 @@ void tst_SimCard::clockDividerRunsAtOnce()
     QCOMPARE(state, zq7260_DAQ_IDLE);
 }
 
-void tst_SimCard::triggerMovesWaitingToRunning()
+void tst_simcard::triggerMovesWaitingToRunning()
 {
     for (const ViInt16 source : {zq7260_ITRI_SRC_MB, zq7260_ITRI_SRC_SW, zq7260_ITRI_SRC_FP}) {
         QCOMPARE(zq7260_setITRI(d_vi, source), VI_SUCCESS);
@@ -325,7 +325,7 @@ void tst_SimCard::triggerMovesWaitingToRunning()
     QCOMPARE(zqsim::cardState(Carrier, 1).starts, 3);
 }
 
-void tst_SimCard::stopKeepsScansSoFar()
+void tst_simcard::stopKeepsScansSoFar()
 {
     QCOMPARE(zq7260_setITRI(d_vi, zq7260_ITRI_SRC_SW), VI_SUCCESS);
     QCOMPARE(zq7260_startDAQ(d_vi), VI_SUCCESS);
@@ -341,11 +341,11 @@ void tst_SimCard::stopKeepsScansSoFar()
     QCOMPARE(zq7260_stopDAQ(d_vi), VI_SUCCESS); // stopping an idle card is harmless
 }
 
-void tst_SimCard::realPace()
+void tst_simcard::realPace()
 {
     // A card that takes a quarter of a second per scan, stopped part of the way.
     SIM_LOAD(R"({"timeScale": 10, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
-    simtest::Card card(Carrier, 1);
+    zqtest::Card card(Carrier, 1);
     QCOMPARE(zq7260_setScanInterval(card.vi, 0.0262144), VI_SUCCESS);
     QCOMPARE(zq7260_setNScans(card.vi, 100), VI_SUCCESS);
     QCOMPARE(zq7260_startDAQ(card.vi), VI_SUCCESS);
@@ -363,7 +363,7 @@ void tst_SimCard::realPace()
 
     // A fast pace: the count only falls, and ends with the card idle and every scan acquired.
     SIM_LOAD(R"({"timeScale": 0.02, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
-    simtest::Card fast(Carrier, 1);
+    zqtest::Card fast(Carrier, 1);
     QCOMPARE(zq7260_setNScans(fast.vi, 200), VI_SUCCESS);
     QCOMPARE(zq7260_startDAQ(fast.vi), VI_SUCCESS);
     previous = 200;
@@ -380,7 +380,7 @@ void tst_SimCard::realPace()
     QCOMPARE(zqsim::cardState(Carrier, 1).scansAcquired, 200);
 }
 
-void tst_SimCard::refusedWhileAcquiring()
+void tst_simcard::refusedWhileAcquiring()
 {
     QCOMPARE(zq7260_setITRI(d_vi, zq7260_ITRI_SRC_SW), VI_SUCCESS);
     QCOMPARE(zq7260_startDAQ(d_vi), VI_SUCCESS);
@@ -394,7 +394,7 @@ void tst_SimCard::refusedWhileAcquiring()
     QCOMPARE(zq7260_setNScans(d_vi, 5), VI_SUCCESS);
 }
 
-void tst_SimCard::fifoOverflow()
+void tst_simcard::fifoOverflow()
 {
     // 26 channels: 630 scans fit the 16384 values, 631 do not.
     QCOMPARE(zq7260_setChanPattern(d_vi, (1u << 26) - 1), VI_SUCCESS);
@@ -410,7 +410,7 @@ void tst_SimCard::fifoOverflow()
     QCOMPARE(zq7260_startDAQ(d_vi), VI_SUCCESS);
 
     // The card with a FIFO of 100 values.
-    simtest::Card small(Carrier, 2);
+    zqtest::Card small(Carrier, 2);
     QCOMPARE(zq7260_setChanPattern(small.vi, 0x3), VI_SUCCESS);
     QCOMPARE(zq7260_setNScans(small.vi, 51), VI_SUCCESS);
     QCOMPARE(zq7260_startDAQ(small.vi), zq7260_ERROR_FIFO_OVERFLOW);
@@ -418,7 +418,7 @@ void tst_SimCard::fifoOverflow()
     QCOMPARE(zq7260_startDAQ(small.vi), VI_SUCCESS);
 }
 
-void tst_SimCard::groupedData()
+void tst_simcard::groupedData()
 {
     // Channels 1 and 6, ground and reference; gain 10 (a range of 1 V); reference output 4.5 V.
     const ViUInt32 pattern = (1u << 0) | (1u << 5) | (1u << 24) | (1u << 25);
@@ -465,7 +465,7 @@ void tst_SimCard::groupedData()
     }
 }
 
-void tst_SimCard::readNeverExceedsConfiguration()
+void tst_simcard::readNeverExceedsConfiguration()
 {
     QCOMPARE(zq7260_setChanPattern(d_vi, 0x7), VI_SUCCESS);
     QCOMPARE(zq7260_setNScans(d_vi, 50), VI_SUCCESS);
@@ -489,7 +489,7 @@ void tst_SimCard::readNeverExceedsConfiguration()
     QCOMPARE(buffer.indexOf(guard), 9);
 }
 
-void tst_SimCard::readBadInput()
+void tst_simcard::readBadInput()
 {
     double data[4];
     double stamps[4];
@@ -511,7 +511,7 @@ void tst_SimCard::readBadInput()
     QCOMPARE(zq7260_error_message(VI_NULL, VI_SUCCESS, nullptr), zq7260_ERROR_NULL_POINTER);
 }
 
-void tst_SimCard::calibration()
+void tst_simcard::calibration()
 {
     QCOMPARE(zq7260_setFEconf(d_vi, 2, 3, 0), VI_SUCCESS);
     QCOMPARE(zq7260_calibrate(d_vi), VI_SUCCESS);
@@ -522,7 +522,7 @@ void tst_SimCard::calibration()
 
     // About a second, times the time scale.
     SIM_LOAD(R"({"timeScale": 0.1, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
-    simtest::Card slow(Carrier, 1);
+    zqtest::Card slow(Carrier, 1);
     // From below and from above: a tenth of the real wait, not the real wait.
     QElapsedTimer timer;
     timer.start();
@@ -535,7 +535,7 @@ void tst_SimCard::calibration()
     QCOMPARE(zq5500_delay(std::numeric_limits<double>::quiet_NaN()), VI_ERROR_INV_PARAMETER);
 }
 
-void tst_SimCard::faults_data()
+void tst_simcard::faults_data()
 {
     QTest::addColumn<QByteArray>("faults");
     QTest::addColumn<Setter>("call");
@@ -601,7 +601,7 @@ void tst_SimCard::faults_data()
                            << Setter([](ViSession) { return zq5500_delay(1.0); }) << 3 << int(VI_ERROR_TMO);
 }
 
-void tst_SimCard::faults()
+void tst_simcard::faults()
 {
     QFETCH(QByteArray, faults);
     QFETCH(Setter, call);
@@ -621,7 +621,7 @@ void tst_SimCard::faults()
         QCOMPARE(call(d_vi), ViStatus(status));
 }
 
-void tst_SimCard::forcedValues()
+void tst_simcard::forcedValues()
 {
     // Values a real card would never report, for the panel's own checks.
     QVERIFY(zqsim::editCard(Carrier, 1, [](zqsim::CardState &card) {
@@ -658,7 +658,7 @@ void tst_SimCard::forcedValues()
     QCOMPARE(zq7260_startDAQ(d_vi), zq7260_ERROR_FIFO_OVERFLOW);
 }
 
-void tst_SimCard::callCounts()
+void tst_simcard::callCounts()
 {
     zqsim::resetCallCounts();
     QCOMPARE(zqsim::totalCallCount(), 0);
@@ -674,7 +674,7 @@ void tst_SimCard::callCounts()
     QCOMPARE(zqsim::callCount("zq7260_noSuchCall"), -1);
 }
 
-void tst_SimCard::resetOnOpen()
+void tst_simcard::resetOnOpen()
 {
     QCOMPARE(zq7260_setFEconf(d_vi, 3, 3, 1), VI_SUCCESS);
     QCOMPARE(zq7260_close(d_vi), VI_SUCCESS);
@@ -690,5 +690,5 @@ void tst_SimCard::resetOnOpen()
     QVERIFY(errorText(zq7260_ERROR_PARAMETER_RANGE).contains("ID query flag"));
 }
 
-ZQ_TEST_MAIN(tst_SimCard)
+ZQ_TEST_MAIN(tst_simcard)
 #include "tst_simcard.moc"

@@ -16,7 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-using simtest::errorText;
+using zqtest::errorText;
 
 namespace {
 
@@ -56,7 +56,7 @@ bool loadSource(const QByteArray &source, QString *error)
 
 } // namespace
 
-class tst_SimFile : public QObject
+class tst_simfile : public QObject
 {
     Q_OBJECT
 
@@ -86,7 +86,7 @@ private slots:
     void exampleFilesLoad();
 };
 
-void tst_SimFile::badText_data()
+void tst_simfile::badText_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("place");
@@ -179,7 +179,7 @@ void tst_SimFile::badText_data()
     QTest::newRow("yaml: merge key") << QByteArray("base: &b {model: 1}\nresources: []\n") << "1:1" << "unknown key \"base\" in the system";
 }
 
-void tst_SimFile::badText()
+void tst_simfile::badText()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, place);
@@ -199,7 +199,7 @@ void tst_SimFile::badText()
     QCOMPARE(zqsim::systemError(), error);
 }
 
-void tst_SimFile::hostileText_data()
+void tst_simfile::hostileText_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("place");
@@ -246,7 +246,7 @@ void tst_SimFile::hostileText_data()
     QTest::newRow("larger than a file may be") << QByteArray(2 * 1024 * 1024 + 1, ' ') << "1:1" << "more than the 2 MiB a system may hold";
 }
 
-void tst_SimFile::hostileText()
+void tst_simfile::hostileText()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, place);
@@ -260,7 +260,7 @@ void tst_SimFile::hostileText()
     QCOMPARE(errorText(zq7260_ERROR_SIM_SYSTEM), "The simulated system is unusable: " + error);
 }
 
-void tst_SimFile::failedSystemRefusesEveryCall()
+void tst_simfile::failedSystemRefusesEveryCall()
 {
     // The first resource is fine, the second is not: nothing of the file may be usable.
     QString error;
@@ -284,8 +284,8 @@ void tst_SimFile::failedSystemRefusesEveryCall()
 
     // Both error-text operations still work, and say what is wrong and where.
     const QString expected = "The simulated system is unusable: " + error;
-    QCOMPARE(simtest::driverText(zq7260_ERROR_SIM_SYSTEM), expected);
-    QCOMPARE(simtest::libraryText(zq7260_ERROR_SIM_SYSTEM), expected);
+    QCOMPARE(zqtest::driverText(zq7260_ERROR_SIM_SYSTEM), expected);
+    QCOMPARE(zqtest::libraryText(zq7260_ERROR_SIM_SYSTEM), expected);
     QVERIFY(expected.contains("(text):3:57: \"openDelayMs\" must not be negative"));
 
     // A good system replaces it completely.
@@ -294,7 +294,7 @@ void tst_SimFile::failedSystemRefusesEveryCall()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimFile::everyKeyIsRead()
+void tst_simfile::everyKeyIsRead()
 {
     SIM_LOAD(R"({
       "libRevision": "lib 9.9", "driverRevision": "drv 8.8", "timeScale": 0,
@@ -348,7 +348,7 @@ void tst_SimFile::everyKeyIsRead()
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-void tst_SimFile::yamlWithComments()
+void tst_simfile::yamlWithComments()
 {
     SIM_LOAD(R"(# The rack in room 3 -- comments anywhere a YAML file allows them.
 timeScale: 0          # tests run without waiting
@@ -375,7 +375,7 @@ resources:
     const zqsim::CardState third = zqsim::cardState("VXI0::3::INSTR", 3);
     QCOMPARE(third.fifoSize, 64);
     QCOMPARE(third.vrefValues, QVector<double>({0.0, 2.5}));
-    simtest::Card card("VXI0::3::INSTR", 3);
+    zqtest::Card card("VXI0::3::INSTR", 3);
     QCOMPARE(card.status, VI_SUCCESS);
     QCOMPARE(zq7260_setNScans(card.vi, 64), VI_SUCCESS);
     QCOMPARE(zq7260_startDAQ(card.vi), VI_SUCCESS);
@@ -387,7 +387,7 @@ resources:
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimFile::twins_data()
+void tst_simfile::twins_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QByteArray>("yaml");
@@ -408,7 +408,7 @@ void tst_SimFile::twins_data()
                       "      faults: {viClose: {status: -1073807339, after: 2}}\n");
 }
 
-void tst_SimFile::twins()
+void tst_simfile::twins()
 {
     QFETCH(QByteArray, json);
     QFETCH(QByteArray, yaml);
@@ -422,7 +422,7 @@ void tst_SimFile::twins()
     QCOMPARE(fromYaml, fromJson);
 }
 
-void tst_SimFile::cardForms()
+void tst_simfile::cardForms()
 {
     SIM_LOAD(R"({"resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1,
         "slots": [0, null, 50718, "0xc61e", "50718", {"code": "0XC61E"}, "0x0000", {"code": 0}, 4660]}}]})");
@@ -445,7 +445,7 @@ void tst_SimFile::cardForms()
              QVector<double>({0.0, 4.5, 0.45, 0.045, 0.0045, 0.0, -4.5, -0.45, -0.045}));
 }
 
-void tst_SimFile::fileFromEnvironment_data()
+void tst_simfile::fileFromEnvironment_data()
 {
     QTest::addColumn<QString>("kind"); // what ZQ_SIM_SYSTEM names
     QTest::addColumn<QByteArray>("content");
@@ -466,7 +466,7 @@ void tst_SimFile::fileFromEnvironment_data()
                                         << "cannot read the file: it holds 2097153 bytes, more than the 2 MiB a file may hold";
 }
 
-void tst_SimFile::fileFromEnvironment()
+void tst_simfile::fileFromEnvironment()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, content);
@@ -496,7 +496,7 @@ void tst_SimFile::fileFromEnvironment()
     zqsim::reset();
 
     // On a separate thread, so that a reader that blocks fails the test instead of hanging it.
-    simtest::StderrCapture capture;
+    zqtest::StderrCapture capture;
     QFuture<ViStatus> opened = QtConcurrent::run([] {
         ViSession rm = 0;
         return viOpenDefaultRM(&rm);
@@ -532,7 +532,7 @@ void tst_SimFile::fileFromEnvironment()
     QCOMPARE(error, QString::fromLocal8Bit(written.trimmed()));
 }
 
-void tst_SimFile::fileAtTheLimit()
+void tst_simfile::fileAtTheLimit()
 {
     // The largest file there may be: 2 MiB, here mostly comment.
     QTemporaryDir dir;
@@ -552,7 +552,7 @@ void tst_SimFile::fileAtTheLimit()
     QVERIFY(zqsim::cardState("VXI0::3::INSTR", 1).exists);
 }
 
-void tst_SimFile::defaultSystem()
+void tst_simfile::defaultSystem()
 {
     qunsetenv("ZQ_SIM_SYSTEM");
     zqsim::reset();
@@ -569,7 +569,7 @@ void tst_SimFile::defaultSystem()
     QVERIFY(zqsim::cardState("vxi::3", 1).exists);
 }
 
-void tst_SimFile::exampleFilesLoad_data()
+void tst_simfile::exampleFilesLoad_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("found"); // by "?*INSTR"
@@ -579,7 +579,7 @@ void tst_SimFile::exampleFilesLoad_data()
     QTest::newRow("signals, JSON") << "signals.json" << 1;
 }
 
-void tst_SimFile::exampleFilesLoad()
+void tst_simfile::exampleFilesLoad()
 {
     QFETCH(QString, file);
     QFETCH(int, found);
@@ -594,5 +594,5 @@ void tst_SimFile::exampleFilesLoad()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-ZQ_TEST_MAIN(tst_SimFile)
+ZQ_TEST_MAIN(tst_simfile)
 #include "tst_simfile.moc"

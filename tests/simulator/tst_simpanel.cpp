@@ -25,7 +25,7 @@
 
 #include <memory>
 
-class tst_SimPanel : public QObject
+class tst_simpanel : public QObject
 {
     Q_OBJECT
 
@@ -43,13 +43,13 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void tst_SimPanel::initTestCase()
+void tst_simpanel::initTestCase()
 {
     zq_initResources();
     zq5500fp_setModelText(QStringLiteral("7260"));
 }
 
-void tst_SimPanel::init()
+void tst_simpanel::init()
 {
     zqsim::reset();
     m_dir = std::make_unique<QTemporaryDir>();
@@ -57,7 +57,7 @@ void tst_SimPanel::init()
     qputenv("ALLUSERSPROFILE", QFile::encodeName(m_dir->path()));
 }
 
-void tst_SimPanel::cleanup()
+void tst_simpanel::cleanup()
 {
     zqsim::reset();
     m_dir.reset();
@@ -65,7 +65,7 @@ void tst_SimPanel::cleanup()
 
 // An address where nothing answers: two seconds, then a time-out, whatever the slot typed (a
 // twentieth of that with the time scale).
-void tst_SimPanel::slowFailingOpenInEnterAddress()
+void tst_simpanel::slowFailingOpenInEnterAddress()
 {
     QString error;
     QVERIFY2(zqsim::loadSystemFromText(R"(timeScale: 0.05
@@ -106,7 +106,7 @@ resources:
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-void tst_SimPanel::gridValuesKeepTheDialogsStep_data()
+void tst_simpanel::gridValuesKeepTheDialogsStep_data()
 {
     QTest::addColumn<double>("convTime");
     QTest::addColumn<double>("step");
@@ -119,7 +119,7 @@ void tst_SimPanel::gridValuesKeepTheDialogsStep_data()
     QTest::newRow("10 Hz preset") << 0.1507328 << 0.0065536;
 }
 
-void tst_SimPanel::gridValuesKeepTheDialogsStep()
+void tst_simpanel::gridValuesKeepTheDialogsStep()
 {
     QFETCH(double, convTime);
     QFETCH(double, step);
@@ -138,7 +138,7 @@ void tst_SimPanel::gridValuesKeepTheDialogsStep()
 // The search over carriers of every kind makes the common library's calls as the library asks
 // for them: a zeroed handle naming the manager, the operation once with (0, 1), each object
 // freed before its resource's session is closed.
-void tst_SimPanel::searchKeepsTheCarrierContract()
+void tst_simpanel::searchKeepsTheCarrierContract()
 {
     QString error;
     QVERIFY2(zqsim::loadSystemFromText(R"(timeScale: 0
@@ -162,5 +162,5 @@ resources:
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-ZQ_TEST_MAIN(tst_SimPanel)
+ZQ_TEST_MAIN(tst_simpanel)
 #include "tst_simpanel.moc"

@@ -4,7 +4,7 @@
 
 #include <zqtest.h>
 
-class tst_SimSearch : public QObject
+class tst_simsearch : public QObject
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ private slots:
     void searchBadInput();
 };
 
-void tst_SimSearch::descriptorsMatch_data()
+void tst_simsearch::descriptorsMatch_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("listed");
@@ -67,7 +67,7 @@ void tst_SimSearch::descriptorsMatch_data()
     QTest::newRow("USB raw is not INSTR") << "USB0::0x1234::0x5678::SN1::RAW" << "USB0::0x1234::0x5678::SN1::INSTR" << false;
 }
 
-void tst_SimSearch::descriptorsMatch()
+void tst_simsearch::descriptorsMatch()
 {
     QFETCH(QString, typed);
     QFETCH(QString, listed);
@@ -85,12 +85,12 @@ void tst_SimSearch::descriptorsMatch()
         QCOMPARE(viGetAttribute(vi, VI_ATTR_RSRC_NAME, name), VI_SUCCESS);
         QCOMPARE(QString::fromLatin1(name), listed);
     } else {
-        QVERIFY(simtest::errorText(VI_ERROR_RSRC_NFOUND).endsWith(typed + " is not in the simulated system"));
+        QVERIFY(zqtest::errorText(VI_ERROR_RSRC_NFOUND).endsWith(typed + " is not in the simulated system"));
     }
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimSearch::notDescriptors_data()
+void tst_simsearch::notDescriptors_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << "";
@@ -112,7 +112,7 @@ void tst_SimSearch::notDescriptors_data()
     QTest::newRow("serial alone") << "ASRL";
 }
 
-void tst_SimSearch::notDescriptors()
+void tst_simsearch::notDescriptors()
 {
     QFETCH(QString, text);
     QVERIFY(!zqsim::parseDescriptor(text));
@@ -125,7 +125,7 @@ void tst_SimSearch::notDescriptors()
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-void tst_SimSearch::interfaceType_data()
+void tst_simsearch::interfaceType_data()
 {
     QTest::addColumn<QString>("descriptor");
     QTest::addColumn<int>("type");
@@ -139,7 +139,7 @@ void tst_SimSearch::interfaceType_data()
     QTest::newRow("PXI") << "PXI7::1::INSTR" << VI_INTF_PXI << 7;
 }
 
-void tst_SimSearch::interfaceType()
+void tst_simsearch::interfaceType()
 {
     QFETCH(QString, descriptor);
     QFETCH(int, type);
@@ -156,7 +156,7 @@ void tst_SimSearch::interfaceType()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimSearch::resourceClasses_data()
+void tst_simsearch::resourceClasses_data()
 {
     QTest::addColumn<QString>("descriptor");
     QTest::addColumn<int>("type"); // 0: not a descriptor
@@ -195,7 +195,7 @@ void tst_SimSearch::resourceClasses_data()
     QTest::newRow("PXI bus-device beyond 31") << "PXI0::1-32::INSTR" << 0 << 0;
 }
 
-void tst_SimSearch::resourceClasses()
+void tst_simsearch::resourceClasses()
 {
     QFETCH(QString, descriptor);
     QFETCH(int, type);
@@ -228,7 +228,7 @@ void tst_SimSearch::resourceClasses()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimSearch::expression_data()
+void tst_simsearch::expression_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("name");
@@ -272,7 +272,7 @@ void tst_SimSearch::expression_data()
     QTest::newRow("attribute filter") << "?*INSTR{VI_ATTR_SLOT==3}" << "VXI0::3::INSTR" << -1;
 }
 
-void tst_SimSearch::expression()
+void tst_simsearch::expression()
 {
     QFETCH(QString, expression);
     QFETCH(QString, name);
@@ -280,7 +280,7 @@ void tst_SimSearch::expression()
     QCOMPARE(zqsim::matchExpression(expression, name), result);
 }
 
-void tst_SimSearch::search()
+void tst_simsearch::search()
 {
     SIM_LOAD(R"({"resources": [
         {"descriptor": "VXI0::3::INSTR"},
@@ -321,7 +321,7 @@ void tst_SimSearch::search()
     QCOMPARE(viFindNext(list, desc), VI_ERROR_INV_OBJECT);
 }
 
-void tst_SimSearch::searchEmptySystem()
+void tst_simsearch::searchEmptySystem()
 {
     SIM_LOAD(R"({"resources": []})");
     ViSession rm = 0;
@@ -336,7 +336,7 @@ void tst_SimSearch::searchEmptySystem()
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-void tst_SimSearch::searchBadInput()
+void tst_simsearch::searchBadInput()
 {
     ViSession rm = 0;
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
@@ -355,5 +355,5 @@ void tst_SimSearch::searchBadInput()
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-ZQ_TEST_MAIN(tst_SimSearch)
+ZQ_TEST_MAIN(tst_simsearch)
 #include "tst_simsearch.moc"

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-using simtest::errorText;
+using zqtest::errorText;
 
 namespace {
 
@@ -51,7 +51,7 @@ void probe(ViSession rm, Probe *p)
 
 Q_DECLARE_METATYPE(std::function<ViStatus(ViSession, ViSession, zq5500_carrierHandle *)>)
 
-class tst_SimSessions : public QObject
+class tst_simsessions : public QObject
 {
     Q_OBJECT
 
@@ -86,7 +86,7 @@ private slots:
     void longDescriptor();
 };
 
-void tst_SimSessions::openDelay()
+void tst_simsessions::openDelay()
 {
     SIM_LOAD(R"({"resources": [{"descriptor": "TCPIP0::10.0.0.1::inst0::INSTR", "openDelayMs": 80,
                                 "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
@@ -100,19 +100,19 @@ void tst_SimSessions::openDelay()
 
     // Opening the card opens its carrier, with the same delay.
     timer.restart();
-    simtest::Card card("TCPIP::10.0.0.1", 1);
+    zqtest::Card card("TCPIP::10.0.0.1", 1);
     QCOMPARE(card.status, VI_SUCCESS);
     QVERIFY(timer.elapsed() >= 75);
 }
 
-void tst_SimSessions::openStatus_data()
+void tst_simsessions::openStatus_data()
 {
     QTest::addColumn<int>("status");
     QTest::newRow("error") << int(VI_ERROR_TMO);
     QTest::newRow("warning") << int(VI_WARN_NSUP_ATTR_STATE);
 }
 
-void tst_SimSessions::openStatus()
+void tst_simsessions::openStatus()
 {
     QFETCH(int, status);
     SIM_LOAD(QStringLiteral(R"({"resources": [{"descriptor": "TCPIP0::10.0.0.1::inst0::INSTR", "openDelayMs": 20,
@@ -136,7 +136,7 @@ void tst_SimSessions::openStatus()
     QVERIFY(!zqsim::cardState("TCPIP0::10.0.0.1::inst0::INSTR", 1).sessionOpen);
 }
 
-void tst_SimSessions::concurrentOpens()
+void tst_simsessions::concurrentOpens()
 {
     // 128 network carriers that each take a while to open, probed on 128 threads as the search does.
     const int n = 128;
@@ -177,7 +177,7 @@ void tst_SimSessions::concurrentOpens()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimSessions::concurrentInitOfOneCard()
+void tst_simsessions::concurrentInitOfOneCard()
 {
     SIM_LOAD(R"({"resources": [{"descriptor": "TCPIP0::10.0.0.1::inst0::INSTR", "openDelayMs": 50,
                                 "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
@@ -197,7 +197,7 @@ void tst_SimSessions::concurrentInitOfOneCard()
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-void tst_SimSessions::resourceAttributes_data()
+void tst_simsessions::resourceAttributes_data()
 {
     QTest::addColumn<QByteArray>("descriptor");
     QTest::addColumn<uint>("attribute");
@@ -219,7 +219,7 @@ void tst_SimSessions::resourceAttributes_data()
     QTest::newRow("unknown attribute") << serial << uint(0x3FFF0199) << int(VI_ERROR_NSUP_ATTR) << QVariant();
 }
 
-void tst_SimSessions::resourceAttributes()
+void tst_simsessions::resourceAttributes()
 {
     QFETCH(QByteArray, descriptor);
     QFETCH(uint, attribute);
@@ -243,16 +243,16 @@ void tst_SimSessions::resourceAttributes()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimSessions::driverAttributes()
+void tst_simsessions::driverAttributes()
 {
     // What the panel reads of a driver session to say what it is connected to.
-    simtest::Card vxi("VXI0::3::INSTR", 1);
+    zqtest::Card vxi("VXI0::3::INSTR", 1);
     QCOMPARE(vxi.status, VI_SUCCESS);
     ViInt16 slot = 0;
     QCOMPARE(viGetAttribute(vxi.vi, VI_ATTR_SLOT, &slot), VI_SUCCESS);
     QCOMPARE(slot, ViInt16(3));
 
-    simtest::Card lxi("TCPIP::192.168.2.60", 2);
+    zqtest::Card lxi("TCPIP::192.168.2.60", 2);
     QCOMPARE(lxi.status, VI_SUCCESS);
     QVERIFY(viGetAttribute(lxi.vi, VI_ATTR_SLOT, &slot) < 0);
     char text[VI_FIND_BUFLEN];
@@ -265,10 +265,10 @@ void tst_SimSessions::driverAttributes()
     QVERIFY(vxi.vi != lxi.vi);
 }
 
-void tst_SimSessions::environment()
+void tst_simsessions::environment()
 {
-    simtest::Card ab("TCPIP::192.168.2.60", 2);
-    simtest::Card aa("VXI0::3::INSTR", 1);
+    zqtest::Card ab("TCPIP::192.168.2.60", 2);
+    zqtest::Card aa("VXI0::3::INSTR", 1);
     zq7260_instrEnv *envAB = nullptr, *envAA = nullptr;
     QCOMPARE(viGetAttribute(ab.vi, VI_ATTR_USER_DATA, &envAB), VI_SUCCESS);
     QCOMPARE(viGetAttribute(aa.vi, VI_ATTR_USER_DATA, &envAA), VI_SUCCESS);
@@ -309,18 +309,18 @@ void tst_SimSessions::environment()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimSessions::environmentWithoutReference()
+void tst_simsessions::environmentWithoutReference()
 {
     SIM_LOAD(R"({"resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1,
                                 "slots": [{"code": "0xC61E", "vref": []}]}}]})");
-    simtest::Card card("VXI0::1::INSTR", 1);
+    zqtest::Card card("VXI0::1::INSTR", 1);
     zq7260_instrEnv *env = nullptr;
     QCOMPARE(viGetAttribute(card.vi, VI_ATTR_USER_DATA, &env), VI_SUCCESS);
     QVERIFY(env);
     QCOMPARE(env->head.ifVref, nullptr);
 }
 
-void tst_SimSessions::carrierInfo()
+void tst_simsessions::carrierInfo()
 {
     ViSession rm = 0, vi = 0;
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
@@ -345,7 +345,7 @@ void tst_SimSessions::carrierInfo()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimSessions::carrierInfoBeyondTheRecord()
+void tst_simsessions::carrierInfoBeyondTheRecord()
 {
     // A carrier with more slots than the record holds reports its real count; the record itself
     // holds the first zq5500_CARRIER_CODES codes.
@@ -366,7 +366,7 @@ void tst_SimSessions::carrierInfoBeyondTheRecord()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimSessions::carrierInfoBadInput()
+void tst_simsessions::carrierInfoBadInput()
 {
     ViSession rm = 0, serial = 0, vxi = 0;
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
@@ -377,8 +377,8 @@ void tst_SimSessions::carrierInfoBadInput()
     QCOMPARE(zq5500_getCarrierInfo(serial, &handle), zq5500_ERROR_NOT_CARRIER);
     QCOMPARE(handle.info, nullptr);
     // The driver has no text for the library's status; the library has, naming the resource.
-    QCOMPARE(simtest::driverText(zq5500_ERROR_NOT_CARRIER), QString());
-    QCOMPARE(simtest::libraryText(zq5500_ERROR_NOT_CARRIER), QString("The resource is not a carrier of the card family: ASRL1::INSTR"));
+    QCOMPARE(zqtest::driverText(zq5500_ERROR_NOT_CARRIER), QString());
+    QCOMPARE(zqtest::libraryText(zq5500_ERROR_NOT_CARRIER), QString("The resource is not a carrier of the card family: ASRL1::INSTR"));
     QCOMPARE(zq5500_getCarrierInfo(vxi, nullptr), zq5500_ERROR_NULL_POINTER);
     QCOMPARE(zq5500_freeCarrierInfo(nullptr), zq5500_ERROR_NULL_POINTER);
     QCOMPARE(zq5500_getCarrierInfo(rm, &handle), VI_ERROR_INV_OBJECT);
@@ -388,7 +388,7 @@ void tst_SimSessions::carrierInfoBadInput()
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-void tst_SimSessions::initFailures_data()
+void tst_simsessions::initFailures_data()
 {
     QTest::addColumn<QByteArray>("descriptor");
     QTest::addColumn<int>("fc");
@@ -411,7 +411,7 @@ void tst_SimSessions::initFailures_data()
                                       << "Invalid resource descriptor: the text is not a VISA resource name.";
 }
 
-void tst_SimSessions::initFailures()
+void tst_simsessions::initFailures()
 {
     QFETCH(QByteArray, descriptor);
     QFETCH(int, fc);
@@ -424,12 +424,12 @@ void tst_SimSessions::initFailures()
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-void tst_SimSessions::cardBusy()
+void tst_simsessions::cardBusy()
 {
-    simtest::Card first("VXI0::3::INSTR", 1);
+    zqtest::Card first("VXI0::3::INSTR", 1);
     QCOMPARE(first.status, VI_SUCCESS);
     QVERIFY(zqsim::cardState("VXI0::3::INSTR", 1).sessionOpen);
-    simtest::Card second("vxi::3", 1);
+    zqtest::Card second("vxi::3", 1);
     QCOMPARE(second.status, zq7260_ERROR_CARD_BUSY);
     QCOMPARE(second.vi, ViSession(VI_NULL));
     QCOMPARE(errorText(zq7260_ERROR_CARD_BUSY), QString("The function card is in use by another session: FC 1 of VXI0::3::INSTR"));
@@ -437,13 +437,13 @@ void tst_SimSessions::cardBusy()
     QCOMPARE(zq7260_close(first.vi), VI_SUCCESS);
     QCOMPARE(zq7260_close(first.vi), VI_ERROR_INV_OBJECT);
     first.vi = 0;
-    simtest::Card third("VXI0::3::INSTR", 1);
+    zqtest::Card third("VXI0::3::INSTR", 1);
     QCOMPARE(third.status, VI_SUCCESS);
     QCOMPARE(zq7260_init("VXI0::3::INSTR", 1, 1, 1, nullptr), zq7260_ERROR_NULL_POINTER);
     QCOMPARE(zq7260_init(nullptr, 1, 1, 1, &first.vi), VI_ERROR_INV_RSRC_NAME);
 }
 
-void tst_SimSessions::openDelayFirst_data()
+void tst_simsessions::openDelayFirst_data()
 {
     QTest::addColumn<QByteArray>("resource"); // beyond its descriptor
     QTest::addColumn<int>("fc");
@@ -464,7 +464,7 @@ void tst_SimSessions::openDelayFirst_data()
     QTest::newRow("a card") << QByteArray(R"("carrier": {"model": 1, "slots": ["0xC61E"]})") << 1 << int(VI_SUCCESS);
 }
 
-void tst_SimSessions::openDelayFirst()
+void tst_simsessions::openDelayFirst()
 {
     QFETCH(QByteArray, resource);
     QFETCH(int, fc);
@@ -486,7 +486,7 @@ void tst_SimSessions::openDelayFirst()
 
 // One LXI carrier found under two descriptors (its host name and its address) is one carrier:
 // one card, one set of settings, one session at a time.
-void tst_SimSessions::sharedLxiCarrier()
+void tst_simsessions::sharedLxiCarrier()
 {
     SIM_LOAD(R"(timeScale: 0
 resources:
@@ -502,13 +502,13 @@ resources:
 )");
     const char *const byName = "TCPIP0::daq-rack-2::inst0::INSTR";
     const char *const byAddress = "TCPIP0::10.0.0.7::inst0::INSTR";
-    simtest::Card first(byName, 2);
+    zqtest::Card first(byName, 2);
     QCOMPARE(first.status, VI_SUCCESS);
-    simtest::Card second(byAddress, 2);
+    zqtest::Card second(byAddress, 2);
     QCOMPARE(second.status, zq7260_ERROR_CARD_BUSY);
     QCOMPARE(errorText(zq7260_ERROR_CARD_BUSY), QString("The function card is in use by another session: FC 2 of TCPIP0::10.0.0.7::inst0::INSTR"));
     // Another carrier that was described alike is a carrier of its own.
-    simtest::Card other("TCPIP0::10.0.0.8::inst0::INSTR", 2);
+    zqtest::Card other("TCPIP0::10.0.0.8::inst0::INSTR", 2);
     QCOMPARE(other.status, VI_SUCCESS);
 
     QCOMPARE(zq7260_setFEconf(first.vi, 2, 1, 0), VI_SUCCESS);
@@ -538,7 +538,7 @@ using ContractCall = std::function<ViStatus(ViSession rm, ViSession vi, zq5500_c
 
 } // namespace
 
-void tst_SimSessions::carrierContract_data()
+void tst_simsessions::carrierContract_data()
 {
     QTest::addColumn<ContractCall>("call");
     QTest::addColumn<QString>("breach"); // empty: the contract is kept
@@ -598,7 +598,7 @@ void tst_SimSessions::carrierContract_data()
     }) << "the session of VXI0::3::INSTR was closed before its carrier information was freed" << false;
 }
 
-void tst_SimSessions::carrierContract()
+void tst_simsessions::carrierContract()
 {
     QFETCH(ContractCall, call);
     QFETCH(QString, breach);
@@ -629,7 +629,7 @@ void tst_SimSessions::carrierContract()
 }
 
 // A session closed while its card calibrates leaves the card usable once the calibration ends.
-void tst_SimSessions::calibrationOfAClosedSession()
+void tst_simsessions::calibrationOfAClosedSession()
 {
     SIM_LOAD(R"({"timeScale": 0.2, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
     ViSession vi = 0;
@@ -640,7 +640,7 @@ void tst_SimSessions::calibrationOfAClosedSession()
     QCOMPARE(errorText(zq7260_ERROR_DAQ_RUNNING), QString("Not allowed while an acquisition is running: a calibration is under way"));
     QCOMPARE(zq7260_close(vi), VI_SUCCESS);
     QCOMPARE(calibration.result(), VI_ERROR_INV_OBJECT);
-    simtest::Card again("VXI0::1::INSTR", 1);
+    zqtest::Card again("VXI0::1::INSTR", 1);
     QCOMPARE(again.status, VI_SUCCESS);
     QCOMPARE(zq7260_setNScans(again.vi, 5), VI_SUCCESS);
     QCOMPARE(zq7260_setFEconf(again.vi, 1, 1, 0), VI_SUCCESS);
@@ -687,14 +687,14 @@ const QMap<QString, std::function<ViStatus(ViSession)>> &driverCalls()
 
 } // namespace
 
-void tst_SimSessions::closedSessions_data()
+void tst_simsessions::closedSessions_data()
 {
     QTest::addColumn<QString>("function");
     for (const QString &name : driverCalls().keys())
         QTest::newRow(qPrintable(name)) << name;
 }
 
-void tst_SimSessions::closedSessions()
+void tst_simsessions::closedSessions()
 {
     QFETCH(QString, function);
     const auto call = driverCalls().value(function);
@@ -715,7 +715,7 @@ void tst_SimSessions::closedSessions()
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }
 
-void tst_SimSessions::longDescriptor()
+void tst_simsessions::longDescriptor()
 {
     // 255 characters is still a descriptor (just not in the system); 256 is none.
     const QByteArray host255 = QByteArray(255 - 22, 'h');
@@ -736,5 +736,5 @@ void tst_SimSessions::longDescriptor()
     QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
-ZQ_TEST_MAIN(tst_SimSessions)
+ZQ_TEST_MAIN(tst_simsessions)
 #include "tst_simsessions.moc"

@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-using simtest::errorText;
+using zqtest::errorText;
 
 namespace {
 
@@ -74,7 +74,7 @@ const double Ch3[] = {-1.25, -1.2, -1.15, 3.0000000000000004, -9.999999999999998
 
 Q_DECLARE_METATYPE(Formula)
 
-class tst_SimSignals : public QObject
+class tst_simsignals : public QObject
 {
     Q_OBJECT
 
@@ -96,7 +96,7 @@ private slots:
     void badReplayFile();
 };
 
-void tst_SimSignals::builtInModel_data()
+void tst_simsignals::builtInModel_data()
 {
     QTest::addColumn<int>("gain");
     QTest::newRow("gain 1") << 0;
@@ -108,11 +108,11 @@ void tst_SimSignals::builtInModel_data()
 // Every channel without a signal of its own: a sine of 10 Hz plus 2.5 Hz per channel, phase 0.7
 // rad per channel, at 80 % of the range, with noise of at most 0.2 % of it; ground within 10 uV
 // of 0 V, the reference within 10 uV of the reference output.
-void tst_SimSignals::builtInModel()
+void tst_simsignals::builtInModel()
 {
     QFETCH(int, gain);
     SIM_LOAD(oneCard(QByteArray()));
-    simtest::Card card(Carrier, 1);
+    zqtest::Card card(Carrier, 1);
     zq7260_instrEnv *env = nullptr;
     QCOMPARE(viGetAttribute(card.vi, VI_ATTR_USER_DATA, &env), VI_SUCCESS);
     QCOMPARE(env->head.ifVref->setVoltRefOutput(env->head.libEnv, -0.45), VI_SUCCESS);
@@ -139,7 +139,7 @@ void tst_SimSignals::builtInModel()
     }
 }
 
-void tst_SimSignals::shapes_data()
+void tst_simsignals::shapes_data()
 {
     QTest::addColumn<QByteArray>("signal");
     QTest::addColumn<int>("gain");
@@ -169,14 +169,14 @@ void tst_SimSignals::shapes_data()
     QTest::newRow("beyond the card's range") << QByteArray("{shape: dc, offset: -12}") << 0 << Formula([](double) { return -10.0; });
 }
 
-void tst_SimSignals::shapes()
+void tst_simsignals::shapes()
 {
     QFETCH(QByteArray, signal);
     QFETCH(int, gain);
     QFETCH(Formula, formula);
     // The signal on Ch 2; Ch 1 and Ch 3 beside it keep the model.
     SIM_LOAD(oneCard("signals: {Ch 2: " + signal + "}"));
-    simtest::Card card(Carrier, 1);
+    zqtest::Card card(Carrier, 1);
     const double interval = 1.024e-3;
     const int scans = 2000;
     const QVector<double> data = acquire(card.vi, 0x7, gain, interval, scans);
@@ -194,12 +194,12 @@ void tst_SimSignals::shapes()
     QCOMPARE(varies, !signal.contains("dc"));
 }
 
-void tst_SimSignals::noise()
+void tst_simsignals::noise()
 {
     // Noise of 0.1 V RMS alone, and 0.05 V RMS on a sine: the RMS found is the RMS given.
     SIM_LOAD(oneCard("signals: {Ch 1: {shape: noise, noise: 0.1, offset: 0.2}, "
                      "Ch 2: {shape: sine, amplitude: 1, frequency: 3, noise: 0.05}}"));
-    simtest::Card card(Carrier, 1);
+    zqtest::Card card(Carrier, 1);
     const double interval = 1.024e-3;
     const int scans = 20000;
     const QVector<double> data = acquire(card.vi, 0x3, 0, interval, scans);
@@ -221,13 +221,13 @@ void tst_SimSignals::noise()
 
 // A file the panel saved replays as it is: each "Ch <n> [V]" column drives channel n at the
 // file's own pace, Gnd and Vref keep their meaning, and the channels not in it keep the model.
-void tst_SimSignals::replaySavedAcquisition()
+void tst_simsignals::replaySavedAcquisition()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("saved.csv");
     QVERIFY(writeFile(path, SavedAcquisition));
     SIM_LOAD(oneCard("replay: '" + path.toUtf8() + "'"));
-    simtest::Card card(Carrier, 1);
+    zqtest::Card card(Carrier, 1);
     zq7260_instrEnv *env = nullptr;
     QCOMPARE(viGetAttribute(card.vi, VI_ATTR_USER_DATA, &env), VI_SUCCESS);
     QCOMPARE(env->head.ifVref->setVoltRefOutput(env->head.libEnv, 0.45), VI_SUCCESS);
@@ -244,7 +244,7 @@ void tst_SimSignals::replaySavedAcquisition()
     }
 }
 
-void tst_SimSignals::replayColumns_data()
+void tst_simsignals::replayColumns_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("signal");
@@ -275,7 +275,7 @@ void tst_SimSignals::replayColumns_data()
                                                << QVector<double>({2, 4, 2, 4, 2, 4, 2});
 }
 
-void tst_SimSignals::replayColumns()
+void tst_simsignals::replayColumns()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, signal);
@@ -291,14 +291,14 @@ void tst_SimSignals::replayColumns()
     const bool loaded = zqsim::loadSystemFromText(oneCard("signals: {Ch 2: " + signal.replace("%F", "samples.csv") + "}"), &loadError);
     QVERIFY(QDir::setCurrent(folder));
     QVERIFY2(loaded, qPrintable(loadError));
-    simtest::Card card(Carrier, 1);
+    zqtest::Card card(Carrier, 1);
     const QVector<double> data = acquire(card.vi, 0x2, 0, interval, read.size());
     QCOMPARE(data.size(), read.size());
     for (int j = 0; j < read.size(); ++j)
         QVERIFY2(data[j] == read[j], qPrintable(QString("scan %1: %2, expected %3").arg(j).arg(data[j], 0, 'g', 17).arg(read[j], 0, 'g', 17)));
 }
 
-void tst_SimSignals::badSignal_data()
+void tst_simsignals::badSignal_data()
 {
     QTest::addColumn<QByteArray>("cardKeys");
     QTest::addColumn<QString>("place");
@@ -325,7 +325,7 @@ void tst_SimSignals::badSignal_data()
     QTest::newRow("card replay of a number") << QByteArray("replay: 3") << "7:53" << "\"replay\" must be the name of a file";
 }
 
-void tst_SimSignals::badSignal()
+void tst_simsignals::badSignal()
 {
     QFETCH(QByteArray, cardKeys);
     QFETCH(QString, place);
@@ -336,7 +336,7 @@ void tst_SimSignals::badSignal()
     QVERIFY2(error.contains(reason), qPrintable(error));
 }
 
-void tst_SimSignals::badReplayFile_data()
+void tst_simsignals::badReplayFile_data()
 {
     QTest::addColumn<QByteArray>("file"); // "<fifo>", "<sparse>": not written as a file
     QTest::addColumn<QByteArray>("signal");
@@ -365,7 +365,7 @@ void tst_SimSignals::badReplayFile_data()
                                                              << "(text):7:53: %F has no channel columns (\"Ch 1 [V]\" to \"Ch 24 [V]\")";
 }
 
-void tst_SimSignals::badReplayFile()
+void tst_simsignals::badReplayFile()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, signal);
@@ -393,5 +393,5 @@ void tst_SimSignals::badReplayFile()
     QCOMPARE(errorText(zq7260_ERROR_SIM_SYSTEM), "The simulated system is unusable: " + reason);
 }
 
-ZQ_TEST_MAIN(tst_SimSignals)
+ZQ_TEST_MAIN(tst_simsignals)
 #include "tst_simsignals.moc"

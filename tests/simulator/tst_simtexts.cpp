@@ -22,7 +22,7 @@ struct Guarded {
 
 } // namespace
 
-class tst_SimTexts : public QObject
+class tst_simtexts : public QObject
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ private slots:
     void attributeTextFillsItsBuffer();
 };
 
-void tst_SimTexts::statusTexts_data()
+void tst_simtexts::statusTexts_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("driver");
@@ -79,7 +79,7 @@ void tst_SimTexts::statusTexts_data()
     QTest::newRow("zq5500_ERROR_UNKNOWN_STATUS") << int(zq5500_ERROR_UNKNOWN_STATUS) << false << true << "No text";
 }
 
-void tst_SimTexts::statusTexts()
+void tst_simtexts::statusTexts()
 {
     QFETCH(int, status);
     QFETCH(bool, driver);
@@ -97,7 +97,7 @@ void tst_SimTexts::statusTexts()
         QCOMPARE(fromDriver.text(), fromLibrary.text());
 }
 
-void tst_SimTexts::textsDiffer()
+void tst_simtexts::textsDiffer()
 {
     const ViStatus statuses[] = {
         VI_ERROR_SYSTEM_ERROR, VI_ERROR_INV_OBJECT, VI_ERROR_RSRC_LOCKED, VI_ERROR_INV_EXPR, VI_ERROR_RSRC_NFOUND,
@@ -109,11 +109,11 @@ void tst_SimTexts::textsDiffer()
     };
     QSet<QString> texts;
     for (const ViStatus status : statuses)
-        texts.insert(simtest::errorText(status));
+        texts.insert(zqtest::errorText(status));
     QCOMPARE(texts.size(), int(sizeof statuses / sizeof statuses[0]));
 }
 
-void tst_SimTexts::unknownStatus()
+void tst_simtexts::unknownStatus()
 {
     // The driver leaves the buffer as it was, so that the library is asked.
     Guarded buffer(zq7260_ERROR_MESSAGE_BUFLEN);
@@ -128,7 +128,7 @@ void tst_SimTexts::unknownStatus()
     QCOMPARE(QByteArray(text), QByteArray("Unknown status -1074001000 (0xBFFC0B98)"));
 }
 
-void tst_SimTexts::longTextsAreCut()
+void tst_simtexts::longTextsAreCut()
 {
     // A system error longer than the text buffers, in characters of two bytes each (a key of
     // 1000 bytes: YAML allows no longer one).
@@ -147,7 +147,7 @@ void tst_SimTexts::longTextsAreCut()
     }
 }
 
-void tst_SimTexts::revisions()
+void tst_simtexts::revisions()
 {
     const QByteArray driver(63, 'd'), library(255, 'l');
     SIM_LOAD("{\"driverRevision\": \"" + driver + "\", \"libRevision\": \"" + library + "\", \"resources\": ["
@@ -157,7 +157,7 @@ void tst_SimTexts::revisions()
     QCOMPARE(d.text(), driver);
     QVERIFY(d.guardIntact());
     QCOMPARE(instrument.text(), QByteArray()); // no instrument without a session
-    simtest::Card card("VXI0::1::INSTR", 1);
+    zqtest::Card card("VXI0::1::INSTR", 1);
     QCOMPARE(zq7260_revision_query(card.vi, d.data(), instrument.data()), VI_SUCCESS);
     QCOMPARE(instrument.text(), QByteArray("1.2 (simulated)"));
     Guarded l(zq5500_REVISION_BUFLEN);
@@ -173,7 +173,7 @@ void tst_SimTexts::revisions()
     QCOMPARE(l.text(), QByteArray("zq5500 common library 3.2.0 (simulated)"));
 }
 
-void tst_SimTexts::attributeTextFillsItsBuffer()
+void tst_simtexts::attributeTextFillsItsBuffer()
 {
     const QByteArray address(255, 'a');
     SIM_LOAD("{\"resources\": [{\"descriptor\": \"TCPIP0::h::inst0::INSTR\", \"address\": \"" + address + "\"}]}");
@@ -191,5 +191,5 @@ void tst_SimTexts::attributeTextFillsItsBuffer()
     QVERIFY(zqsim::systemError().contains("\"address\" is longer than 255 bytes"));
 }
 
-ZQ_TEST_MAIN(tst_SimTexts)
+ZQ_TEST_MAIN(tst_simtexts)
 #include "tst_simtexts.moc"
