@@ -174,7 +174,7 @@ void tst_daqconfig::channelRule()
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
     // Unchecking the only channel is met by the information box, and "Ch 1" comes back.
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("OK"));
     QCheckBox *first = channelBox(dialog, 0);
     QTest::mouseClick(first, Qt::LeftButton);
@@ -223,7 +223,7 @@ void tst_daqconfig::clearAllThenClose()
         QVERIFY(!channelBox(dialog, id)->isChecked());
     QCOMPARE(zqsim::totalCallCount(), 0);
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("OK"));
     QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
     QVERIFY(answerer.waitDone());
@@ -573,7 +573,7 @@ void tst_daqconfig::demoCallsNothing()
     QCOMPARE(dialog->itri->currentIndex(), 3);
     QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
     QCOMPARE(dialog->selCount, 26);
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("OK"));
     QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
     QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);

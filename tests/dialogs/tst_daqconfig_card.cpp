@@ -101,16 +101,16 @@ std::unique_ptr<Connected> failingFromNow(const QStringList &functions, const Se
 
 // Queues "No" for the expected error boxes and a few more, so that an unexpected box is seen
 // rather than left open.
-void answerNo(BoxAnswerer *answerer, int expected)
+void answerNo(zqtest::BoxAnswerer *answerer, int expected)
 {
     for (int i = 0; i < expected + 3; ++i)
         answerer->answer(QStringLiteral("No"));
 }
 
-QStringList reportedCalls(const BoxAnswerer &answerer)
+QStringList reportedCalls(const zqtest::BoxAnswerer &answerer)
 {
     QStringList calls;
-    for (const BoxAnswerer::Seen &box : answerer.seen) {
+    for (const zqtest::BoxAnswerer::Seen &box : answerer.seen) {
         const int end = box.text.indexOf(QStringLiteral(" failed due to ["));
         calls << (box.title == ErrorTitle && end > 0 && box.text.endsWith(QStringLiteral("]\nDo you want to exit?"))
                       ? box.text.left(end)
@@ -172,12 +172,12 @@ void tst_daqconfig_card::setConfigOrder()
     QVERIFY(c);
     c->dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(c->dialog));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerNo(&answerer, SetConfigTexts.size());
     QTest::mouseClick(zqtest::button(c->dialog, QStringLiteral("Close")), Qt::LeftButton);
     QTest::qWait(50);
     QCOMPARE(reportedCalls(answerer), SetConfigTexts);
-    for (const BoxAnswerer::Seen &box : answerer.seen)
+    for (const zqtest::BoxAnswerer::Seen &box : answerer.seen)
         QCOMPARE(box.buttons, (QStringList{"Yes", "No"}));
     QVERIFY(!c->dialog->isVisible());
 }
@@ -214,7 +214,7 @@ void tst_daqconfig_card::setConfigFailures()
     QFETCH(QStringList, reports);
     auto c = failingFromNow({function});
     QVERIFY(c);
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerNo(&answerer, reports.size());
     zqsim::resetCallCounts();
     c->dialog->setConfig();
@@ -233,7 +233,7 @@ void tst_daqconfig_card::scanIntervalWriteFailures()
     QVERIFY(c);
     c->dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(c->dialog));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerNo(&answerer, 4);
     // The typed value and then its grid point are written; neither is read back, so the control
     // keeps the grid point.
@@ -270,7 +270,7 @@ void tst_daqconfig_card::failedReadsKeepControls()
         card.itri = 3;
         card.vrefOutput = -4.5;
     });
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerNo(&answerer, reads.size());
     zqsim::resetCallCounts();
     dialog->getConfig();
@@ -324,7 +324,7 @@ void tst_daqconfig_card::fifoSize()
     QVERIFY(dialog->scans->value() <= allChannels);
 
     // One channel again through the rule.
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("OK"));
     QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
     QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
@@ -341,7 +341,7 @@ void tst_daqconfig_card::fifoQueryFails()
                                          })}}));
     Parent parent(Parent::Real);
     zqtest::editCard([](zqsim::CardState &card) { card.fifoSize = 1000; });
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerNo(&answerer, 1);
     auto *dialog = new Dialog(parent.window());
     QTest::qWait(50);
@@ -399,7 +399,7 @@ void tst_daqconfig_card::patternHighBits()
     QCOMPARE(selection(dialog), selected);
 
     // Writing back carries only channel bits; an empty selection gets "Ch 1" by the rule.
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     if (selected.isEmpty())
         answerer.answer(QStringLiteral("OK"));
     dialog->setConfig();
@@ -439,7 +439,7 @@ void tst_daqconfig_card::convTimeOutside()
     QVERIFY(number && std::isfinite(text));
 
     // What is written next lies in the control's range, and the card takes it.
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     dialog->setConfig();
     QCOMPARE(answerer.seen.size(), 0);
     QVERIFY(near(zqtest::card().convTime, shown));
@@ -468,7 +468,7 @@ void tst_daqconfig_card::scanIntervalOutside()
     QVERIFY(near(zqtest::card().scanInterval, 2.048e-3));
 
     zqtest::editCard([answer](zqsim::CardState &card) { card.scanInterval = answer; });
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     zqsim::resetCallCounts();
     dialog->getConfig();
     QVERIFY(near(dialog->freq->doublevalue(), shown));

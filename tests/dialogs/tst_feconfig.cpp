@@ -275,7 +275,7 @@ void tst_feconfig::outsideValues()
         c.filter = ViInt16(card[1]);
         c.otd = ViInt16(card[2]);
     });
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     dialog->getConfig();
     QCOMPARE(::shown(dialog), shown);
     // What goes back to the card is what the controls show, and the card takes it.
@@ -294,7 +294,7 @@ void tst_feconfig::failures()
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     zqtest::editCard([](zqsim::CardState &c) { c.gain = 3; c.filter = 3; c.otd = 1; });
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     for (int i = 0; i < 5; ++i)
         answerer.answer(QStringLiteral("No"));
     QVERIFY(zqtest::choose(dialog->filt, QStringLiteral("1 KHz")));
@@ -357,7 +357,7 @@ void tst_feconfig::calibrationFails()
     auto *dialog = new Dialog(parent.window());
     WaitWatcher watcher;
     QSignalSpy calibrated(dialog, &Dialog::calibrated);
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("No"));
     dialog->calibrate();
     QVERIFY(answerer.waitDone());

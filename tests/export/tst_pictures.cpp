@@ -85,9 +85,9 @@ private:
     void answerDialogs(const QString &path, const QString &filter, const QSize &size, QSize *offered);
 
     zq7260_fc fc;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
     QTemporaryDir dir;
-    BoxAnswerer *answerer = nullptr;
+    zqtest::BoxAnswerer *answerer = nullptr;
 };
 
 void tst_pictures::initTestCase()
@@ -105,7 +105,7 @@ void tst_pictures::init()
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
     QVERIFY(zqtest::selectChannels(panel.get(), {0, 1, 24, 25}));
     QVERIFY(zqtest::acquire(panel.get()));
-    answerer = new BoxAnswerer(panel.get());
+    answerer = new zqtest::BoxAnswerer(panel.get());
 }
 
 void tst_pictures::cleanup()

@@ -44,7 +44,7 @@ namespace {
 const QRegularExpression RecordName(QStringLiteral("^zq7260-(\\d{8}-\\d{6})-(\\d{4})\\.csv$"));
 
 // Clicks "Record..." and chooses folder in the dialog that opens.
-bool startRecording(TestPanel *panel, const QString &folder, BoxAnswerer &answerer)
+bool startRecording(zqtest::TestPanel *panel, const QString &folder, zqtest::BoxAnswerer &answerer)
 {
     zqtest::answerFileDialog(answerer, folder);
     zqtest::clickCheckBox(panel->dataControls()->recordBox);
@@ -55,14 +55,14 @@ bool startRecording(TestPanel *panel, const QString &folder, BoxAnswerer &answer
 class Completions : public QObject
 {
 public:
-    explicit Completions(TestPanel *panel) : m_panel(panel)
+    explicit Completions(zqtest::TestPanel *panel) : m_panel(panel)
     {
         connect(panel, &zq7260fp_App::acquisitionCompleted, this, [this]() { records.append(m_panel->lastAcquisition()); });
     }
     QList<zq7260fp_daqRecord> records;
 
 private:
-    TestPanel *m_panel;
+    zqtest::TestPanel *m_panel;
 };
 
 void printLine(const char *what, QString text)
@@ -93,7 +93,7 @@ void recordThenFail(bool readOnly)
     printLine("folder", dir.path());
     auto panel = zqtest::openDemoPanel(&fc);
     panel->show();
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     if (!startRecording(panel.get(), dir.path(), answerer)) {
         printLine("error", "the folder dialog was not answered");
         return;
@@ -120,7 +120,7 @@ void recordThenFail(bool readOnly)
         printLine("error", "the second acquisition did not end in a message");
         return;
     }
-    for (const BoxAnswerer::Seen &seen : answerer.seen)
+    for (const zqtest::BoxAnswerer::Seen &seen : answerer.seen)
         printLine("seen", seen.title + " | " + seen.text);
     printLine("recording", panel->dataControls()->recordBox->isChecked() ? "on" : "off");
     printLine("curves", QString::number(panel->plotCurves().size()));
@@ -153,12 +153,12 @@ ZQ_CHILD_SCENARIO(chooseReadOnlyFolder)
     printLine("folder", dir.path());
     auto panel = zqtest::openDemoPanel(&fc);
     panel->show();
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     zqtest::answerFileDialog(answerer, dir.path());
     answerer.answer("OK");
     zqtest::clickCheckBox(panel->dataControls()->recordBox);
     answerer.waitDone();
-    for (const BoxAnswerer::Seen &seen : answerer.seen)
+    for (const zqtest::BoxAnswerer::Seen &seen : answerer.seen)
         printLine("seen", seen.title + " | " + seen.text);
     printLine("recording", panel->dataControls()->recordBox->isChecked() ? "on" : "off");
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -189,7 +189,7 @@ private:
     void openCard(const QJsonObject &card = QJsonObject());
 
     zq7260_fc fc;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
 };
 
 void tst_repeatrecord::initTestCase()
@@ -331,7 +331,7 @@ void tst_repeatrecord::failedReadEndsRepeat()
     panel->pollTimer->stop();
     QVERIFY(zqtest::runCompletions(panel.get(), 2));
     QVERIFY(panel->startContButton->isChecked());
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("No");
     panel->timerCallback();
     QVERIFY(answerer.waitDone());
@@ -351,7 +351,7 @@ void tst_repeatrecord::recordDuringRepeat()
     openCard(QJsonObject{{"variant", "0x4000"}});
     QVERIFY(zqtest::selectChannels(panel.get(), {0, 3, 24, 25}));
     QTemporaryDir dir;
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QVERIFY(startRecording(panel.get(), dir.path(), answerer));
     QVERIFY(panel->dataControls()->recorder()->isRecording());
     QVERIFY(panel->dataControls()->recordBox->toolTip().endsWith("Recording to " + dir.path()));
@@ -386,7 +386,7 @@ void tst_repeatrecord::recordDuringRepeat()
 void tst_repeatrecord::recordCancelled()
 {
     openDemo();
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.escape();
     zqtest::clickCheckBox(panel->dataControls()->recordBox);
     QVERIFY(answerer.waitDone());
@@ -405,7 +405,7 @@ void tst_repeatrecord::recordFolderMovedAway()
     QTemporaryDir dir;
     const QString folder = dir.filePath("recording");
     QVERIFY(QDir().mkdir(folder));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QVERIFY(startRecording(panel.get(), folder, answerer));
     Completions completions(panel.get());
     QVERIFY(zqtest::acquire(panel.get()));
@@ -417,7 +417,7 @@ void tst_repeatrecord::recordFolderMovedAway()
     QVERIFY(panel->dataControls()->recorder()->waitIdle());
     QVERIFY(answerer.waitDone());
     QCOMPARE(answerer.seen.size(), 2);
-    const BoxAnswerer::Seen box = answerer.seen.last();
+    const zqtest::BoxAnswerer::Seen box = answerer.seen.last();
     QCOMPARE(box.title, QString("Zentrix 7260 SFP Warning message"));
     const QString failedFile =
         QDir(folder).filePath(zq7260fp_recorder::fileName(completions.records.at(1).started, 2));

@@ -70,11 +70,11 @@ private:
     // Ctrl+S on the panel, active again after any dialog before.
     void pressCtrlS();
     // Ctrl+S on the panel with the file dialog answered by path; false if no dialog was seen.
-    bool saveWithKeys(const QString &path, BoxAnswerer &answerer);
+    bool saveWithKeys(const QString &path, zqtest::BoxAnswerer &answerer);
 
     zq7260_fc fc;
     QTemporaryDir home;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
 };
 
 void tst_savedata::initTestCase()
@@ -106,7 +106,7 @@ void tst_savedata::pressCtrlS()
     QTest::keyClick(panel.get(), Qt::Key_S, Qt::ControlModifier);
 }
 
-bool tst_savedata::saveWithKeys(const QString &path, BoxAnswerer &answerer)
+bool tst_savedata::saveWithKeys(const QString &path, zqtest::BoxAnswerer &answerer)
 {
     zqtest::answerFileDialog(answerer, path);
     pressCtrlS();
@@ -187,7 +187,7 @@ void tst_savedata::roundTrip()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("round trip.csv");
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QVERIFY(saveWithKeys(path, answerer));
     QCOMPARE(zqtest::filesIn(dir.path()), QStringList{"round trip.csv"});
 
@@ -226,7 +226,7 @@ void tst_savedata::saveWhileAcquiring()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("during.csv");
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QVERIFY(saveWithKeys(path, answerer));
     const zqtest::Csv csv = zqtest::readCsv(path);
     QCOMPARE(csv.comment("scans"), QString("30"));
@@ -243,7 +243,7 @@ void tst_savedata::dialogFolderAndName()
     QVERIFY(zqtest::acquire(panel.get()));
     QString folderSeen;
     QString nameSeen;
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.act([&](QWidget *widget) {
         auto *dialog = qobject_cast<QFileDialog *>(widget);
         QVERIFY(dialog);
@@ -277,7 +277,7 @@ void tst_savedata::suffixAdded()
     QVERIFY(openDemo());
     QVERIFY(zqtest::acquire(panel.get()));
     QTemporaryDir dir;
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QVERIFY(saveWithKeys(dir.filePath("name"), answerer));
     QCOMPARE(zqtest::filesIn(dir.path()), QStringList{"name.csv"});
     QFile file(dir.filePath("name.csv"));
@@ -306,7 +306,7 @@ void tst_savedata::menuButton()
     QVERIFY(openDemo());
     QVERIFY(zqtest::acquire(panel.get()));
     QTemporaryDir dir;
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     zqtest::answerFileDialog(answerer, dir.filePath("menu.csv"));
     QStringList entries;
     QTimer::singleShot(0, this, [&]() {
@@ -345,7 +345,7 @@ void tst_savedata::refusedNames()
     QVERIFY(QDir(dir.path()).mkdir("gone"));
     const QStringList before = zqtest::filesIn(dir.path());
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     zqtest::answerFileDialog(answerer, dir.filePath(name));
     answerer.answer("OK");
     // The folder goes away while the dialog is open.
@@ -355,7 +355,7 @@ void tst_savedata::refusedNames()
     });
     pressCtrlS();
     QVERIFY(answerer.waitDone());
-    const BoxAnswerer::Seen box = answerer.seen.last();
+    const zqtest::BoxAnswerer::Seen box = answerer.seen.last();
     QCOMPARE(box.title, QString("Zentrix 7260 SFP Warning message"));
     QCOMPARE(box.text, QString("The file %1 could not be written: %2.").arg(dir.filePath(name), reason));
     QCOMPARE(zqtest::filesIn(dir.path()), before);

@@ -201,7 +201,7 @@ QString differenceToRecord(const Csv &csv, const zq7260fp_daqRecord &record)
     return QString();
 }
 
-QString differenceToPlot(const Csv &csv, const TestPanel *panel)
+QString differenceToPlot(const Csv &csv, const zqtest::TestPanel *panel)
 {
     if (!csv.error.isEmpty())
         return csv.error;
@@ -254,12 +254,12 @@ void fillFileDialog(QWidget *widget, const QString &path)
     QTest::mouseClick(accept, Qt::LeftButton);
 }
 
-void answerFileDialog(BoxAnswerer &answerer, const QString &path)
+void answerFileDialog(zqtest::BoxAnswerer &answerer, const QString &path)
 {
     answerer.act([path](QWidget *widget) { fillFileDialog(widget, path); });
 }
 
-void cancelFileDialog(BoxAnswerer &answerer)
+void cancelFileDialog(zqtest::BoxAnswerer &answerer)
 {
     answerer.escape();
 }
@@ -272,7 +272,7 @@ void clickCheckBox(QCheckBox *box)
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
 }
 
-bool runCompletions(TestPanel *panel, int completions)
+bool runCompletions(zqtest::TestPanel *panel, int completions)
 {
     QSignalSpy completed(panel, &zq7260fp_App::acquisitionCompleted);
     for (int i = 0; i < 1000000 && completed.count() < completions; ++i) {
@@ -284,7 +284,7 @@ bool runCompletions(TestPanel *panel, int completions)
     return completed.count() >= completions;
 }
 
-bool acquire(TestPanel *panel)
+bool acquire(zqtest::TestPanel *panel)
 {
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     if (!panel->pollTimer->isActive())

@@ -13,7 +13,9 @@
 #include <QStringList>
 #include <QVector>
 
+namespace zqtest {
 class BoxAnswerer;
+}
 class QCheckBox;
 struct zq7260fp_daqRecord;
 
@@ -39,25 +41,25 @@ bool sameBits(double a, double b);
 // value; otherwise the first difference.
 QString differenceToRecord(const Csv &csv, const zq7260fp_daqRecord &record);
 // Empty when the file's columns are the plot's curves, x and y, bit for bit.
-QString differenceToPlot(const Csv &csv, const TestPanel *panel);
+QString differenceToPlot(const Csv &csv, const zqtest::TestPanel *panel);
 
 // Types path into a standard file dialog's name field and clicks its accept button.
 void fillFileDialog(QWidget *dialog, const QString &path);
 // Queues the answer to the next standard file dialog: path typed into its name field, then its
 // accept button ("Save", "Open" or "Choose") clicked.
-void answerFileDialog(BoxAnswerer &answerer, const QString &path);
+void answerFileDialog(zqtest::BoxAnswerer &answerer, const QString &path);
 // Queues Escape for the next file dialog (the user cancels).
-void cancelFileDialog(BoxAnswerer &answerer);
+void cancelFileDialog(zqtest::BoxAnswerer &answerer);
 
 // A click on a check box's indicator, where a user clicks it.
 void clickCheckBox(QCheckBox *box);
 
 // One acquisition to its completion, the test ticking instead of the timer and pressing
 // "Input Trigger" while the acquisition waits for it. False if it did not complete.
-bool acquire(TestPanel *panel);
+bool acquire(zqtest::TestPanel *panel);
 // Ticks (with the trigger pressed while the acquisition waits) until completions acquisitions
 // more have completed; the continuous button is not touched.
-bool runCompletions(TestPanel *panel, int completions);
+bool runCompletions(zqtest::TestPanel *panel, int completions);
 
 // The files of a folder, sorted by name, temporary files of QSaveFile included.
 QStringList filesIn(const QString &folder);

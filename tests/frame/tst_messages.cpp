@@ -34,7 +34,7 @@ QString libraryText(ViStatus status)
 }
 
 // Notes the box's icon and parent, then answers it with a button's text or, when empty, Escape.
-void answerNoting(BoxAnswerer &answerer, const QString &answer, QMessageBox::Icon *icon, QWidget **parent)
+void answerNoting(zqtest::BoxAnswerer &answerer, const QString &answer, QMessageBox::Icon *icon, QWidget **parent)
 {
     answerer.act([=](QWidget *box) {
         auto *messageBox = qobject_cast<QMessageBox *>(box);
@@ -62,7 +62,7 @@ constexpr ViStatus WarningStatus = VI_SUCCESS_MAX_CNT;
 ZQ_CHILD_SCENARIO(yesInErrorBox)
 {
     zq5500fp_setModelText(QStringLiteral("7260"));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Yes"));
     reportStatus(ErrorStatus, "zq7260_stopDAQ(d_vi)");
     std::printf("carried on after Yes\n");
@@ -71,7 +71,7 @@ ZQ_CHILD_SCENARIO(yesInErrorBox)
 ZQ_CHILD_SCENARIO(noInErrorBox)
 {
     zq5500fp_setModelText(QStringLiteral("7260"));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("No"));
     reportStatus(ErrorStatus, "zq7260_stopDAQ(d_vi)");
     std::printf("carried on after No\n");
@@ -140,7 +140,7 @@ void tst_messages::boxes()
     QFETCH(QStringList, buttons);
     QFETCH(int, icon);
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
     QWidget *parent = nullptr;
     answerNoting(answerer, answer, &shownIcon, &parent);
@@ -172,7 +172,7 @@ void tst_messages::boxOverActiveWindow()
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QWidget *parent = nullptr;
     answerNoting(answerer, QStringLiteral("OK"), &icon, &parent);
@@ -183,7 +183,7 @@ void tst_messages::boxOverActiveWindow()
 
 void tst_messages::zeroStatusReportsNothing()
 {
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.escape(); // would close a box if one came
     zqsim::resetCallCounts();
     reportStatus(VI_SUCCESS, "zq7260_stopDAQ(d_vi)");
@@ -204,7 +204,7 @@ void tst_messages::errorStatus_data()
 void tst_messages::errorStatus()
 {
     QFETCH(QString, answer);
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QWidget *parent = nullptr;
     answerNoting(answerer, answer, &icon, &parent);
@@ -220,7 +220,7 @@ void tst_messages::errorStatus()
 
 void tst_messages::warningStatus()
 {
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("OK"));
     reportStatus(WarningStatus, "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)");
     QCOMPARE(answerer.seen.size(), 1);
@@ -254,7 +254,7 @@ void tst_messages::yesEndsProcess()
 
 void tst_messages::oneBoxPerFailingCall()
 {
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("No"));
     answerer.answer(QStringLiteral("OK"));
     answerer.answer(QStringLiteral("No"));
@@ -272,7 +272,7 @@ void tst_messages::oneBoxPerFailingCall()
 
 void tst_messages::callTextIsNotAFormat()
 {
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("No"));
     reportStatus(ErrorStatus, "zq7260_setName(d_vi, \"%s%n%d\")");
     QCOMPARE(answerer.seen.size(), 1);
@@ -296,7 +296,7 @@ void tst_messages::driverTextFillingTheBuffer()
     QCOMPARE(shownByDriver.toLocal8Bit().size(), zq7260_ERROR_MESSAGE_BUFLEN - 1);
     QVERIFY(shownByDriver.startsWith(full));
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("No"));
     reportStatus(zq7260_ERROR_SIM_SYSTEM, "zq7260_stopDAQ(d_vi)");
     QCOMPARE(answerer.seen.size(), 1);
@@ -328,7 +328,7 @@ void tst_messages::libraryTextWhenDriverHasNone()
     const QString fromLibrary = libraryText(status);
     QVERIFY(!fromLibrary.isEmpty());
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(answer);
     reportStatus(status, "zq7260_stopDAQ(d_vi)");
     QCOMPARE(answerer.seen.size(), 1);

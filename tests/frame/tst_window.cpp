@@ -465,7 +465,7 @@ void tst_window::exitQuestion()
     QApplication::setActiveWindow(&w);
 
     // The box is answered through its real buttons (or Escape) after its icon was noted.
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     answerer.act([&](QWidget *box) {
         auto *messageBox = qobject_cast<QMessageBox *>(box);

@@ -54,7 +54,7 @@ void save(QWidget *widget, const char *name)
         std::printf("%s\n", qPrintable(path));
 }
 
-void acquire(TestPanel *panel, bool trigger)
+void acquire(zqtest::TestPanel *panel, bool trigger)
 {
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     panel->pollTimer->stop();

@@ -187,9 +187,9 @@ void tst_panelconstruct::demoThroughTheQuestion()
 {
     QVERIFY(zqtest::loadOneCard());
     zqsim::resetCallCounts();
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("Run In Demo Mode");
-    TestPanel panel(&fc);
+    zqtest::TestPanel panel(&fc);
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(panel.d_demo);
     QCOMPARE(zqsim::callCount("zq7260_init"), 0);

@@ -46,7 +46,7 @@ private:
     [[nodiscard]] bool completingTick();
 
     zq7260_fc fc;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
 };
 
 void tst_paneldemo::initTestCase()
@@ -67,7 +67,7 @@ void tst_paneldemo::cleanup()
     // Demo mode never calls the driver.
     QCOMPARE(zqsim::totalCallCount(), 0);
     panel.reset();
-    QCOMPARE(TestPanel::simulatedScans(), 0);
+    QCOMPARE(zqtest::TestPanel::simulatedScans(), 0);
     zqsim::reset();
 }
 
@@ -134,7 +134,7 @@ void tst_paneldemo::wholeAcquisition()
     QVERIFY(panel->feButton->isEnabled());
     QVERIFY(panel->daqButton->isEnabled());
     QVERIFY(!panel->itriButton->isEnabled());
-    QCOMPARE(TestPanel::simulatedScans(), 0);
+    QCOMPARE(zqtest::TestPanel::simulatedScans(), 0);
 
     const QList<QwtPlotCurve *> curves = panel->plotCurves();
     QCOMPARE(curves.size(), 3);
@@ -179,7 +179,7 @@ void tst_paneldemo::stopWhileRunning()
     QVERIFY(completingTick());
     QCOMPARE(panel->scansText(), QString("7  scans acquired"));
     QCOMPARE(int(panel->plotCurves().first()->dataSize()), 40);
-    QCOMPARE(TestPanel::simulatedScans(), 0);
+    QCOMPARE(zqtest::TestPanel::simulatedScans(), 0);
 
     // The next acquisition counts from the beginning.
     QVERIFY(start());

@@ -34,13 +34,13 @@
 
 namespace {
 
-QList<QWidget *> legendEntries(TestPanel *panel, QwtPlotCurve *curve)
+QList<QWidget *> legendEntries(zqtest::TestPanel *panel, QwtPlotCurve *curve)
 {
     return panel->legend->legendWidgets(panel->plot->itemToInfo(curve));
 }
 
 // The entries not hidden, in the legend's order.
-QList<QwtLegendLabel *> shownEntries(TestPanel *panel)
+QList<QwtLegendLabel *> shownEntries(zqtest::TestPanel *panel)
 {
     QList<QwtLegendLabel *> shown;
     const QLayout *entries = panel->legend->contentsWidget()->layout();
@@ -52,7 +52,7 @@ QList<QwtLegendLabel *> shownEntries(TestPanel *panel)
     return shown;
 }
 
-int legendEntryCount(TestPanel *panel)
+int legendEntryCount(zqtest::TestPanel *panel)
 {
     return shownEntries(panel).size();
 }
@@ -88,7 +88,7 @@ private:
     [[nodiscard]] bool acquire();
 
     zq7260_fc fc;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
 };
 
 void tst_panelplot::initTestCase()

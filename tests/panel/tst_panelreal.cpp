@@ -78,7 +78,7 @@ private:
     [[nodiscard]] bool completingTick();
 
     zq7260_fc fc;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
 };
 
 void tst_panelreal::initTestCase()
@@ -290,7 +290,7 @@ void tst_panelreal::startFails()
 {
     QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_startDAQ", int(VI_ERROR_TMO)}}}}));
     zqsim::resetCallCounts();
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("No");
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QCOMPARE(answerer.seen.size(), 1);
@@ -325,7 +325,7 @@ void tst_panelreal::readFails()
     QCOMPARE(panel->plotCurves().size(), 1);
 
     zqsim::resetCallCounts();
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("No");
     QVERIFY(start());
     QVERIFY(panel->plotCurves().isEmpty());
@@ -354,7 +354,7 @@ void tst_panelreal::statusFailsOneBoxAtATime()
     QCOMPARE(panel->daqState, 1);
 
     zqsim::resetCallCounts();
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     int queriesWhileOpen = -1;
     int moreBoxes = 0;
     answerer.act([&](QWidget *box) {
@@ -413,7 +413,7 @@ void tst_panelreal::readThatWouldNotFit()
     zqsim::resetCallCounts();
     QVERIFY(start());
     QCOMPARE(card().daqState, zq7260_DAQ_RUNNING);
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("OK");
     QVERIFY(completingTick());
     QCOMPARE(answerer.seen.size(), 1);
@@ -446,7 +446,7 @@ void tst_panelreal::patternWriteAndReadBackFail()
 
     {
         // Every write and read-back of the pattern from now on fails; each report is answered "No".
-        BoxAnswerer failures;
+        zqtest::BoxAnswerer failures;
         for (int i = 0; i < 40; ++i)
             failures.answer("No");
         QVERIFY(zqtest::selectChannels(panel.get(), {0}));
@@ -461,7 +461,7 @@ void tst_panelreal::patternWriteAndReadBackFail()
     QCOMPARE(card().nScans, 16382);
 
     zqsim::resetCallCounts();
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("No");
     QVERIFY(start());
     QCOMPARE(card().daqState, zq7260_DAQ_RUNNING);
@@ -548,7 +548,7 @@ void tst_panelreal::statusStorm()
 void tst_panelreal::statusNeverAnswers()
 {
     QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_getDAQstatus", int(VI_ERROR_TMO)}}}}));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("No");
     QVERIFY(start());
     panel->timerCallback();
@@ -579,7 +579,7 @@ void tst_panelreal::failingStopLeavesAWayToStop()
     panel->timerCallback();
     QCOMPARE(panel->daqState, 1);
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("No");
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QCOMPARE(answerer.seen.size(), 1);
@@ -620,7 +620,7 @@ void tst_panelreal::noTickUnderTheTriggerBox()
     panel->timerCallback();
     zqsim::resetCallCounts();
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     int queriesWhileOpen = -1;
     int moreBoxes = 0;
     answerer.act([&](QWidget *box) {

@@ -41,7 +41,7 @@ bool editCard(const std::function<void(zqsim::CardState &)> &edit)
     return zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, edit);
 }
 
-zq7260fp_feConfigWidget *frontEnd(TestPanel *panel)
+zq7260fp_feConfigWidget *frontEnd(zqtest::TestPanel *panel)
 {
     return panel->findChild<zq7260fp_feConfigWidget *>();
 }
@@ -95,7 +95,7 @@ private:
     bool acquire();
 
     zq7260_fc fc;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
     double savedVref[zq7260fp_daqConfigWidget::VrefTableSize];
     ViInt32 savedVrefCount = 0;
 };
@@ -167,7 +167,7 @@ void tst_panelrecord::closingTheDialog()
     else
         QVERIFY(zqtest::clickButton(dialog, change));
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     if (change == "Clear All")
         answerer.answer("OK");
     if (closing == "Close")
@@ -282,7 +282,7 @@ void tst_panelrecord::failedReadBack()
         s.filter = 2;
     }));
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("No");
     QVERIFY(acquire());
     QCOMPARE(answerer.seen.size(), 1);

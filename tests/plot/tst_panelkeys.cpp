@@ -48,7 +48,7 @@ private slots:
 
 private:
     zq7260_fc fc;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
 };
 
 void tst_panelkeys::initTestCase()
@@ -219,7 +219,7 @@ void tst_panelkeys::closeAsks()
 {
     QFETCH(QString, answer);
     QFETCH(bool, closed);
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(answer);
     QTest::keyClick(panel.get(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(answerer.waitDone());

@@ -60,7 +60,7 @@ private:
     zq7260fp_plotCursors *cursors() const { return panel->plotTools->cursors(); }
 
     zq7260_fc fc;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
 };
 
 void tst_plotcursors::initTestCase()

@@ -115,7 +115,7 @@ private slots:
 
 private:
     zq7260_fc fc;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
 };
 
 void tst_plotreadout::initTestCase()

@@ -92,7 +92,7 @@ private:
     void compareAll(int first, int last);
 
     zq7260_fc fc;
-    std::unique_ptr<TestPanel> panel;
+    std::unique_ptr<zqtest::TestPanel> panel;
 };
 
 void tst_plotstats::initTestCase()

@@ -20,7 +20,7 @@
 
 namespace zqtest {
 
-std::unique_ptr<TestPanel> openShownDemoPanel(zq7260_fc *fc)
+std::unique_ptr<zqtest::TestPanel> openShownDemoPanel(zq7260_fc *fc)
 {
     auto panel = openDemoPanel(fc);
     panel->show();
@@ -32,7 +32,7 @@ std::unique_ptr<TestPanel> openShownDemoPanel(zq7260_fc *fc)
     return panel;
 }
 
-bool acquire(TestPanel *panel)
+bool acquire(zqtest::TestPanel *panel)
 {
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     if (!panel->startContButton->isChecked())
@@ -44,7 +44,7 @@ bool acquire(TestPanel *panel)
     return !panel->pollTimer->isActive() && panel->startContButton->isEnabled();
 }
 
-bool setUp(TestPanel *panel, const QList<int> &channels, int scans, int triggerSource)
+bool setUp(zqtest::TestPanel *panel, const QList<int> &channels, int scans, int triggerSource)
 {
     ZQ_VERIFY(selectChannels(panel, channels));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
@@ -61,7 +61,7 @@ bool setUp(TestPanel *panel, const QList<int> &channels, int scans, int triggerS
     return true;
 }
 
-QwtPlotCurve *curveOf(TestPanel *panel, int channel)
+QwtPlotCurve *curveOf(zqtest::TestPanel *panel, int channel)
 {
     for (QwtPlotCurve *curve : panel->plotCurves()) {
         if (zq7260fp_plotView::channelOfCurve(curve) == channel)
@@ -70,13 +70,13 @@ QwtPlotCurve *curveOf(TestPanel *panel, int channel)
     return nullptr;
 }
 
-QwtLegendLabel *legendLabel(TestPanel *panel, QwtPlotCurve *curve)
+QwtLegendLabel *legendLabel(zqtest::TestPanel *panel, QwtPlotCurve *curve)
 {
     const QList<QWidget *> widgets = panel->legend->legendWidgets(panel->plot->itemToInfo(curve));
     return widgets.isEmpty() ? nullptr : qobject_cast<QwtLegendLabel *>(widgets.first());
 }
 
-QRectF scaleRect(const TestPanel *panel)
+QRectF scaleRect(const zqtest::TestPanel *panel)
 {
     const QwtScaleDiv &x = panel->plot->axisScaleDiv(QwtPlot::xBottom);
     const QwtScaleDiv &y = panel->plot->axisScaleDiv(QwtPlot::yLeft);

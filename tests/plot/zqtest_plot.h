@@ -15,18 +15,18 @@ class QwtLegendLabel;
 namespace zqtest {
 
 // A demo panel, shown and the active window; null (with a warning) when it could not be activated.
-std::unique_ptr<TestPanel> openShownDemoPanel(zq7260_fc *fc);
+std::unique_ptr<zqtest::TestPanel> openShownDemoPanel(zq7260_fc *fc);
 // One whole demo acquisition, stopped during the wait: a full simulated set at once.
-bool acquire(TestPanel *panel);
+bool acquire(zqtest::TestPanel *panel);
 // The demo set-up: channels, scans, and the trigger source (0 the clock divider, 2 software),
 // made in the DAQ dialog; the panel is the active window again afterwards.
-[[nodiscard]] bool setUp(TestPanel *panel, const QList<int> &channels, int scans, int triggerSource = 0);
+[[nodiscard]] bool setUp(zqtest::TestPanel *panel, const QList<int> &channels, int scans, int triggerSource = 0);
 // The curve of a channel id, null when there is none.
-QwtPlotCurve *curveOf(TestPanel *panel, int channel);
+QwtPlotCurve *curveOf(zqtest::TestPanel *panel, int channel);
 // The legend item of a curve.
-QwtLegendLabel *legendLabel(TestPanel *panel, QwtPlotCurve *curve);
+QwtLegendLabel *legendLabel(zqtest::TestPanel *panel, QwtPlotCurve *curve);
 // The plot's scales now, as the zoomer's rectangles are (left, bottom volts, width, height).
-QRectF scaleRect(const TestPanel *panel);
+QRectF scaleRect(const zqtest::TestPanel *panel);
 
 } // namespace zqtest
 

@@ -261,7 +261,7 @@ void tst_autofind::oneCard()
     })));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
-    BoxAnswerer answerer; // nothing to answer: no box may stay open
+    zqtest::BoxAnswerer answerer; // nothing to answer: no box may stay open
     QCOMPARE(dialog.autoFind(), 1);
     QCOMPARE(dialog.descriptor, QStringLiteral("TCPIP0::192.168.2.60::inst0::INSTR"));
     QCOMPARE(dialog.fcNumber[0], ViInt16(3));
@@ -506,12 +506,12 @@ void tst_autofind::cardLimit()
     })));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Continue"));
     QCOMPARE(dialog.autoFind(), zq5500fp_CARD_LIMIT);
     QVERIFY(answerer.waitDone(0));
     QCOMPARE(answerer.seen.size(), 1);
-    const BoxAnswerer::Seen &box = answerer.seen.first();
+    const zqtest::BoxAnswerer::Seen &box = answerer.seen.first();
     QCOMPARE(box.title, QStringLiteral("Zentrix 7260 SFP: Select Function Card"));
     QCOMPARE(box.text, QStringLiteral("Found more Function Cards than supported by this panel. Only first 256 are "
                                       "available.\nPlease contact Tarvex's support if you need support for more cards."));
@@ -539,7 +539,7 @@ void tst_autofind::exactlyTheCardLimit()
     })));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QCOMPARE(dialog.autoFind(), zq5500fp_CARD_LIMIT);
     QVERIFY(answerer.seen.isEmpty()); // not more than the tree can offer: nothing to say
     QCOMPARE(dialog.tree->topLevelItem(0)->childCount(), 4);

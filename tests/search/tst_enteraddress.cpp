@@ -124,7 +124,7 @@ static QPushButton *button(QWidget *dialog, const QString &text)
     zqtest_card card;
     zq5500fp_fcEnterAddress dialog(&card);
     dialog.loadDescriptors();
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.act([&](QWidget *w) {
         QCOMPARE(w, &dialog);
         QVERIFY(fillRow(dialog.rows[0], descriptor, fcNumber));
@@ -249,7 +249,7 @@ void tst_enteraddress::historyHoldsFiveWithoutRepeats()
              QStringList({"VXI0::3::INSTR", "VXI0::6::INSTR", "VXI0::5::INSTR", "VXI0::4::INSTR", "VXI0::2::INSTR"}));
 
     // Taking an older entry from the list moves it to the front.
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.act([&](QWidget *) {
         QComboBox *box = dialog.rows[0]->descriptorBox;
         box->setFocus();
@@ -392,7 +392,7 @@ void tst_enteraddress::multiCardRowsBeyondCount()
         QVERIFY(dialog.rows[i]);
     dialog.loadDescriptors();
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.act([&](QWidget *) {
         QVERIFY(dialog.countBox->isVisible());
         QTest::keyClicks(dialog.countBox, QStringLiteral("2"));

@@ -177,7 +177,7 @@ void tst_fcselect::doubleClickAcceptsCard()
 {
     zq5500fp_fcSelect dialog(&m_card, false);
     QVERIFY(fill(&dialog));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.act([&](QWidget *) {
         doubleClick(dialog.tree, row(&dialog, "other card")); // disabled: nothing happens
         QVERIFY(dialog.isVisible());
@@ -246,7 +246,7 @@ void tst_fcselect::okAcceptsSelectedCard()
 {
     zq5500fp_fcSelect dialog(&m_card, false);
     QVERIFY(fill(&dialog));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.act([&](QWidget *) {
         QTest::mouseClick(dialog.tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                           centre(dialog.tree, row(&dialog, "second card")));
@@ -263,7 +263,7 @@ void tst_fcselect::okAcceptsCardsOfTwoCarriers()
 {
     zq5500fp_fcSelect dialog(&m_card, true);
     QVERIFY(fill(&dialog));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.act([&](QWidget *) {
         QTest::mouseClick(dialog.tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                           centre(dialog.tree, row(&dialog, "lxi card")));
@@ -289,10 +289,10 @@ void tst_fcselect::cancelRejects()
 {
     zq5500fp_fcSelect dialog(&m_card, false);
     QVERIFY(fill(&dialog));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Cancel"));
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
-    BoxAnswerer escaper;
+    zqtest::BoxAnswerer escaper;
     escaper.escape();
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
 }

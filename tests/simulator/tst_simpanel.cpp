@@ -72,7 +72,7 @@ void tst_simpanel::slowFailingOpenInEnterAddress()
 resources:
   - {descriptor: "TCPIP0::10.1.4.99::inst0::INSTR", openDelayMs: 2000, openStatus: 0xBFFF0015})", &error),
              qPrintable(error));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QElapsedTimer clock;
     qint64 typedAt = -1, failedAt = -1;
     QString failure;
@@ -127,7 +127,7 @@ void tst_simpanel::gridValuesKeepTheDialogsStep()
     zqtest::Parent parent(zqtest::Parent::Real);
     auto *dialog = new zq7260fp_daqConfigWidget(parent.window());
     dialog->adel->setValue(convTime);
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     dialog->setConfig(); // writes to the card and shows what it reads back
     QCOMPARE(answerer.seen.size(), 0);
     QCOMPARE(zqtest::card().convTime, convTime);

@@ -37,7 +37,7 @@ void tst_mainwindow::splashThenCentredWindow()
     QSplashScreen splash(fc.splashPixmap());
     QVERIFY(!splash.isVisible());
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     bool splashDuringQuestion = false;
     bool answered = false;
     answerer.act([&](QWidget *box) {

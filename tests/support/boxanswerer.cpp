@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace zqtest {
+
 namespace {
 
 // How long a box that opened while an answer waits, and that the answer does not fit, may stay
@@ -265,3 +267,5 @@ void BoxAnswerer::giveUp(const QString &reason)
     m_failures.append(message);
     fail(message);
 }
+
+} // namespace zqtest

@@ -24,6 +24,8 @@ class QAbstractButton;
 class QTimer;
 class QWidget;
 
+namespace zqtest {
+
 class BoxAnswerer : public QObject
 {
     Q_OBJECT
@@ -95,5 +97,7 @@ private:
     bool m_gaveUp = false;
     QStringList m_failures;
 };
+
+} // namespace zqtest
 
 #endif // TESTS_SUPPORT_BOXANSWERER_H

@@ -213,7 +213,7 @@ int visibleCount(const QList<T *> &widgets)
     return visible;
 }
 
-Census panelCensus(TestPanel *panel)
+Census panelCensus(zqtest::TestPanel *panel)
 {
     Census census = commonCensus();
     census.insert(QStringLiteral("plot items"), panel->plot->itemList().size());
@@ -335,7 +335,7 @@ bool loadSystem(const QByteArray &text)
 }
 
 // One acquisition as a user makes it. Returns an empty text, or what went wrong.
-QString acquireOnce(TestPanel *panel, bool softwareTrigger)
+QString acquireOnce(zqtest::TestPanel *panel, bool softwareTrigger)
 {
     const QString trigger = softwareTrigger ? QStringLiteral("software trigger") : QStringLiteral("clock divider");
     if (panel->startContButton->isChecked() || !panel->startContButton->isEnabled())
@@ -374,7 +374,7 @@ QString acquireOnce(TestPanel *panel, bool softwareTrigger)
     return QString();
 }
 
-bool setTrigger(TestPanel *panel, bool softwareTrigger)
+bool setTrigger(zqtest::TestPanel *panel, bool softwareTrigger)
 {
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     zqtest::selectTriggerSource(panel, softwareTrigger ? 2 : 0);
@@ -472,7 +472,7 @@ Result soakAcquisitions(int runs, int warmUp)
     zq7260_fc fc;
     result.censusBeforeOpen = commonCensus();
     {
-        std::unique_ptr<TestPanel> panel = zqtest::openPanel(&fc);
+        std::unique_ptr<zqtest::TestPanel> panel = zqtest::openPanel(&fc);
         if (!panel || panel->d_demo) {
             result.problems.append(QStringLiteral("the panel did not connect to the simulated card"));
             return result;

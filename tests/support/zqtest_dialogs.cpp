@@ -58,7 +58,7 @@ Parent::Parent(Mode mode)
         d_window = std::make_unique<FunctionCardWindow>(&d_fc, false, true);
         return;
     }
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Auto Find"));
     d_window = std::make_unique<FunctionCardWindow>(&d_fc, false, false);
     if (answerer.pending() != 0 || d_window->isDemo())

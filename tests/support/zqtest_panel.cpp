@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+namespace zqtest {
+
 QList<QwtPlotCurve *> TestPanel::plotCurves() const
 {
     // The curves of the acquisition shown, in list order, hidden ones included; curves kept for a
@@ -38,7 +40,6 @@ QString TestPanel::scansText() const
     return scansLabel->text();
 }
 
-namespace zqtest {
 
 const char *const CardDescriptor = "VXI0::5::INSTR";
 

@@ -20,6 +20,8 @@
 class QwtPlot;
 class QwtPlotCurve;
 
+namespace zqtest {
+
 class TestPanel : public zq7260fp_App
 {
 public:
@@ -59,6 +61,8 @@ public:
     QList<QwtPlotCurve *> plotCurves() const;
     QString scansText() const;
 };
+
+} // namespace zqtest
 
 namespace zqtest {
 

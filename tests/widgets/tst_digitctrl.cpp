@@ -964,7 +964,7 @@ void tst_digitctrl::wrongTypeQuestions()
     std::unique_ptr<QSignalSpy> ints(intSpy(floating));
 
     {
-        BoxAnswerer answerer;
+        zqtest::BoxAnswerer answerer;
         answerer.answer("No");
         floating->setValue(qint64(5));
         QVERIFY(answerer.waitDone());
@@ -978,7 +978,7 @@ void tst_digitctrl::wrongTypeQuestions()
     }
     {
         // Yes to go on, No to the clamp: the value is stored unclamped.
-        BoxAnswerer answerer;
+        zqtest::BoxAnswerer answerer;
         answerer.answer("Yes");
         answerer.answer("No");
         floating->setValue(qint64(5));
@@ -992,7 +992,7 @@ void tst_digitctrl::wrongTypeQuestions()
     Probe *integer = make(Signed, 16, "%d");
     std::unique_ptr<QSignalSpy> doubles(doubleSpy(integer));
     {
-        BoxAnswerer answerer;
+        zqtest::BoxAnswerer answerer;
         answerer.answer("No");
         integer->setValue(2.5);
         answerer.answer("No");
@@ -1009,7 +1009,7 @@ void tst_digitctrl::misconfiguredFormatBox()
 {
     Probe *c = make(Signed, 16, "%x");
     c->setValue(qint64(255));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("Yes");
     c->buildWithBase(1); // unsigned decimal in a signed control
     QVERIFY(answerer.waitDone());
@@ -1025,7 +1025,7 @@ void tst_digitctrl::misconfiguredFormatBox()
 ZQ_CHILD_SCENARIO(unsupportedBaseScenario)
 {
     zq5500fp_digitCtrl c(0.0, 1.0, 0.1, "%.3e");
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer("Yes");
     answerer.answer("No");
     c.setBase(0);

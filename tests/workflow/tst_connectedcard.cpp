@@ -158,7 +158,7 @@ std::unique_ptr<PanelWindow> tst_connectedcard::openWindow(const QJsonArray &sys
         qWarning("%s", qPrintable(error));
         return nullptr;
     }
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     if (!answer.isEmpty())
         answerer.answer(answer);
     auto window = std::make_unique<PanelWindow>(&m_fc, answer.isEmpty());
@@ -323,7 +323,7 @@ void tst_connectedcard::closeAsksFirst()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("No"));
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());

@@ -120,7 +120,7 @@ enum class Probe { None, EscapeAndClose };
 
 // Answers the next box with button, after recording it; with EscapeAndClose it first presses
 // Escape and closes the box through its title bar, which must leave it open.
-void queueBox(BoxAnswerer &answerer, BoxView *view, const QString &button, Probe probe = Probe::None)
+void queueBox(zqtest::BoxAnswerer &answerer, BoxView *view, const QString &button, Probe probe = Probe::None)
 {
     answerer.act([=](QWidget *w) {
         view->seen = true;
@@ -164,7 +164,7 @@ struct EntryView
 
 // Answers the next entry dialog: records it, types descriptor (a null text keeps the shown one)
 // and card number, and clicks button.
-void queueEntry(BoxAnswerer &answerer, EntryView *view, const QString &descriptor, int fcNumber,
+void queueEntry(zqtest::BoxAnswerer &answerer, EntryView *view, const QString &descriptor, int fcNumber,
                 const QString &button = QStringLiteral("OK"))
 {
     answerer.act([=](QWidget *w) {
@@ -225,7 +225,7 @@ ZQ_CHILD_SCENARIO(connectInChild)
         return;
     }
     WindowLog log(true);
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     const QStringList answers = QString::fromUtf8(qgetenv("ZQTEST_ANSWERS")).split(QLatin1Char('|'));
     for (const QString &answer : answers) {
         if (answer == QLatin1String("<escape>"))
@@ -316,7 +316,7 @@ QString tst_connectfc::storedValue(const QString &key) const
 void tst_connectfc::firstQuestion()
 {
     QVERIFY(load(oneCard()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     QStringList actionButtons;
     QString defaultButton;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -411,7 +411,7 @@ void tst_connectfc::cancelEndsProcess()
 void tst_connectfc::demoChosen()
 {
     QVERIFY(load(oneCard()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Run In Demo Mode"));
     PanelWindow window(&m_fc);
 
@@ -427,7 +427,7 @@ void tst_connectfc::demoChosen()
 void tst_connectfc::oneCardOpensWithoutSelection()
 {
     QVERIFY(load(oneCard()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Auto Find"));
     PanelWindow window(&m_fc);
 
@@ -460,7 +460,7 @@ void tst_connectfc::severalCardsOkOpensSelected()
     QFETCH(int, otherFc);
 
     QVERIFY(load(twoCards()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Auto Find"));
     bool clicked = false;
     answerer.act([&](QWidget *w) {
@@ -491,7 +491,7 @@ void tst_connectfc::severalCardsOkOpensSelected()
 void tst_connectfc::noCardFoundTryAgainThenDemo()
 {
     QVERIFY(load(noCard()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     BoxView none, again, noneAgain;
     answerer.act([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); });
     queueBox(answerer, &none, QStringLiteral("Try Again"), Probe::EscapeAndClose);
@@ -529,7 +529,7 @@ void tst_connectfc::noCardFoundTryAgainThenDemo()
 void tst_connectfc::noCardFoundDemo()
 {
     QVERIFY(load(noCard()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Auto Find"));
     answerer.answer(QStringLiteral("Run In Demo Mode"));
     PanelWindow window(&m_fc);
@@ -546,7 +546,7 @@ void tst_connectfc::noCardFoundDemo()
 void tst_connectfc::cardNumberLeftAtSelect()
 {
     QVERIFY(load(oneCard()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     EntryView firstEntry, secondEntry;
     BoxView warning;
     answerer.answer(QStringLiteral("Enter Address"));
@@ -589,7 +589,7 @@ void tst_connectfc::typedDescriptorOpensAndIsRemembered()
     QFETCH(QString, opened);
 
     QVERIFY(load(twoCards() | oneCard()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Enter Address"));
     queueEntry(answerer, nullptr, typed, fcNumber);
     PanelWindow window(&m_fc);
@@ -648,7 +648,7 @@ void tst_connectfc::badTypedDescriptor()
     QFETCH(int, initCalls);
 
     QVERIFY(load(oneCard()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     BoxView warningBox, failure, question;
     EntryView reopened;
     answerer.answer(QStringLiteral("Enter Address"));
@@ -683,7 +683,7 @@ void tst_connectfc::badTypedDescriptor()
 void tst_connectfc::entryCancelGoesBack()
 {
     QVERIFY(load(oneCard()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     EntryView entry;
     BoxView question;
     answerer.answer(QStringLiteral("Enter Address"));
@@ -722,7 +722,7 @@ void tst_connectfc::failingOpen()
     QFETCH(QString, message);
 
     QVERIFY(load(oneCard(card)));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     BoxView failure, question;
     answerer.answer(QStringLiteral("Auto Find"));
     queueBox(answerer, &failure, QStringLiteral("Try Again"), Probe::EscapeAndClose);
@@ -752,7 +752,7 @@ void tst_connectfc::severalTypedCards()
     zq7260_fc multiCard;
     multiCard.model = 0x5860;
     const QString title = QStringLiteral("Zentrix 5860 SFP: Select Function Card");
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     BoxView warning, failure, question;
     auto fill = [](QWidget *w, int secondFc) {
         auto *dialog = qobject_cast<zq5500fp_fcEnterAddress *>(w);
@@ -792,7 +792,7 @@ void tst_connectfc::severalTypedCards()
 void tst_connectfc::slowOpenShowsConnecting()
 {
     QVERIFY(load(oneCard()));
-    BoxAnswerer answerer;
+    zqtest::BoxAnswerer answerer;
     answerer.answer(QStringLiteral("Enter Address"));
     queueEntry(answerer, nullptr, Vxi5, 2);
 
