@@ -111,6 +111,8 @@ protected:
     double *daqBuf = nullptr;
     QVector<double> daqBufs[2];
     int daqBufIndex = 0;
+    // The demo's sine over one period, for the scan count it was computed for.
+    QVector<double> demoSines;
     zq7260fp_daqRecord acq;           // the acquisition under way, as set up at its start
     zq7260fp_daqRecord lastAcq;       // the last completed acquisition, with its scans
     int acquisitionCount = 0;         // acquisitions started in this run

@@ -17,6 +17,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 const char *const zq7260fp_App::daqStateNames[StateNameCount] = {QT_TR_NOOP("Idle"), QT_TR_NOOP("Waiting for trigger"),
@@ -256,20 +257,25 @@ int zq7260fp_App::fillDemoData()
     // The dialog keeps scans x channels within the FIFO; the buffer is never trusted beyond that.
     const int scans = qBound(0, acq.scansAsked, zq7260fp_daqRecord::maxScans(count));
     const double vref = acq.vref;
+    // The sine depends on the scan count only: it is computed again when the count changes.
+    if (demoSines.size() != scans) {
+        demoSines.resize(scans);
+        for (int j = 0; j < scans; ++j)
+            demoSines[j] = std::sin(std::acos(0.0) * (4 * j) / scans);
+    }
+    const double *sines = demoSines.constData();
     double *buf = daqBuf;
-    for (int j = 0; j < scans; ++j) {
-        const double a = std::acos(0.0) * (4 * j) / scans;
-        const double sine = std::sin(a);
-        for (int k = 0; k < count; ++k) {
-            const int channel = acq.channels[k];
-            double value;
-            if (channel == zq7260fp_daqConfigWidget::GroundChannel)
-                value = 0.0;
-            else if (channel == zq7260fp_daqConfigWidget::VrefChannel)
-                value = vref;
-            else
-                value = sine * ((count - k) * 10.0) / count;
-            buf[k * scans + j] = value;
+    for (int k = 0; k < count; ++k) {
+        const int channel = acq.channels[k];
+        double *values = buf + qint64(k) * scans;
+        if (channel == zq7260fp_daqConfigWidget::GroundChannel) {
+            std::fill(values, values + scans, 0.0);
+        } else if (channel == zq7260fp_daqConfigWidget::VrefChannel) {
+            std::fill(values, values + scans, vref);
+        } else {
+            const double amplitude = (count - k) * 10.0;
+            for (int j = 0; j < scans; ++j)
+                values[j] = sines[j] * amplitude / count;
         }
     }
     return scans;
