@@ -159,9 +159,8 @@ bool zq7260fp_App::updateState()
 
 void zq7260fp_App::showState()
 {
-    // Both repaint only when they change.
-    daqLed->setValue(daqState != 0 ? 1 : 0);
-    daqLed->setText(stateName(daqState));
+    // Lamp and name repaint only when they change, and together in one repaint.
+    daqLed->setState(daqState != 0 ? 1 : 0, stateName(daqState));
 }
 
 // A card that keeps failing the status query is reported once, not at every tick; the lamp says
