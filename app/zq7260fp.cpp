@@ -54,10 +54,7 @@ zq7260fp_App::zq7260fp_App(zq5500fp_genFC *fc, bool startInDemo)
     buildPanel();
 }
 
-zq7260fp_App::~zq7260fp_App()
-{
-    daqBuf.reset();
-}
+zq7260fp_App::~zq7260fp_App() = default;
 
 void zq7260fp_App::buildPanel()
 {
@@ -69,7 +66,7 @@ void zq7260fp_App::buildPanel()
     auto *panelLayout = new QVBoxLayout;
     auto *controlRow = new QHBoxLayout;
     daqState = 0;
-    daqBuf = std::make_unique<double[]>(DaqBufValues);
+    takeFreeDaqBuf();
 
     feButton = new QPushButton(tr("Front-End..."));
     zq5500fp_setHelp(feButton, tr("Displays Front-End Configuration panel"));

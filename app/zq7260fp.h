@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -104,7 +105,14 @@ protected:
     zq7260fp_daqConfigWidget *daqPanel;
     QTimer *pollTimer;
     ViInt32 daqState;
-    std::unique_ptr<double[]> daqBuf; // DaqBufValues volts, grouped by channel
+    // The DaqBufValues volts the driver or the demo writes, grouped by channel: one of the two
+    // buffers below, the one the last completed acquisition does not hold, so that keeping an
+    // acquisition neither copies its values nor detaches them.
+    double *daqBuf = nullptr;
+    QVector<double> daqBufs[2];
+    int daqBufIndex = 0;
+    // The demo's sine over one period, for the scan count it was computed for.
+    QVector<double> demoSines;
     zq7260fp_daqRecord acq;           // the acquisition under way, as set up at its start
     zq7260fp_daqRecord lastAcq;       // the last completed acquisition, with its scans
     int acquisitionCount = 0;         // acquisitions started in this run
@@ -163,6 +171,8 @@ private:
     // acquisition repeats.
     void endAcquisition(bool repeating = false);
     void keepAcquisition(int scans);
+    // Points daqBuf at DaqBufValues writable values that no kept acquisition shares.
+    void takeFreeDaqBuf();
     // The controls given back after an acquisition, the continuous button released.
     void releaseControls();
     // After a completion while repeating: the next acquisition, unless the button was released.

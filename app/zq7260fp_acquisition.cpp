@@ -17,6 +17,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 const char *const zq7260fp_App::daqStateNames[StateNameCount] = {QT_TR_NOOP("Idle"), QT_TR_NOOP("Waiting for trigger"),
@@ -158,9 +159,8 @@ bool zq7260fp_App::updateState()
 
 void zq7260fp_App::showState()
 {
-    // Both repaint only when they change.
-    daqLed->setValue(daqState != 0 ? 1 : 0);
-    daqLed->setText(stateName(daqState));
+    // Lamp and name repaint only when they change, and together in one repaint.
+    daqLed->setState(daqState != 0 ? 1 : 0, stateName(daqState));
 }
 
 // A card that keeps failing the status query is reported once, not at every tick; the lamp says
@@ -204,6 +204,7 @@ void zq7260fp_App::completeAcquisition()
 {
     const bool repeat = dataCtl->repeatsAfterCompletion(startContButton->isChecked());
     endAcquisition(repeat);
+    takeFreeDaqBuf();
     const int scans = d_demo ? fillDemoData() : readAcquiredData();
     if (scans < 0) {
         removeCurves(); // nothing was read: no curve of an earlier acquisition stays
@@ -222,11 +223,28 @@ void zq7260fp_App::completeAcquisition()
         continueRepeat();
 }
 
+// The record takes the buffer just written, cut to its scans; the buffer stays allocated at its
+// full size, so that the next read into it does not allocate.
 void zq7260fp_App::keepAcquisition(int scans)
 {
+    QVector<double> &written = daqBufs[daqBufIndex];
+    Q_ASSERT(written.constData() == daqBuf);
+    written.resize(int(qint64(scans) * acq.channelCount()));
     acq.scans = scans;
-    acq.values = QVector<double>(daqBuf.get(), daqBuf.get() + qint64(scans) * acq.channelCount());
+    acq.values = written;
     lastAcq = acq;
+}
+
+// The buffer the last completed acquisition holds is left alone; the other one is written. A
+// buffer still held elsewhere (a copy of an older record) detaches here, before it is written.
+void zq7260fp_App::takeFreeDaqBuf()
+{
+    if (daqBufs[daqBufIndex].isSharedWith(lastAcq.values) || daqBufs[daqBufIndex].isSharedWith(acq.values))
+        daqBufIndex = 1 - daqBufIndex;
+    QVector<double> &free = daqBufs[daqBufIndex];
+    if (free.size() != DaqBufValues)
+        free.resize(DaqBufValues);
+    daqBuf = free.data();
 }
 
 // One full sine period per input channel, amplitudes nested by list position; ground flat at 0 V
@@ -238,20 +256,25 @@ int zq7260fp_App::fillDemoData()
     // The dialog keeps scans x channels within the FIFO; the buffer is never trusted beyond that.
     const int scans = qBound(0, acq.scansAsked, zq7260fp_daqRecord::maxScans(count));
     const double vref = acq.vref;
-    double *buf = daqBuf.get();
-    for (int j = 0; j < scans; ++j) {
-        const double a = std::acos(0.0) * (4 * j) / scans;
-        const double sine = std::sin(a);
-        for (int k = 0; k < count; ++k) {
-            const int channel = acq.channels[k];
-            double value;
-            if (channel == zq7260fp_daqConfigWidget::GroundChannel)
-                value = 0.0;
-            else if (channel == zq7260fp_daqConfigWidget::VrefChannel)
-                value = vref;
-            else
-                value = sine * ((count - k) * 10.0) / count;
-            buf[k * scans + j] = value;
+    // The sine depends on the scan count only: it is computed again when the count changes.
+    if (demoSines.size() != scans) {
+        demoSines.resize(scans);
+        for (int j = 0; j < scans; ++j)
+            demoSines[j] = std::sin(std::acos(0.0) * (4 * j) / scans);
+    }
+    const double *sines = demoSines.constData();
+    double *buf = daqBuf;
+    for (int k = 0; k < count; ++k) {
+        const int channel = acq.channels[k];
+        double *values = buf + qint64(k) * scans;
+        if (channel == zq7260fp_daqConfigWidget::GroundChannel) {
+            std::fill(values, values + scans, 0.0);
+        } else if (channel == zq7260fp_daqConfigWidget::VrefChannel) {
+            std::fill(values, values + scans, vref);
+        } else {
+            const double amplitude = (count - k) * 10.0;
+            for (int j = 0; j < scans; ++j)
+                values[j] = sines[j] * amplitude / count;
         }
     }
     return scans;
@@ -267,7 +290,7 @@ int zq7260fp_App::readAcquiredData()
     ViInt32 scans = 0;
     ViStatus status = VI_SUCCESS;
     if (refusal.isEmpty()) {
-        status = zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf.get());
+        status = zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf);
         reportStatus(status, "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf)");
     } else {
         showWarning(refusal);

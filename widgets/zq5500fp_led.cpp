@@ -59,6 +59,15 @@ void zq5500fp_led::setText(const QString &text)
     repaint();
 }
 
+void zq5500fp_led::setState(int value, const QString &text)
+{
+    if (value == m_value && text == m_text)
+        return;
+    m_value = value;
+    m_text = text;
+    repaint();
+}
+
 void zq5500fp_led::toggleValue()
 {
     m_value = m_value == 0 ? 1 : 0;

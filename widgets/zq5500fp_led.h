@@ -22,6 +22,9 @@ public:
     // every poll tick.
     void setValue(int value);
     void setText(const QString &text);
+    // Both at once, in one repaint when either changes: a state shown as lamp and name changes
+    // both together.
+    void setState(int value, const QString &text);
 
     int value() const { return m_value; }
     QString text() const { return m_text; }

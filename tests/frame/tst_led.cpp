@@ -98,6 +98,7 @@ private slots:
     void minimumSize_data();
     void minimumSize();
     void repaintsOnlyOnChange();
+    void setStateRepaintsOnce();
     void toggleValue();
     void offColour_data();
     void offColour();
@@ -160,6 +161,30 @@ void tst_led::repaintsOnlyOnChange()
     QCOMPARE(led.text(), QStringLiteral("Running"));
     led.setText(QStringLiteral("Running"));
     QCOMPARE(paints.count, 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 3);
+}
+
+// Value and text set together repaint once, at once, and only when either changes.
+void tst_led::setStateRepaintsOnce()
+{
+    zq5500fp_led led(QStringLiteral("Idle"), Qt::green, Qt::magenta);
+    led.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&led));
+    QCoreApplication::processEvents();
+    PaintCounter paints(&led);
+
+    led.setState(0, QStringLiteral("Idle"));
+    QCOMPARE(paints.count, 0);
+    led.setState(1, QStringLiteral("Running"));
+    QCOMPARE(paints.count, 1);
+    QCOMPARE(led.value(), 1);
+    QCOMPARE(led.text(), QStringLiteral("Running"));
+    led.setState(1, QStringLiteral("Waiting for trigger"));
+    QCOMPARE(paints.count, 2);
+    led.setState(0, QStringLiteral("Waiting for trigger"));
+    QCOMPARE(paints.count, 3);
+    led.setState(0, QStringLiteral("Waiting for trigger"));
     QCoreApplication::processEvents();
     QCOMPARE(paints.count, 3);
 }
