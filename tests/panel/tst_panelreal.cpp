@@ -76,6 +76,7 @@ private:
     // Checks the continuous button as the user does; the test then ticks by itself.
     [[nodiscard]] bool start();
     [[nodiscard]] bool completingTick();
+    void ticksBehindTheBox(zqtest::BoxAnswerer &answerer, int *queriesWhileOpen, int *moreBoxes);
 
     zq7260_fc fc;
     std::unique_ptr<zqtest::TestPanel> panel;
@@ -357,24 +358,7 @@ void tst_panelreal::statusFailsOneBoxAtATime()
     zqtest::BoxAnswerer answerer;
     int queriesWhileOpen = -1;
     int moreBoxes = 0;
-    answerer.act([&](QWidget *box) {
-        // Any further box would be closed here and counted.
-        QTimer sweeper;
-        QObject::connect(&sweeper, &QTimer::timeout, [&]() {
-            auto *other = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (other && other != box && other->isVisible()) {
-                ++moreBoxes;
-                other->button(QMessageBox::No)->click();
-            }
-        });
-        sweeper.start(10);
-        panel->pollTimer->start(); // the timer keeps running behind the box
-        panel->timerCallback();
-        QTest::qWait(350);
-        queriesWhileOpen = zqsim::callCount("zq7260_getDAQstatus");
-        panel->pollTimer->stop();
-        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
-    });
+    ticksBehindTheBox(answerer, &queriesWhileOpen, &moreBoxes);
     panel->timerCallback();
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.first().text.startsWith("zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL) failed due to ["));
@@ -623,23 +607,7 @@ void tst_panelreal::noTickUnderTheTriggerBox()
     zqtest::BoxAnswerer answerer;
     int queriesWhileOpen = -1;
     int moreBoxes = 0;
-    answerer.act([&](QWidget *box) {
-        QTimer sweeper;
-        QObject::connect(&sweeper, &QTimer::timeout, [&]() {
-            auto *other = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (other && other != box && other->isVisible()) {
-                ++moreBoxes;
-                other->button(QMessageBox::No)->click();
-            }
-        });
-        sweeper.start(10);
-        panel->pollTimer->start();
-        panel->timerCallback();
-        QTest::qWait(350);
-        queriesWhileOpen = zqsim::callCount("zq7260_getDAQstatus");
-        panel->pollTimer->stop();
-        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
-    });
+    ticksBehindTheBox(answerer, &queriesWhileOpen, &moreBoxes);
     QTest::mouseClick(panel->itriButton, Qt::LeftButton);
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.first().text.startsWith("zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE) failed due to ["));
@@ -648,6 +616,30 @@ void tst_panelreal::noTickUnderTheTriggerBox()
 
     panel->timerCallback();
     QCOMPARE(zqsim::callCount("zq7260_getDAQstatus"), 1);
+}
+
+// Queues an answer that keeps the poll timer running behind the box for 0.35 s, then says No:
+// queriesWhileOpen gets the status queries made meanwhile, moreBoxes counts (and closes) any
+// further box that opens.
+void tst_panelreal::ticksBehindTheBox(zqtest::BoxAnswerer &answerer, int *queriesWhileOpen, int *moreBoxes)
+{
+    answerer.act([this, queriesWhileOpen, moreBoxes](QWidget *box) {
+        QTimer sweeper;
+        QObject::connect(&sweeper, &QTimer::timeout, [box, moreBoxes]() {
+            auto *other = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (other && other != box && other->isVisible()) {
+                ++*moreBoxes;
+                other->button(QMessageBox::No)->click();
+            }
+        });
+        sweeper.start(10);
+        panel->pollTimer->start(); // the timer keeps running behind the box
+        panel->timerCallback();
+        QTest::qWait(350);
+        *queriesWhileOpen = zqsim::callCount("zq7260_getDAQstatus");
+        panel->pollTimer->stop();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
 }
 
 ZQ_TEST_MAIN(tst_panelreal)
