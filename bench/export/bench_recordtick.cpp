@@ -216,7 +216,8 @@ int main(int argc, char *argv[])
     bench::printFigure("poll tick while a file is written (us)", bench::median(writing), empty, 1);
     bench::printFigure("poll tick while a file is written, vs no recording (us)", bench::median(writing),
                        bench::median(samePlaces), 1);
-    bench::printFigure("poll tick while a file is written, slowest (us)", maxOf(writing), 1000.0, 1);
+    // Against the slowest of the same ticks without recording, measured in this run.
+    bench::printFigure("poll tick while a file is written, slowest (us)", maxOf(writing), maxOf(samePlaces), 1);
     bench::printFigure("completing tick, recording vs not (us)", bench::median(completingRecording),
                        bench::median(completingPlain), 1);
     return files >= Acquisitions ? 0 : 1;

@@ -16,6 +16,7 @@
 #include "zq_resources.h"
 
 #include <qwt_abstract_legend.h>
+#include <qwt_legend.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
@@ -233,7 +234,7 @@ int main(int argc, char *argv[])
             continue;
         }
         // What the user has: the legend shown, the dialogs and the statistics window closed.
-        if (!panel.plot->legend()->isVisible() || panel.daqPanel->isVisible()
+        if (!panel.legend->isVisible() || panel.daqPanel->isVisible()
             || panel.plotTools->statisticsPanel()->isVisible())
             std::fprintf(stderr, "the panel is not as the user has it\n");
 
