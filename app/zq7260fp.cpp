@@ -92,6 +92,9 @@ void zq7260fp_App::buildPanel()
     zq5500fp_setHelp(daqLed, tr("Green light means that Data Acquisition is in progress"));
     scansLabel = new QLabel(tr("%1  scans acquired").arg(0));
     scansLabel->setAlignment(Qt::AlignCenter);
+    // Opaque, like the lamp beside it: the count changes on every tick, and neither repaints
+    // the group box behind them.
+    scansLabel->setAutoFillBackground(true);
     auto *statusLayout = new QVBoxLayout;
     statusLayout->addWidget(daqLed);
     statusLayout->addWidget(scansLabel);

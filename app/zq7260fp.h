@@ -113,6 +113,11 @@ protected:
     int daqBufIndex = 0;
     // The demo's sine over one period, for the scan count it was computed for.
     QVector<double> demoSines;
+    // The x values the curves share, and what they were computed for: the next acquisition of
+    // the same scans and timing shares them too, without computing or allocating them again.
+    QVector<double> plotX;
+    bool plotXTime = false;
+    double plotXInterval = 0.0;
     zq7260fp_daqRecord acq;           // the acquisition under way, as set up at its start
     zq7260fp_daqRecord lastAcq;       // the last completed acquisition, with its scans
     int acquisitionCount = 0;         // acquisitions started in this run
@@ -148,7 +153,7 @@ private:
     void setupCanvas();
     void createZoomer(bool doReplot);
     void setBottomAxis(const zq7260fp_daqRecord &record);
-    static QVector<double> xValues(const zq7260fp_daqRecord &record);
+    const QVector<double> &xValues(const zq7260fp_daqRecord &record);
     void addCurves(const zq7260fp_daqRecord &record);
 
     // Acquisition

@@ -190,17 +190,27 @@ void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)
 
 void zq7260fp_App::setBottomAxis(const zq7260fp_daqRecord &record)
 {
-    plot->setAxisTitle(QwtPlot::xBottom, axisTitle(record.timeAxis() ? tr("Seconds") : tr("Samples")));
+    // The plot lays itself out at every title set, changed or not.
+    const QString title = record.timeAxis() ? tr("Seconds") : tr("Samples");
+    if (plot->axisTitle(QwtPlot::xBottom).text() != title)
+        plot->setAxisTitle(QwtPlot::xBottom, axisTitle(title));
 }
 
-// Seconds or samples, once for all curves.
-QVector<double> zq7260fp_App::xValues(const zq7260fp_daqRecord &record)
+// Seconds or samples, once for all curves, and kept for the next acquisitions that have the
+// same.
+const QVector<double> &zq7260fp_App::xValues(const zq7260fp_daqRecord &record)
 {
     const int scans = record.hasData() ? record.scans : 0;
+    const bool time = record.timeAxis();
+    if (plotX.size() == scans && plotXTime == time && (!time || plotXInterval == record.scanInterval))
+        return plotX;
     QVector<double> x(scans);
     for (int i = 0; i < scans; ++i)
         x[i] = record.x(i);
-    return x;
+    plotX = x; // curves that still hold the old values keep them
+    plotXTime = time;
+    plotXInterval = record.scanInterval;
+    return plotX;
 }
 
 // One curve per list position, titled with its channel and coloured by its position. Curves are
@@ -209,7 +219,7 @@ QVector<double> zq7260fp_App::xValues(const zq7260fp_daqRecord &record)
 void zq7260fp_App::addCurves(const zq7260fp_daqRecord &record)
 {
     const int count = std::clamp(record.channelCount(), 0, int(MaxCurves));
-    const QVector<double> x = xValues(record);
+    const QVector<double> &x = xValues(record);
     const int scans = x.size();
     for (int k = 0; k < count; ++k) {
         if (!curvePool[k]) {

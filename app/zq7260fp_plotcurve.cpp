@@ -121,32 +121,149 @@ public:
 
     QRectF boundingRect() const override
     {
-        if (d_boundingRect.width() < 0.0)
-            d_boundingRect = extent();
+        measure();
         return d_boundingRect;
     }
 
-private:
-    QRectF extent() const
+    // Every x and y a number, and x never decreasing, as acquired data always is.
+    bool isOrdered() const
     {
+        measure();
+        return m_ordered;
+    }
+
+private:
+    // The extent and the order, in one pass over the points when first asked for.
+    void measure() const
+    {
+        if (m_measured)
+            return;
+        m_measured = true;
         const size_t n = size();
-        if (n == 0)
-            return QRectF(1.0, 1.0, -2.0, -2.0); // invalid, as the library's for no points
+        if (n == 0) {
+            d_boundingRect = QRectF(1.0, 1.0, -2.0, -2.0); // invalid, as the library's for no points
+            return;
+        }
         const double *x = xData();
         const double *y = yData();
         double left = x[0], right = x[0], low = y[0], high = y[0];
+        bool ordered = std::isfinite(x[0]) && std::isfinite(y[0]);
         for (size_t i = 1; i < n; ++i) {
             left = std::min(left, x[i]);
             right = std::max(right, x[i]);
             low = std::min(low, y[i]);
             high = std::max(high, y[i]);
+            ordered = ordered && x[i] >= x[i - 1] && std::isfinite(x[i]) && std::isfinite(y[i]);
         }
-        return QRectF(left, low, right - left, high - low);
+        d_boundingRect = QRectF(left, low, right - left, high - low);
+        m_ordered = ordered;
     }
 
     const QVector<double> m_x;      // keep the buffers that the pointers above point into
     const QVector<double> m_values;
+    mutable bool m_measured = false;
+    mutable bool m_ordered = false;
 };
+
+// A map that takes larger values to larger pixels, with no transformation between.
+bool isRising(const QwtScaleMap &map)
+{
+    return !map.transformation() && map.s2() > map.s1() && map.p2() > map.p1()
+        && std::isfinite((map.p2() - map.p1()) / (map.s2() - map.s1()));
+}
+
+// The first index from from to end (one past the last) at which beyond(i) holds; it holds at
+// every later index too.
+template <typename Beyond>
+int firstBeyond(int from, int end, Beyond beyond)
+{
+    while (from < end) {
+        const int middle = from + (end - from) / 2;
+        if (beyond(middle))
+            end = middle;
+        else
+            from = middle + 1;
+    }
+    return from;
+}
+
+// The same line as LineReducer makes, from points in x order on a rising map, whose pixels
+// never decrease along the points: the points before the left edge, those of each pixel column
+// and those after the right edge follow one another as runs. Each run is found whole, by the
+// tests LineReducer makes point by point, and the edges by halving, so that a zoomed view costs
+// what it shows. The line is written at the start of line, which is made as long as the points
+// if it is shorter (each point goes into the line once at most), and never shortened, so that
+// it is not filled anew each time; the number of points written is returned.
+int reduceOrdered(QPolygonF *line, const QwtScaleMap &xMap, const QwtScaleMap &yMap, double left, double right,
+                  const double *x, const double *y, int from, int to)
+{
+    if (line->size() < to - from + 1)
+        line->resize(to - from + 1);
+    QPointF *const begin = line->data();
+    QPointF *out = begin;
+    int lastIndex = from - 1;
+    const auto pixel = [&](int i) { return xMap.transform(x[i]); };
+    // A point of the line, once: in a column at the column's x, beyond an edge at its own. In a
+    // column, the point just taken is not taken again.
+    const auto take = [&](int i, const double *column) {
+        if (i <= lastIndex)
+            return;
+        lastIndex = i;
+        const QPointF p(column ? *column : roundToPixel(pixel(i)), roundToPixel(yMap.transform(y[i])));
+        if (column && out != begin && out[-1] == p)
+            return;
+        *out++ = p;
+    };
+
+    const int shown = firstBeyond(from, to + 1, [&](int i) { return !(pixel(i) < left); });
+    const int after = firstBeyond(shown, to + 1, [&](int i) { return pixel(i) > right; });
+    if (shown > from) {
+        take(from, nullptr);
+        take(shown - 1, nullptr);
+    }
+    int run = 1; // the length of the last column's run, where the next one's end is looked for
+    for (int i = shown; i < after;) {
+        const double column = roundToPixel(pixel(i));
+        const double next = column + 1.0; // where the next column begins, as a pixel + 0.5
+        const auto beyond = [&](int k) { return !(pixel(k) + 0.5 < next); };
+        // The run ends at the first index beyond the column, or at after: stepping on by the
+        // last run's length until an index is beyond, then halving back.
+        int low = i + 1; // every index before low is in the column
+        int high = std::min(i + run, after);
+        while (high < after && !beyond(high)) {
+            low = high + 1;
+            high = std::min(after, high + run);
+        }
+        const int end = (high == low || !beyond(high - 1)) ? high : firstBeyond(low, high, beyond);
+
+        int lowest = i;
+        int highest = i;
+        double lowestY = y[i];
+        double highestY = y[i];
+        for (int k = i + 1; k < end; ++k) {
+            const double v = y[k];
+            if (v < lowestY) {
+                lowestY = v;
+                lowest = k;
+            }
+            if (v > highestY) {
+                highestY = v;
+                highest = k;
+            }
+        }
+        take(i, &column);
+        take(std::min(lowest, highest), &column);
+        take(std::max(lowest, highest), &column);
+        take(end - 1, &column);
+        run = end - i;
+        i = end;
+    }
+    if (after <= to) {
+        take(after, nullptr);
+        take(to, nullptr);
+    }
+    return int(out - begin);
+}
 
 } // namespace
 
@@ -190,14 +307,24 @@ void zq7260fp_plotCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, c
 
     // Beyond the canvas and the width of the pen nothing is seen.
     const double margin = std::max(1.0, painter->pen().widthF()) + 1.0;
-    LineReducer reducer(&m_line, yMap, canvasRect.left() - margin, canvasRect.right() + margin);
+    const double left = canvasRect.left() - margin;
+    const double right = canvasRect.right() + margin;
+    const auto *shared = dynamic_cast<const SharedPoints *>(data());
+    if (shared && shared->isOrdered() && isRising(xMap)) {
+        // The panel's curves, run by run.
+        const int points = reduceOrdered(&m_line, xMap, yMap, left, right, shared->xData(), shared->yData(), from, to);
+        painter->drawPolyline(m_line.constData(), points);
+        return;
+    }
+
+    LineReducer reducer(&m_line, yMap, left, right);
     // A point that is not a number, or maps to none, has no place on the line and is left out.
     const auto take = [&](int i, double x, double y) {
         const double px = xMap.transform(x);
         if (std::isfinite(px) && std::isfinite(y))
             reducer.add(i, px, y);
     };
-    // Points given as arrays (the panel's curves) are read from them directly.
+    // Points given as arrays are read from them directly.
     if (const auto *arrays = dynamic_cast<const QwtCPointerData *>(data())) {
         const double *x = arrays->xData();
         const double *y = arrays->yData();

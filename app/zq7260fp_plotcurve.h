@@ -36,7 +36,7 @@ protected:
                    int from, int to) const override;
 
 private:
-    mutable QPolygonF m_line; // the reduced line of the last drawing, kept for its memory
+    mutable QPolygonF m_line; // the reduced line of the last drawing, or its start; kept for its memory
     bool m_inUse = false;
 };
 

@@ -6,11 +6,111 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
 #include <QLayout>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+
+// Paints an entry from a picture of it: a completion shows every entry again, and the entry's
+// own painting lays out its text twice. When its look has changed, the entry paints itself, and
+// the picture is drawn anew by the entry once that paint is over (not within it: a widget does
+// not paint while it paints).
+class EntryPainter : public QObject
+{
+public:
+    explicit EntryPainter(QwtLegendLabel *entry) : QObject(entry), m_entry(entry)
+    {
+        entry->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A clickable entry is down only while pressed, which its look cannot tell.
+        if (watched != m_entry || event->type() != QEvent::Paint || m_drawing
+            || m_entry->itemMode() == QwtLegendData::Clickable)
+            return false;
+        if (m_picture.isNull() || !(lookNow() == m_look)) {
+            if (!m_drawPending) {
+                m_drawPending = true;
+                QTimer::singleShot(0, this, [this]() { draw(); });
+            }
+            return false;
+        }
+        QPainter painter(m_entry);
+        painter.drawPixmap(0, 0, m_picture);
+        return true;
+    }
+
+private:
+    // Everything the entry's picture depends on.
+    struct Look
+    {
+        QString text;
+        qint64 icon = 0;
+        bool down = false;
+        int mode = 0;
+        bool enabled = true;
+        QSize size;
+        qreal ratio = 1.0;
+        qint64 palette = 0;
+        QFont font;
+        const QStyle *style = nullptr;
+
+        bool operator==(const Look &o) const
+        {
+            return text == o.text && icon == o.icon && down == o.down && mode == o.mode && enabled == o.enabled
+                && size == o.size && ratio == o.ratio && palette == o.palette && font == o.font && style == o.style;
+        }
+    };
+
+    Look lookNow() const
+    {
+        Look look;
+        look.text = m_entry->text().text();
+        look.icon = m_entry->icon().cacheKey();
+        look.down = m_entry->isChecked(); // down while checked
+        look.mode = int(m_entry->itemMode());
+        look.enabled = m_entry->isEnabled();
+        look.size = m_entry->size();
+        look.ratio = m_entry->devicePixelRatioF();
+        look.palette = m_entry->palette().cacheKey();
+        look.font = m_entry->font();
+        look.style = m_entry->style();
+        return look;
+    }
+
+    // The entry paints itself, background included, into the picture.
+    void draw()
+    {
+        m_drawPending = false;
+        m_look = lookNow();
+        const qreal ratio = m_look.ratio;
+        m_picture = QPixmap(m_entry->size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(m_entry->palette().color(m_entry->backgroundRole()));
+        m_drawing = true;
+        m_entry->render(&m_picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        m_drawing = false;
+    }
+
+    QwtLegendLabel *m_entry;
+    QPixmap m_picture;
+    Look m_look;
+    bool m_drawing = false;
+    bool m_drawPending = false;
+};
+
+} // namespace
 
 zq7260fp_plotLegend::zq7260fp_plotLegend(const QStringList &titles, QWidget *parent)
     : QwtLegend(parent), m_titles(titles)
@@ -21,6 +121,8 @@ QWidget *zq7260fp_plotLegend::createWidget(const QwtLegendData &data) const
 {
     QWidget *entry = QwtLegend::createWidget(data);
     entry->setAutoFillBackground(true);
+    if (auto *label = qobject_cast<QwtLegendLabel *>(entry))
+        new EntryPainter(label); // owned by the entry
     return entry;
 }
 

@@ -1,10 +1,20 @@
 // A round two-state lamp with a bevelled rim and a one-line text to its right.
+//
+// The lamp paints every pixel of its rectangle, on the window background of its palette, so
+// that its immediate repaint does not repaint the widget behind it. Each look (lit or dark,
+// with its text) is drawn once into a pixmap and copied from there when it comes back: a state
+// lamp changes at every start and end of an acquisition.
 #ifndef WIDGETS_ZQ5500FP_LED_H
 #define WIDGETS_ZQ5500FP_LED_H
 
 #include <QColor>
+#include <QPixmap>
+#include <QSize>
 #include <QString>
+#include <QVector>
 #include <QWidget>
+
+class QPainter;
 
 class zq5500fp_led : public QWidget
 {
@@ -36,8 +46,22 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    struct Look
+    {
+        bool lit;
+        QString text;
+        QPixmap pixmap;
+    };
+
+    const QPixmap &lookPixmap();
+    void paintLamp(QPainter *painter) const;
+
+    QVector<Look> m_looks; // of the size and device pixel ratio below
+    QSize m_lookSize;
+    qreal m_lookRatio = 0.0;
     int m_value = 0; // 0 is dark, anything else lit
     QColor m_onColor;
     QColor m_offColor;

@@ -6,9 +6,10 @@
 // more); both are counted in paints of the canvas, of the legend (frame and entries) and of the
 // scales. The legend must be shown with one entry per curve after every completion.
 //
-// The floors are measured in the same run, on a second panel of the same size whose plot has the
-// library's own canvas, and whose plain Qwt curves of the same data exist already, with their
-// legend entries:
+// The floors are measured in the same run, round by round between the rounds of the flow, so
+// that a machine that slows down or speeds up meanwhile moves both alike. They are measured on a
+// second panel of the same size whose plot has the library's own canvas, and whose plain Qwt
+// curves of the same data exist already, with their legend entries:
 //   plain        setSamples on every curve and one replot, until painted;
 //   raw          setRawSamples over the same arrays, no polygon clipping and no polyline
 //                splitting, one replot, until painted;
@@ -47,8 +48,7 @@
 
 namespace {
 
-constexpr int FlowRounds = 15; // each takes two poll ticks
-constexpr int FloorRounds = 25;
+constexpr int Rounds = 21; // each takes two poll ticks of the flow, and every floor once
 constexpr qint64 QuietNs = 20 * 1000 * 1000; // no paint for this long: nothing is pending
 
 struct Paints
@@ -250,7 +250,6 @@ public:
     FloorPlot(const BenchApplication &app, BenchPanel *panel, WindowWatch *watch, const zq7260fp_daqRecord &record)
         : m_app(app), m_panel(panel), m_plot(panel->plot), m_watch(watch), m_record(record)
     {
-        m_watch->watch(panel);
         m_plot->setAutoReplot(false); // one replot per update, as the floor says
         const int scans = m_record.scans;
         for (int i = 0; i < scans; ++i)
@@ -263,19 +262,20 @@ public:
             m_curves.push_back(std::move(curve));
         }
         m_plot->replot();
-        settle(m_app, *m_watch);
+        QApplication::processEvents();
     }
 
     ~FloorPlot()
     {
         m_curves.clear();
         m_plot->replot();
-        settle(m_app, *m_watch);
+        QApplication::processEvents();
     }
 
     bool legendShown() const { return shownLegendEntries(*m_panel) == m_record.channelCount(); }
     const Paints &plainPaints() const { return m_plainPaints; }
 
+    // One round of each floor.
     double plainMs()
     {
         return timed(&m_plainPaints, [this]() {
@@ -303,20 +303,17 @@ public:
     // An empty canvas: the curves hidden, one replot.
     double hiddenMs()
     {
-        std::vector<double> times;
-        for (int round = 0; round < FloorRounds; ++round) {
-            settle(m_app, *m_watch);
-            m_watch->mark(m_app.nowNs());
-            for (auto &curve : m_curves)
-                curve->setVisible(false);
-            m_plot->replot();
-            waitQuiet(m_app, *m_watch);
-            times.push_back(m_watch->current.ms());
-            for (auto &curve : m_curves)
-                curve->setVisible(true);
-            m_plot->replot();
-        }
-        return bench::median(times);
+        settle(m_app, *m_watch);
+        m_watch->mark(m_app.nowNs());
+        for (auto &curve : m_curves)
+            curve->setVisible(false);
+        m_plot->replot();
+        waitQuiet(m_app, *m_watch);
+        const double ms = m_watch->current.ms();
+        for (auto &curve : m_curves)
+            curve->setVisible(true);
+        m_plot->replot();
+        return ms;
     }
 
     double pixelBoundMs() const
@@ -326,39 +323,31 @@ public:
         QImage image(m_plot->canvas()->size(), QImage::Format_RGB32);
         const QColor background = m_plot->canvasBackground().color();
         QPolygon line;
-        std::vector<double> times;
-        for (int round = 0; round < FloorRounds; ++round) {
-            const qint64 start = m_app.nowNs();
-            QPainter painter(&image);
-            painter.fillRect(image.rect(), background);
-            // As the canvas clips its painter: the raster engine's cosmetic lines are faster so.
-            painter.setClipRect(image.rect());
-            for (int k = 0; k < m_record.channelCount(); ++k) {
-                reduceToColumns(xMap, yMap, m_record.channelValues(k), &line);
-                painter.setPen(QPen(zq7260fp_App::curveColours[k], 0.0));
-                painter.drawPolyline(line);
-            }
-            painter.end();
-            times.push_back((m_app.nowNs() - start) / 1e6);
+        const qint64 start = m_app.nowNs();
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), background);
+        // As the canvas clips its painter: the raster engine's cosmetic lines are faster so.
+        painter.setClipRect(image.rect());
+        for (int k = 0; k < m_record.channelCount(); ++k) {
+            reduceToColumns(xMap, yMap, m_record.channelValues(k), &line);
+            painter.setPen(QPen(zq7260fp_App::curveColours[k], 0.0));
+            painter.drawPolyline(line);
         }
-        return bench::median(times);
+        painter.end();
+        return (m_app.nowNs() - start) / 1e6;
     }
 
 private:
     template <typename Update>
     double timed(Paints *paints, Update update)
     {
-        std::vector<double> times;
-        for (int round = 0; round < FloorRounds; ++round) {
-            settle(m_app, *m_watch);
-            m_watch->mark(m_app.nowNs());
-            update();
-            m_plot->replot();
-            waitQuiet(m_app, *m_watch);
-            times.push_back(m_watch->current.ms());
-            paints->keepMost(m_watch->current.paints);
-        }
-        return bench::median(times);
+        settle(m_app, *m_watch);
+        m_watch->mark(m_app.nowNs());
+        update();
+        m_plot->replot();
+        waitQuiet(m_app, *m_watch);
+        paints->keepMost(m_watch->current.paints);
+        return m_watch->current.ms();
     }
 
     // The points of one curve in pixels, each run of points in one pixel column reduced to its
@@ -421,49 +410,48 @@ bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, W
             return false;
     }
     flow = Flow();
-    for (int round = 0; round < FlowRounds; ++round) {
+
+    FloorPlot floor(app, floorPanel, watch, panel->lastAcquisition());
+    std::vector<double> plain, raw, pixel, hidden;
+    Paints floorPaints;
+    for (int round = 0; round < Rounds; ++round) {
+        watch->watch(panel);
         if (!flowRound(app, panel, watch, channels, &flow)) {
             std::fprintf(stderr, "the acquisition of %d x %d did not complete\n", channels, scans);
             return false;
         }
+        watch->watch(floorPanel);
+        if (!floor.legendShown()) {
+            std::fprintf(stderr, "the floor's legend is not shown with %d entries\n", channels);
+            return false;
+        }
+        plain.push_back(floor.plainMs());
+        raw.push_back(floor.rawMs());
+        pixel.push_back(floor.pixelBoundMs());
+        hidden.push_back(floor.hiddenMs());
     }
+    floorPaints = floor.plainPaints();
     if (!flow.legendShown) {
         std::fprintf(stderr, "the legend was not shown with %d entries after a completion\n", channels);
         return false;
     }
 
-    double plain = 0, raw = 0, pixel = 0, hidden = 0;
-    Paints floorPaints;
-    {
-        FloorPlot floor(app, floorPanel, watch, panel->lastAcquisition());
-        if (!floor.legendShown()) {
-            std::fprintf(stderr, "the floor's legend is not shown with %d entries\n", channels);
-            return false;
-        }
-        plain = floor.plainMs();
-        raw = floor.rawMs();
-        pixel = floor.pixelBoundMs();
-        hidden = floor.hiddenMs();
-        floorPaints = floor.plainPaints();
-    }
-
     const double completion = bench::median(flow.completionMs);
     char figure[96];
     std::snprintf(figure, sizeof figure, "completion %d x %d (ms), plain floor", channels, scans);
-    bench::printFigure(figure, completion, plain);
+    bench::printFigure(figure, completion, bench::median(plain));
     std::snprintf(figure, sizeof figure, "completion %d x %d (ms), raw floor", channels, scans);
-    bench::printFigure(figure, completion, raw);
+    bench::printFigure(figure, completion, bench::median(raw));
     std::snprintf(figure, sizeof figure, "completion %d x %d (ms), pixel bound", channels, scans);
-    bench::printFigure(figure, completion, pixel);
+    bench::printFigure(figure, completion, bench::median(pixel));
     std::snprintf(figure, sizeof figure, "start %d x %d (ms), hidden-curves floor", channels, scans);
-    bench::printFigure(figure, bench::median(flow.startMs), hidden);
+    bench::printFigure(figure, bench::median(flow.startMs), bench::median(hidden));
     printCount("canvas", "completion", channels, scans, flow.completionPaints.canvas, floorPaints.canvas);
     printCount("legend", "completion", channels, scans, flow.completionPaints.legend, channels);
     printCount("scale", "completion", channels, scans, flow.completionPaints.scales, floorPaints.scales);
     printCount("canvas", "start", channels, scans, flow.startPaints.canvas, 1);
     printCount("legend", "start", channels, scans, flow.startPaints.legend, 0);
     printCount("scale", "start", channels, scans, flow.startPaints.scales, 0);
-    watch->watch(panel);
     return true;
 }
 

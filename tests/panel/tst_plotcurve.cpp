@@ -2,7 +2,9 @@
 // full data: the canvas rendered with it and with the library's own curve through every point,
 // same data, same scales, differs in a handful of pixels at most. Smooth and noisy data, spikes
 // of one sample, fewer points than columns, a curve that runs back and forth, and zooms that
-// leave many points beyond the edges of the canvas.
+// leave many points beyond the edges of the canvas. The panel's own points, shared with the
+// acquisition and in x order, are reduced run by run: the picture is the same, pixel for pixel,
+// as that of the same points reduced one by one.
 //
 // The full line is the library's curve drawn in one piece and clipped by the paint engine, as the
 // panel's curve draws. The library's default drawing differs from that line by itself: it draws
@@ -155,6 +157,7 @@ void tst_plotcurve::sameAsFullDrawing_data()
     QTest::newRow("back and forth") << "loops" << 16382 << QRectF(0, -11, 8191, 22) << panel;
     QTest::newRow("noise, 12 samples of it") << "noise" << 16382 << QRectF(5000, -3, 11, 6) << panel;
     QTest::newRow("noise, a small canvas") << "noise" << 8192 << QRectF(0, -10.5, 8191, 21) << QSize(200, 120);
+    QTest::newRow("noise, between two points") << "noise" << 630 << QRectF(300.2, -10.5, 0.5, 21) << panel;
 }
 
 void tst_plotcurve::sameAsFullDrawing()
@@ -185,6 +188,15 @@ void tst_plotcurve::sameAsFullDrawing()
     const int differing = differingPixels(expected, actual);
     qInfo("%d pixels differ", differing);
     QVERIFY2(differing <= MostDifferingPixels, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+
+    // Shared as the panel shares an acquisition: the values of this channel after another's.
+    QVector<double> values(points, 99.0);
+    values += series.y;
+    zq7260fp_plotCurve shared;
+    shared.setPoints(series.x, values, points, points);
+    const QImage sharedPicture = plot.render(&shared);
+    const int differingShared = differingPixels(actual, sharedPicture);
+    QVERIFY2(differingShared == 0, qPrintable(QStringLiteral("%1 pixels differ from the same points reduced one by one").arg(differingShared)));
 }
 
 ZQ_TEST_MAIN(tst_plotcurve)
