@@ -107,6 +107,7 @@ private slots:
     void bevelFromTen_data();
     void bevelFromTen();
     void narrowerThanMinimum();
+    void looksFollowEveryChange();
 };
 
 void tst_led::minimumSize_data()
@@ -312,6 +313,51 @@ void tst_led::narrowerThanMinimum()
     led.resize(3, led.minimumSizeHint().height());
     const QImage image = led.grab().toImage();
     QCOMPARE(image.size(), QSize(3, led.minimumSizeHint().height()));
+}
+
+// The lamp keeps the pictures of its looks: each change of value, text, size, palette or font
+// shows the look it asks for, and a look shown again is the one shown before.
+void tst_led::looksFollowEveryChange()
+{
+    zq5500fp_led led(QStringLiteral("Idle"), OnColour, OffColour);
+    QFont font;
+    font.setPixelSize(20);
+    led.setFont(font);
+    led.resize(led.minimumSizeHint() + QSize(40, 0));
+    const auto picture = [&led]() { return led.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const int h = QFontMetrics(font).height();
+    const QPoint face(((led.width() - led.minimumSizeHint().width()) >> 1) + 2 + h / 2, h / 2);
+
+    const QImage dark = picture();
+    QCOMPARE(QColor(dark.pixel(face)), OffColour);
+    led.setValue(1);
+    const QImage lit = picture();
+    QCOMPARE(QColor(lit.pixel(face)), OnColour);
+    led.setValue(0);
+    QCOMPARE(picture(), dark);
+    led.setText(QStringLiteral("Acquiring"));
+    QVERIFY(picture() != dark);
+    led.setText(QStringLiteral("Idle"));
+    QCOMPARE(picture(), dark);
+
+    // Every pixel is painted, in the window colour of the lamp's palette around lamp and text.
+    QPalette palette = led.palette();
+    palette.setColor(QPalette::Window, Background);
+    led.setPalette(palette);
+    const QImage grey = picture();
+    QCOMPARE(QColor(grey.pixel(grey.width() - 1, grey.height() - 1)), Background);
+    QVERIFY(led.testAttribute(Qt::WA_OpaquePaintEvent));
+
+    font.setPixelSize(8);
+    led.setFont(font);
+    const int small = QFontMetrics(font).height();
+    const QImage smaller = picture();
+    QCOMPARE(QColor(smaller.pixel(((led.width() - led.minimumSizeHint().width()) >> 1) + 2 + small / 2, small / 2)),
+             OffColour);
+    QVERIFY(smaller != grey);
+
+    led.resize(led.width() + 10, led.height());
+    QCOMPARE(picture().size(), led.size());
 }
 
 ZQ_TEST_MAIN(tst_led)
