@@ -115,6 +115,9 @@ private:
 zq7260fp_plotLegend::zq7260fp_plotLegend(const QStringList &titles, QWidget *parent)
     : QwtLegend(parent), m_titles(titles)
 {
+    // Opaque, so that entries going at the start of an acquisition repaint only the widget
+    // behind them, not the view and the frames around it as well.
+    contentsWidget()->setAutoFillBackground(true);
 }
 
 QWidget *zq7260fp_plotLegend::createWidget(const QwtLegendData &data) const

@@ -450,7 +450,8 @@ bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, W
     printCount("legend", "completion", channels, scans, flow.completionPaints.legend, channels);
     printCount("scale", "completion", channels, scans, flow.completionPaints.scales, floorPaints.scales);
     printCount("canvas", "start", channels, scans, flow.startPaints.canvas, 1);
-    printCount("legend", "start", channels, scans, flow.startPaints.legend, 0);
+    // Entries that go leave the widget behind them to paint; nothing else of the legend.
+    printCount("legend", "start", channels, scans, flow.startPaints.legend, 1);
     printCount("scale", "start", channels, scans, flow.startPaints.scales, 0);
     return true;
 }
