@@ -204,10 +204,9 @@ const QVector<double> &zq7260fp_App::xValues(const zq7260fp_daqRecord &record)
     const bool time = record.timeAxis();
     if (plotX.size() == scans && plotXTime == time && (!time || plotXInterval == record.scanInterval))
         return plotX;
-    QVector<double> x(scans);
+    plotX = QVector<double>(scans); // curves that still hold the old values keep them
     for (int i = 0; i < scans; ++i)
-        x[i] = record.x(i);
-    plotX = x; // curves that still hold the old values keep them
+        plotX[i] = record.x(i);
     plotXTime = time;
     plotXInterval = record.scanInterval;
     return plotX;

@@ -24,6 +24,41 @@ double roundToPixel(double v)
     return whole > t ? whole - 1.0 : whole;
 }
 
+// Writes the reduced line from the start of a buffer of one point per point of the curve, which
+// it never outgrows: a point goes into the line once at most, by its index. The buffer is never
+// shortened, so that it is not filled anew at every drawing; count() is the length of the line.
+class LineWriter
+{
+public:
+    LineWriter(QPolygonF *line, int points, const QwtScaleMap &yMap) : m_yMap(yMap)
+    {
+        if (line->size() < points)
+            line->resize(points);
+        m_begin = m_out = line->data();
+    }
+
+    // The point of that index and value at x (a whole pixel), unless it has been taken; in a
+    // column, a point where the one before lies is not taken again.
+    void take(int index, double x, double value, bool inColumn)
+    {
+        if (index <= m_lastIndex)
+            return;
+        m_lastIndex = index;
+        const QPointF p(x, roundToPixel(m_yMap.transform(value)));
+        if (inColumn && m_out != m_begin && m_out[-1] == p)
+            return;
+        *m_out++ = p;
+    }
+
+    int count() const { return int(m_out - m_begin); }
+
+private:
+    const QwtScaleMap &m_yMap;
+    QPointF *m_begin;
+    QPointF *m_out;
+    int m_lastIndex = -1; // of the last point that was taken for the line
+};
+
 // Collects the reduced line from the points in their order, one group at a time: a run of
 // points in one pixel column, or a run of points beyond one side of the clip. A point is taken
 // with its x in pixels (not rounded) and its y as a value; only the few points of a group that
@@ -32,11 +67,7 @@ double roundToPixel(double v)
 class LineReducer
 {
 public:
-    LineReducer(QPolygonF *line, const QwtScaleMap &yMap, double left, double right)
-        : m_line(line), m_yMap(yMap), m_left(left), m_right(right)
-    {
-        m_line->clear();
-    }
+    LineReducer(LineWriter *line, double left, double right) : m_line(line), m_left(left), m_right(right) {}
 
     void add(int index, double x, double y)
     {
@@ -85,24 +116,16 @@ private:
 
     void append(const Point &p)
     {
-        if (p.index <= m_lastIndex)
-            return;
-        const double x = m_side == 0 ? m_column : roundToPixel(p.x);
-        const double y = roundToPixel(m_yMap.transform(p.y));
-        m_lastIndex = p.index;
-        if (m_side == 0 && !m_line->isEmpty() && m_line->constLast() == QPointF(x, y))
-            return;
-        m_line->append(QPointF(x, y));
+        const bool inColumn = m_side == 0;
+        m_line->take(p.index, inColumn ? m_column : roundToPixel(p.x), p.y, inColumn);
     }
 
-    QPolygonF *m_line;
-    const QwtScaleMap &m_yMap;
+    LineWriter *m_line;
     const double m_left;
     const double m_right;
     int m_count = 0;
     int m_side = 0;
     double m_column = 0.0;
-    int m_lastIndex = -1; // of the last point that was taken for the line
     Point m_first{0, 0, 0};
     Point m_low{0, 0, 0};
     Point m_high{0, 0, 0};
@@ -191,35 +214,18 @@ int firstBeyond(int from, int end, Beyond beyond)
 // never decrease along the points: the points before the left edge, those of each pixel column
 // and those after the right edge follow one another as runs. Each run is found whole, by the
 // tests LineReducer makes point by point, and the edges by halving, so that a zoomed view costs
-// what it shows. The line is written at the start of line, which is made as long as the points
-// if it is shorter (each point goes into the line once at most), and never shortened, so that
-// it is not filled anew each time; the number of points written is returned.
-int reduceOrdered(QPolygonF *line, const QwtScaleMap &xMap, const QwtScaleMap &yMap, double left, double right,
-                  const double *x, const double *y, int from, int to)
+// what it shows.
+void reduceOrdered(LineWriter *line, const QwtScaleMap &xMap, double left, double right, const double *x,
+                   const double *y, int from, int to)
 {
-    if (line->size() < to - from + 1)
-        line->resize(to - from + 1);
-    QPointF *const begin = line->data();
-    QPointF *out = begin;
-    int lastIndex = from - 1;
     const auto pixel = [&](int i) { return xMap.transform(x[i]); };
-    // A point of the line, once: in a column at the column's x, beyond an edge at its own. In a
-    // column, the point just taken is not taken again.
-    const auto take = [&](int i, const double *column) {
-        if (i <= lastIndex)
-            return;
-        lastIndex = i;
-        const QPointF p(column ? *column : roundToPixel(pixel(i)), roundToPixel(yMap.transform(y[i])));
-        if (column && out != begin && out[-1] == p)
-            return;
-        *out++ = p;
-    };
+    const auto takeBeyond = [&](int i) { line->take(i, roundToPixel(pixel(i)), y[i], false); };
 
     const int shown = firstBeyond(from, to + 1, [&](int i) { return !(pixel(i) < left); });
     const int after = firstBeyond(shown, to + 1, [&](int i) { return pixel(i) > right; });
     if (shown > from) {
-        take(from, nullptr);
-        take(shown - 1, nullptr);
+        takeBeyond(from);
+        takeBeyond(shown - 1);
     }
     int run = 1; // the length of the last column's run, where the next one's end is looked for
     for (int i = shown; i < after;) {
@@ -251,18 +257,15 @@ int reduceOrdered(QPolygonF *line, const QwtScaleMap &xMap, const QwtScaleMap &y
                 highest = k;
             }
         }
-        take(i, &column);
-        take(std::min(lowest, highest), &column);
-        take(std::max(lowest, highest), &column);
-        take(end - 1, &column);
+        for (const int k : {i, std::min(lowest, highest), std::max(lowest, highest), end - 1})
+            line->take(k, column, y[k], true);
         run = end - i;
         i = end;
     }
     if (after <= to) {
-        take(after, nullptr);
-        take(to, nullptr);
+        takeBeyond(after);
+        takeBeyond(to);
     }
-    return int(out - begin);
 }
 
 } // namespace
@@ -309,36 +312,35 @@ void zq7260fp_plotCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, c
     const double margin = std::max(1.0, painter->pen().widthF()) + 1.0;
     const double left = canvasRect.left() - margin;
     const double right = canvasRect.right() + margin;
+    LineWriter line(&m_line, to - from + 1, yMap);
     const auto *shared = dynamic_cast<const SharedPoints *>(data());
     if (shared && shared->isOrdered() && isRising(xMap)) {
         // The panel's curves, run by run.
-        const int points = reduceOrdered(&m_line, xMap, yMap, left, right, shared->xData(), shared->yData(), from, to);
-        painter->drawPolyline(m_line.constData(), points);
-        return;
-    }
-
-    LineReducer reducer(&m_line, yMap, left, right);
-    // A point that is not a number, or maps to none, has no place on the line and is left out.
-    const auto take = [&](int i, double x, double y) {
-        const double px = xMap.transform(x);
-        if (std::isfinite(px) && std::isfinite(y))
-            reducer.add(i, px, y);
-    };
-    // Points given as arrays are read from them directly.
-    if (const auto *arrays = dynamic_cast<const QwtCPointerData *>(data())) {
-        const double *x = arrays->xData();
-        const double *y = arrays->yData();
-        for (int i = from; i <= to; ++i)
-            take(i, x[i], y[i]);
+        reduceOrdered(&line, xMap, left, right, shared->xData(), shared->yData(), from, to);
     } else {
-        const QwtSeriesData<QPointF> *points = data();
-        for (int i = from; i <= to; ++i) {
-            const QPointF p = points->sample(size_t(i));
-            take(i, p.x(), p.y());
+        LineReducer reducer(&line, left, right);
+        // A point that is not a number, or maps to none, has no place on the line and is left out.
+        const auto take = [&](int i, double x, double y) {
+            const double px = xMap.transform(x);
+            if (std::isfinite(px) && std::isfinite(y))
+                reducer.add(i, px, y);
+        };
+        // Points given as arrays are read from them directly.
+        if (const auto *arrays = dynamic_cast<const QwtCPointerData *>(data())) {
+            const double *x = arrays->xData();
+            const double *y = arrays->yData();
+            for (int i = from; i <= to; ++i)
+                take(i, x[i], y[i]);
+        } else {
+            const QwtSeriesData<QPointF> *points = data();
+            for (int i = from; i <= to; ++i) {
+                const QPointF p = points->sample(size_t(i));
+                take(i, p.x(), p.y());
+            }
         }
+        reducer.flush();
     }
-    reducer.flush();
     // In one piece: the library splits long polylines for wide antialiased pens, which the
     // panel's one-pixel pens are not.
-    painter->drawPolyline(m_line);
+    painter->drawPolyline(m_line.constData(), line.count());
 }

@@ -413,7 +413,6 @@ bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, W
 
     FloorPlot floor(app, floorPanel, watch, panel->lastAcquisition());
     std::vector<double> plain, raw, pixel, hidden;
-    Paints floorPaints;
     for (int round = 0; round < Rounds; ++round) {
         watch->watch(panel);
         if (!flowRound(app, panel, watch, channels, &flow)) {
@@ -430,7 +429,7 @@ bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, W
         pixel.push_back(floor.pixelBoundMs());
         hidden.push_back(floor.hiddenMs());
     }
-    floorPaints = floor.plainPaints();
+    const Paints floorPaints = floor.plainPaints();
     if (!flow.legendShown) {
         std::fprintf(stderr, "the legend was not shown with %d entries after a completion\n", channels);
         return false;
