@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -166,8 +167,12 @@ zq5500fp_fcSelect::ConnectStep zq5500fp_fcSelect::findCards(const QString &title
     QMessageBox none(QMessageBox::Question, title, tr("No %1 Function Card found on your system.").arg(fc->modelText()),
                      QMessageBox::NoButton, this);
     // When the search could not run at all, say why: a broken simulated-system file, for one.
-    if (!searchError().isEmpty())
+    if (!searchError().isEmpty()) {
         none.setInformativeText(tr("Error: %1").arg(searchError()));
+        // The line quotes the file, which may hold anything: it is shown as plain text.
+        if (auto *label = none.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     QPushButton *const tryAgain = none.addButton(tr("Try Again"), QMessageBox::ActionRole);
     QPushButton *const noneDemo = none.addButton(tr("Run In Demo Mode"), QMessageBox::ActionRole);
     none.addButton(tr("Cancel"), QMessageBox::ActionRole);

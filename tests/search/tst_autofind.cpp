@@ -275,18 +275,20 @@ void tst_autofind::noCard_data()
 {
     QTest::addColumn<QByteArray>("system");
     QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<bool>("failed"); // the search itself could not run
 
-    QTest::newRow("no resources") << systemText({}) << QStringList();
+    QTest::newRow("no resources") << systemText({}) << QStringList() << false;
     QTest::newRow("no carriers")
         << systemText({plainResource("GPIB0::7::INSTR"), plainResource("USB0::0x1234::0x0001::SN1::INSTR")})
-        << QStringList({"GPIB0||enabled|open", "USB0||enabled|open"});
-    QTest::newRow("an unusable system") << QByteArray("{ \"resources\": [ ") << QStringList();
+        << QStringList({"GPIB0||enabled|open", "USB0||enabled|open"}) << false;
+    QTest::newRow("an unusable system") << QByteArray("{ \"resources\": [ ") << QStringList() << true;
 }
 
 void tst_autofind::noCard()
 {
     QFETCH(QByteArray, system);
     QFETCH(QStringList, tree);
+    QFETCH(bool, failed);
     QString error;
     zqsim::loadSystemFromText(system, &error);
 
@@ -294,6 +296,10 @@ void tst_autofind::noCard()
     zq5500fp_fcSelect dialog(&card, false);
     QCOMPARE(dialog.autoFind(), 0);
     QCOMPARE(treeLines(dialog.tree), tree);
+    // Why the search could not run, in the common library's words (the card has no text of its
+    // own), naming the line of the system text; nothing when it ran and found nothing.
+    QCOMPARE(dialog.searchError(),
+             failed ? QStringLiteral("The simulated system is unusable: ") + error : QString());
 }
 
 void tst_autofind::openFailuresAndDelays()

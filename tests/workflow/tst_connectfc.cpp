@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -314,6 +315,7 @@ private slots:
     void severalCardsOkOpensSelected();
     void noCardFoundTryAgainThenDemo();
     void noCardFoundDemo();
+    void brokenSystemFileIsShown();
     void cardNumberLeftAtSelect();
     void typedDescriptorOpensAndIsRemembered_data();
     void typedDescriptorOpensAndIsRemembered();
@@ -600,6 +602,49 @@ void tst_connectfc::noCardFoundDemo()
     QCOMPARE(window.d_fcNumber[0], 1);
     QCOMPARE(window.d_fcCount, 1);
     QCOMPARE(zqsim::callCount("zq7260_init"), 0);
+}
+
+// A simulated-system file that cannot be used: the empty-search question says why, with the
+// line the simulator gives for the file, under its own text.
+void tst_connectfc::brokenSystemFileIsShown()
+{
+    const QString path = m_dir->path() + QStringLiteral("/rack.yaml");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // A mistyped key that reads as markup: the box must show it as it is.
+    file.write("resources:\n  - descriptor: VXI0::3::INSTR\n    <b>slot</b>: 3\n");
+    file.close();
+    qputenv("ZQ_SIM_SYSTEM", QFile::encodeName(path));
+    zqsim::reset();
+    const QString line = zqsim::systemError();
+    QVERIFY2(line.startsWith(path + QStringLiteral(":3:")) && line.contains(QLatin1String("<b>slot</b>")),
+             qPrintable(line));
+
+    zqtest::BoxAnswerer answerer;
+    answerer.answer(QStringLiteral("Auto Find"));
+    QString text, informative;
+    Qt::TextFormat format = Qt::AutoText;
+    QStringList buttons;
+    answerer.act([&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            text = box->text();
+            informative = box->informativeText();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                format = label->textFormat();
+        }
+        buttons = buttonsLeftToRight(w);
+        if (QPushButton *demo = pushButton(w, QStringLiteral("Run In Demo Mode")))
+            demo->click();
+        else
+            w->close();
+    });
+    PanelWindow window(&m_fc);
+
+    QCOMPARE(text, NoneFound);
+    QCOMPARE(informative, QStringLiteral("Error: The simulated system is unusable: ") + line);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(buttons, (QStringList{"Try Again", "Run In Demo Mode", "Cancel"}));
+    QCOMPARE(window.d_demo, 1);
 }
 
 // The card number left at "Select": the warning, then the entry dialog again with what was typed.
