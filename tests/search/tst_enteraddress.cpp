@@ -48,6 +48,8 @@ private slots:
     void badFile();
     void unwritableFolder();
     void valueWithCommas();
+    void returnAccepts_data();
+    void returnAccepts();
     void serialisedValues_data();
     void serialisedValues();
     void typedMarkersComeBack_data();
@@ -501,6 +503,60 @@ void tst_enteraddress::unwritableFolder()
     dialog.saveDescriptors(&descriptors, &numbers);
     QCOMPARE(descriptors, QStringList("VXI0::2::INSTR"));
     QCOMPARE(numbers, QList<int>({3}));
+}
+
+void tst_enteraddress::returnAccepts_data()
+{
+    QTest::addColumn<bool>("fromDescriptor"); // Return in the descriptor field, else in the card number
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the descriptor field") << true << int(Qt::Key_Return);
+    QTest::newRow("Enter in the descriptor field") << true << int(Qt::Key_Enter);
+    QTest::newRow("Return in the card number") << false << int(Qt::Key_Return);
+    QTest::newRow("Enter in the card number") << false << int(Qt::Key_Enter);
+}
+
+// OK is the dialog's default button: Return (or the keypad's Enter) accepts what was typed, from
+// the descriptor field as from the card-number box.
+void tst_enteraddress::returnAccepts()
+{
+    QFETCH(bool, fromDescriptor);
+    QFETCH(int, key);
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QPushButton *ok = button(&dialog, QStringLiteral("OK"));
+    QVERIFY(ok);
+    QVERIFY(ok->isDefault());
+    QVERIFY(!button(&dialog, QStringLiteral("Cancel"))->isDefault());
+
+    zqtest::BoxAnswerer answerer;
+    bool stayedOpen = false;
+    bool hadFocus = false;
+    answerer.act([&](QWidget *w) {
+        QCOMPARE(w, &dialog);
+        QVERIFY(fillRow(dialog.rows[0], QStringLiteral("VXI0::4::INSTR"), 3));
+        QWidget *field = fromDescriptor ? static_cast<QWidget *>(dialog.rows[0]->descriptorBox->lineEdit())
+                                        : dialog.rows[0]->fcNumberBox;
+        field->setFocus();
+        hadFocus = field->hasFocus();
+        QTest::keyClick(field, Qt::Key(key));
+        stayedOpen = dialog.isVisible();
+        if (stayedOpen)
+            dialog.reject(); // the key did nothing: end the run so that the test fails plainly
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(answerer.waitDone(0));
+    QVERIFY(hadFocus);
+    QVERIFY(!stayedOpen);
+    QStringList descriptors;
+    QList<int> numbers;
+    dialog.saveDescriptors(&descriptors, &numbers);
+    QCOMPARE(descriptors, QStringList("VXI0::4::INSTR"));
+    QCOMPARE(numbers, QList<int>({3}));
+    // Remembered once, first, before the address offered before.
+    QCOMPARE(storedValue("7260/1.1.Descriptor"), QStringLiteral("VXI0::4::INSTR"));
+    QCOMPARE(storedValue("7260/1.2.Descriptor"), defaultDescriptor);
+    QCOMPARE(storedValue("7260/1.3.Descriptor"), QString());
 }
 
 void tst_enteraddress::valueWithCommas()
