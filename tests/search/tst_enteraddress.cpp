@@ -52,6 +52,8 @@ private slots:
     void returnAccepts();
     void serialisedValues_data();
     void serialisedValues();
+    void quotedLineEnds_data();
+    void quotedLineEnds();
     void typedMarkersComeBack_data();
     void typedMarkersComeBack();
     void byteOrderMarkKept();
@@ -645,6 +647,42 @@ void tst_enteraddress::serialisedValues()
     expected.prepend(QStringLiteral("VXI0::9::INSTR"));
     QCOMPARE(items(again.rows[0]->descriptorBox), expected.mid(0, 5));
     QCOMPARE(again.rows[0]->fcNumberBox->currentIndex(), 1);
+}
+
+// Inside quotes a ';' or a line break does not end the line, for the settings reader as for the
+// filter: a serialised item after such a quoted item is found and taken out.
+void tst_enteraddress::quotedLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("value");    // the text after "1.2.Descriptor="
+    QTest::addColumn<QByteArray>("filtered"); // the file's text after the filter
+    const QByteArray head = "[7260]\n1.2.Descriptor=";
+    const QByteArray tail = "\n1.3.Descriptor=VXI0::3::INSTR\n";
+    QTest::newRow("a quoted ';'") << QByteArray("\"a;b\", @Variant(x)") << head + tail;
+    QTest::newRow("a quoted ';' then a comment") << QByteArray("\"a;b\", @Variant(x) ;note") << head + ";note" + tail;
+    QTest::newRow("a quoted line break") << QByteArray("\"a\nb\", @Variant(x)") << head + tail;
+    QTest::newRow("a quoted ';' and line break") << QByteArray("\"a;\n;b\", @DateTime(y)") << head + tail;
+}
+
+void tst_enteraddress::quotedLineEnds()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, filtered);
+    const QByteArray ini = "[7260]\n1.2.Descriptor=" + value + "\n1.3.Descriptor=VXI0::3::INSTR\n";
+
+    // The reader takes the whole value as one line: a list of two items, the second serialised.
+    QVERIFY(writeIni(ini));
+    {
+        const QSettings settings(iniFile(), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("7260/1.2.Descriptor")).toList().size(), 2);
+        QCOMPARE(settings.value(QStringLiteral("7260/1.3.Descriptor")).toString(), QStringLiteral("VXI0::3::INSTR"));
+    }
+
+    QCOMPARE(zq5500fp_withoutSerialisedValues(ini), filtered);
+    // The dialog offers what is left, the entry after it included.
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QCOMPARE(items(dialog.rows[0]->descriptorBox), QStringList({defaultDescriptor, "VXI0::3::INSTR"}));
 }
 
 // What the user typed is stored as typed and offered again, markers and all.
