@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPen>
 #include <QRect>
+#include <QToolTip>
 #include <QVector>
 #include <QWidget>
 
@@ -417,6 +418,14 @@ bool zq7260fp_plotReadout::eventFilter(QObject *object, QEvent *event)
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
             m_buttons = static_cast<QMouseEvent *>(event)->buttons();
+            break;
+        case QEvent::ToolTip:
+            // The plot's tool tip would cover the readout; its text stays the what's-this help.
+            if (isEnabled() && !trackerRect(trackerFont()).isEmpty()) {
+                QToolTip::hideText();
+                event->accept();
+                return true;
+            }
             break;
         case QEvent::Enter:
             // A zoomer that is deleted gives the canvas back the mouse tracking it found when it

@@ -21,12 +21,15 @@
 #include <qwt_legend_label.h>
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
 #include <qwt_widget_overlay.h>
 
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QVector>
 
 #include <cmath>
@@ -168,6 +171,7 @@ private slots:
     void hiddenCurveNotNamed();
     void newDataOfTheSameSize();
     void followsAZoom();
+    void noToolTipOverTheReadout();
 
 private:
     zq7260_fc fc;
@@ -544,6 +548,32 @@ void tst_plotreadout::followsAZoom()
     const QwtWidgetOverlay *overlay = trackerOverlay(canvas);
     QVERIFY(overlay);
     QCOMPARE(overlay->mask().boundingRect(), readout->trackerRect(readout->trackerFont()));
+}
+
+// The mouse resting on the canvas asks for a tool tip: the plot's would cover the readout, so none
+// is shown while the readout is; its text is still the help of what's-this.
+void tst_plotreadout::noToolTipOverTheReadout()
+{
+    QVERIFY(zqtest::acquire(panel.get()));
+    QWidget *canvas = panel->plot->canvas();
+    zq7260fp_plotReadout *readout = panel->plotTools->readout();
+    const QString help = QStringLiteral("Displays the data acquired from all selected channels");
+    QVERIFY(panel->plot->toolTip().isEmpty() || panel->plot->toolTip() == help);
+    QVERIFY(canvas->whatsThis().startsWith(help));
+
+    const QPoint pos = canvas->rect().center();
+    zqtest::moveMouse(canvas, pos);
+    QVERIFY(shown(readout));
+    QHelpEvent ask(QEvent::ToolTip, pos, canvas->mapToGlobal(pos));
+    QApplication::sendEvent(canvas, &ask);
+    QVERIFY(!QToolTip::isVisible());
+
+    // Beside the canvas, on an axis, there is no readout to cover.
+    QWidget *axis = panel->plot->axisWidget(QwtPlot::xBottom);
+    QHelpEvent beside(QEvent::ToolTip, axis->rect().center(), axis->mapToGlobal(axis->rect().center()));
+    QApplication::sendEvent(axis, &beside);
+    QCOMPARE(QToolTip::isVisible(), !panel->plot->toolTip().isEmpty());
+    QToolTip::hideText();
 }
 
 ZQ_TEST_MAIN(tst_plotreadout)
