@@ -49,7 +49,7 @@ public:
     // point once.
     NearestPoint nearestPoint(const QPoint &pos) const;
 
-    // The text the tracker shows now: the one it was last drawn with (empty while it gives way).
+    // The text the tracker was last drawn with (it shows none while it gives way).
     QString shownText() const;
 
 public slots:
@@ -65,8 +65,8 @@ protected:
 
 private:
     // What a readout depends on: the position, both axes' maps, the curves with their sizes and
-    // visibility, and the generation of their data. Qwt asks for the tracker's text several times per move (its size, its mask,
-    // its paint): the text is made once per key.
+    // visibility, and the generation of their data. Qwt asks for the tracker's text several
+    // times per move (its size, its mask, its paint): the text is made once per key.
     struct Key
     {
         QPoint pos;
