@@ -9,6 +9,8 @@
 
 #include "zq7260fp_datacontrols.h"
 #include "zq7260fp_picture.h"
+#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plot_view.h"
 #include "zq7260fp_picturesize.h"
 
 #include "zq5500fp_app_messages.h"
@@ -135,6 +137,7 @@ private slots:
     void print();
     void printFails();
     void copyPicture();
+    void hiddenChannelFaded();
     void drawingFails_data();
     void drawingFails();
     void printArea_data();
@@ -371,6 +374,21 @@ void tst_pictures::copyPicture()
     QCOMPARE(image.size(), panel->plot->size());
     QVERIFY(pixelsOf(image, QColor(Qt::blue)) > 0);
     QVERIFY(showsSwatches(image));
+}
+
+// A hidden channel keeps its legend entry in the picture, as on screen, faded: its symbol is
+// not of its curve's colour.
+void tst_pictures::hiddenChannelFaded()
+{
+    panel->plotTools->view()->setChannelVisible(1, false); // Ch 2, magenta
+    QGuiApplication::clipboard()->clear();
+    panel->dataControls()->copyPictureAction->trigger();
+    const QImage image = QGuiApplication::clipboard()->image();
+    QCOMPARE(image.size(), panel->plot->size());
+    for (const QColor &colour : {QColor(Qt::blue), QColor(Qt::yellow), QColor(Qt::red)})
+        QVERIFY2(pixelsBelowTheCanvas(image, colour) > 0, qPrintable(colour.name()));
+    QCOMPARE(pixelsBelowTheCanvas(image, QColor(Qt::magenta)), 0);
+    QCOMPARE(pixelsOf(image, QColor(Qt::magenta)), 0); // nor its curve
 }
 
 void tst_pictures::drawingFails_data()
