@@ -176,6 +176,9 @@ private slots:
     void repeatOnSimulatedCard();
     void repeatSwitchedOff();
     void failedReadEndsRepeat();
+    void failedCallEndsRepeat_data();
+    void failedCallEndsRepeat();
+    void refusedStartIsNoAcquisition();
 
     void recordDuringRepeat();
     void recordCancelled();
@@ -342,6 +345,125 @@ void tst_repeatrecord::failedReadEndsRepeat()
     QVERIFY(panel->feButton->isEnabled());
     QCOMPARE(panel->daqState, 0);
     QCOMPARE(panel->plotCurves().size(), 0);
+}
+
+void tst_repeatrecord::failedCallEndsRepeat_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("box");  // how the one report begins
+    QTest::addColumn<int>("kept");     // acquisitions completed, plotted and recorded
+    // Each call fails from the third acquisition on.
+    const int error = int(VI_ERROR_TMO);
+    const int warning = int(VI_SUCCESS_MAX_CNT);
+    QTest::newRow("start fails") << "zq7260_startDAQ" << error << "zq7260_startDAQ(d_vi) failed due to [" << 2;
+    QTest::newRow("stop fails") << "zq7260_stopDAQ" << error << "zq7260_stopDAQ(d_vi) failed due to [" << 3;
+    QTest::newRow("stop warns") << "zq7260_stopDAQ" << warning << "Warning: [" << 3;
+    QTest::newRow("channels not read back")
+        << "zq7260_getChanPattern" << error << "zq7260_getChanPattern(d_vi, &pat) failed due to [" << 3;
+    QTest::newRow("trigger source not read back")
+        << "zq7260_getITRI" << error << "zq7260_getITRI(d_vi, &src) failed due to [" << 3;
+    QTest::newRow("read warns") << "zq7260_readAcquisition" << warning << "Warning: [" << 2;
+}
+
+// Any driver call of a repeat that fails ends the repeat with its one report, instead of a report
+// at every start. An acquisition whose start failed, or whose read gave nothing, is not counted,
+// plotted or recorded; every acquisition before it is, once.
+void tst_repeatrecord::failedCallEndsRepeat()
+{
+    QFETCH(QString, function);
+    QFETCH(int, status);
+    QFETCH(QString, box);
+    QFETCH(int, kept);
+    // The calls the panel makes while it opens, so that the fault hits the third acquisition.
+    openCard();
+    const int atOpen = zqsim::callCount(function.toLatin1().constData());
+    QVERIFY(atOpen >= 0);
+    panel.reset();
+    openCard(QJsonObject{{"faults", QJsonObject{{function, QJsonObject{{"status", status}, {"after", atOpen + 2}}}}}});
+    QTemporaryDir dir;
+    zqtest::BoxAnswerer answerer;
+    QVERIFY(startRecording(panel.get(), dir.path(), answerer));
+    zqtest::clickCheckBox(panel->dataControls()->repeatBox);
+    Completions completions(panel.get());
+    zqsim::resetCallCounts();
+
+    answerer.answer(status < 0 ? "No" : "OK");
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    // Ticks well past the report: a repeat that went on would start again and report again.
+    for (int i = 0; i < 40; ++i) {
+        panel->pollTimer->stop();
+        panel->timerCallback();
+    }
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(answerer.seen.size(), 2); // the folder dialog, then the one report
+    QVERIFY2(answerer.seen.last().text.startsWith(box), qPrintable(answerer.seen.last().text));
+    QCOMPARE(zqsim::callCount("zq7260_startDAQ"), 3);
+    QVERIFY(!panel->startContButton->isChecked());
+    QVERIFY(panel->startContButton->isEnabled());
+    QVERIFY(!panel->pollTimer->isActive());
+    QVERIFY(panel->feButton->isEnabled());
+    QVERIFY(!panel->itriButton->isEnabled());
+
+    QCOMPARE(completions.records.size(), kept);
+    for (int i = 0; i < kept; ++i) {
+        QCOMPARE(completions.records.at(i).sequence, i + 1);
+        QCOMPARE(completions.records.at(i).scans, 100);
+    }
+    QCOMPARE(panel->lastAcquisition().sequence, kept);
+    QVERIFY(panel->dataControls()->recorder()->waitIdle());
+    const QStringList files = zqtest::filesIn(dir.path());
+    QCOMPARE(files.size(), kept);
+    for (int i = 0; i < kept; ++i)
+        QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath(files.at(i))), completions.records.at(i)),
+                 QString());
+    if (kept == 2) {
+        // Nothing of the third is shown as if it were an acquisition.
+        QCOMPARE(panel->scansText(), QString("No scans read"));
+        QCOMPARE(panel->plotCurves().size(), 0);
+    } else {
+        QCOMPARE(panel->plotCurves().size(), 1);
+        QCOMPARE(int(panel->plotCurves().first()->dataSize()), 100);
+    }
+}
+
+// Without repeat, a start the card refused is reported once and is no acquisition: nothing is
+// read, plotted, kept for saving or recorded, and the acquisition before stays the last one.
+void tst_repeatrecord::refusedStartIsNoAcquisition()
+{
+    openCard();
+    const int atOpen = zqsim::callCount("zq7260_startDAQ");
+    panel.reset();
+    openCard(QJsonObject{
+        {"faults", QJsonObject{{"zq7260_startDAQ", QJsonObject{{"status", int(VI_ERROR_TMO)}, {"after", atOpen + 1}}}}}});
+    QTemporaryDir dir;
+    zqtest::BoxAnswerer answerer;
+    QVERIFY(startRecording(panel.get(), dir.path(), answerer));
+    QVERIFY(zqtest::acquire(panel.get()));
+    const zq7260fp_daqRecord first = panel->lastAcquisition();
+    QCOMPARE(first.sequence, 1);
+
+    QSignalSpy completed(panel.get(), &zq7260fp_App::acquisitionCompleted);
+    zqsim::resetCallCounts();
+    answerer.answer("No");
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QVERIFY(answerer.waitDone());
+    for (int i = 0; i < 5 && panel->pollTimer->isActive(); ++i) {
+        panel->pollTimer->stop();
+        panel->timerCallback();
+    }
+    QVERIFY(!panel->pollTimer->isActive());
+    QCOMPARE(answerer.seen.size(), 2);
+    QVERIFY(answerer.seen.last().text.startsWith("zq7260_startDAQ(d_vi) failed due to ["));
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 0);
+    QCOMPARE(panel->scansText(), QString("No scans read"));
+    QCOMPARE(panel->plotCurves().size(), 0);
+    QVERIFY(!panel->startContButton->isChecked());
+    QCOMPARE(panel->lastAcquisition().sequence, 1);
+    QCOMPARE(panel->lastAcquisition().started, first.started);
+    QVERIFY(panel->dataControls()->recorder()->waitIdle());
+    QCOMPARE(zqtest::filesIn(dir.path()).size(), 1);
 }
 
 // Repeat and record together, with the real timer: one file for each completed acquisition,
