@@ -86,6 +86,8 @@ public slots:
 protected:
     // For tests and measurements: startInDemo skips the connection question.
     zq7260fp_App(zq5500fp_genFC *fc, bool startInDemo);
+    // After the exit question: the files still to be recorded are written, or let go.
+    void closeEvent(QCloseEvent *event) override;
 
     QPushButton *feButton;
     QPushButton *daqButton;

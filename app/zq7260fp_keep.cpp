@@ -5,6 +5,8 @@
 #include "zq7260fp_datacontrols.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QPushButton>
@@ -14,7 +16,19 @@ void zq7260fp_App::buildDataControls(QGridLayout *config, QBoxLayout *daqControl
     dataCtl = new zq7260fp_dataControls(this, plot);
     config->addWidget(dataCtl->saveButton, 1, 0, 1, 2);
     daqControl->addWidget(dataCtl->repeatBox);
-    daqControl->addWidget(dataCtl->recordBox);
+    auto *recordRow = new QHBoxLayout;
+    recordRow->addWidget(dataCtl->recordBox);
+    recordRow->addWidget(dataCtl->recordStatus);
+    daqControl->addLayout(recordRow);
+}
+
+// A closing panel records nothing more; the files still to be written are written first, or let
+// go when the user says so.
+void zq7260fp_App::closeEvent(QCloseEvent *event)
+{
+    zq5500fp_AppFC::closeEvent(event);
+    if (event->isAccepted())
+        dataCtl->finishRecording();
 }
 
 void zq7260fp_App::continueRepeat()
