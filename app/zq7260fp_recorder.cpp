@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -128,10 +129,10 @@ void zq7260fp_recorder::record(const zq7260fp_daqRecord &acquisition)
     if (isBusy() && m_queuedBytes + bytes > m_queueLimit) {
         m_recording = false;
         emit failed(tr("The files are written more slowly than the acquisitions complete: %1 acquisitions waiting to "
-                       "be written fill the %2 MiB the recording may take.\nRecording to the folder has stopped; "
+                       "be written fill the %2 the recording may take.\nRecording to the folder has stopped; "
                        "those waiting are still written, this acquisition and the later ones are not recorded.")
                         .arg(waiting())
-                        .arg(m_queueLimit >> 20));
+                        .arg(QLocale::c().formattedDataSize(m_queueLimit, 0, QLocale::DataSizeIecFormat)));
         return;
     }
     m_pending.enqueue({m_folder, m_recordingId, acquisition, bytes}); // shares the scans until either copy changes
