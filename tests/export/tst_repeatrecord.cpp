@@ -21,6 +21,7 @@
 #include <qwt_plot_curve.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -186,6 +187,9 @@ private slots:
     void recordFailsInChild_data();
     void recordFailsInChild();
     void chooseReadOnlyFolder();
+    void recordStatusBesideSwitch();
+    void closeWhileFilesWait_data();
+    void closeWhileFilesWait();
 
 private:
     void openDemo();
@@ -616,6 +620,88 @@ void tst_repeatrecord::chooseReadOnlyFolder()
     QVERIFY2(child.output.contains(QString("seen: Zentrix 7260 SFP Warning message | The folder %1 cannot be written.\n").arg(folder)),
              qPrintable(child.output));
     QVERIFY(child.output.contains("recording: off\n"));
+}
+
+// Beside the switch: the files written and the folder while recording, and the files still to
+// be written while the recording is behind.
+void tst_repeatrecord::recordStatusBesideSwitch()
+{
+    openDemo();
+    panel->daqPanel->scans->setValue(4);
+    QLabel *status = panel->dataControls()->recordStatus;
+    QVERIFY(!status->isVisible());
+    QTemporaryDir dir;
+    zqtest::BoxAnswerer answerer;
+    QVERIFY(startRecording(panel.get(), dir.path(), answerer));
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), QString("Recording: 0 files in %1").arg(dir.path()));
+    QCOMPARE(status->toolTip(), dir.path());
+    zq7260fp_recorder *recorder = panel->dataControls()->recorder();
+    QVERIFY(zqtest::acquire(panel.get()));
+    QVERIFY(recorder->waitIdle());
+    QCOMPARE(status->text(), QString("Recording: 1 file in %1").arg(dir.path()));
+
+    recorder->setHeld(true);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(zqtest::acquire(panel.get()));
+    QCOMPARE(status->text(), QString("Recording: 1 file in %1\n3 waiting").arg(dir.path()));
+    // Switched off while behind: what waits is still written, and still shown.
+    zqtest::clickCheckBox(panel->dataControls()->recordBox);
+    QCOMPARE(status->text(), QString("3 waiting"));
+    recorder->setHeld(false);
+    QVERIFY(recorder->waitIdle());
+    QCOMPARE(zqtest::filesIn(dir.path()).size(), 4);
+    QVERIFY(!status->isVisible());
+    QCOMPARE(status->text(), QString());
+}
+
+void tst_repeatrecord::closeWhileFilesWait_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("wait") << false;
+    QTest::newRow("stop") << true;
+}
+
+// Closing while files are still to be written says how many and where: the panel closes once
+// they are written, or at once with "Stop", which lets them go unwritten.
+void tst_repeatrecord::closeWhileFilesWait()
+{
+    QFETCH(bool, stop);
+    openDemo();
+    panel->daqPanel->scans->setValue(4);
+    QTemporaryDir dir;
+    zqtest::BoxAnswerer answerer;
+    QVERIFY(startRecording(panel.get(), dir.path(), answerer));
+    zq7260fp_recorder *recorder = panel->dataControls()->recorder();
+    recorder->setHeld(true);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(zqtest::acquire(panel.get()));
+    QCOMPARE(recorder->waiting(), 3);
+
+    answerer.answer("Yes");
+    QString shown;
+    if (stop) {
+        answerer.answer("Stop");
+    } else {
+        // Waited for: the files are written meanwhile, and the box goes by itself.
+        answerer.act([&](QWidget *box) {
+            shown = box->findChild<QLabel *>("qt_msgbox_label")->text();
+            recorder->setHeld(false);
+        });
+    }
+    QVERIFY(panel->close());
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(answerer.seen.size(), 3);
+    QCOMPARE(answerer.seen.at(1).text, QString("Do you really want to exit?"));
+    const zqtest::BoxAnswerer::Seen box = answerer.seen.at(2);
+    QCOMPARE(box.title, QString("Zentrix 7260 SFP Record"));
+    QCOMPARE(box.text, QString("3 recorded files are still to be written to %1.").arg(dir.path()));
+    QCOMPARE(box.buttons, QStringList{"Stop"});
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!recorder->isBusy());
+    QVERIFY(!recorder->isRecording());
+    QCOMPARE(zqtest::filesIn(dir.path()).size(), stop ? 0 : 3);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 ZQ_TEST_MAIN(tst_repeatrecord)
