@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -181,6 +182,11 @@ bool zq7260fp_export::saveFile(const QString &path,
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+void zq7260fp_export::ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void zq7260fp_export::appendNumber(QByteArray &out, double value)

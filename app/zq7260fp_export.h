@@ -46,6 +46,11 @@ public:
     static bool saveFile(const QString &path, const std::function<bool(QIODevice *device, QString *error)> &write,
                          QString *error);
 
+    // A write beyond the process's file-size limit (ulimit -f) then fails with its reason ("File
+    // too large"), told as a full disk is, instead of ending the process with SIGXFSZ. Called
+    // once at start-up.
+    static void ignoreFileSizeSignal();
+
     // The shortest text that reads back to value, in the C locale ("0.001024", "-1.5e-07").
     static void appendNumber(QByteArray &out, double value);
     static QString number(double value);

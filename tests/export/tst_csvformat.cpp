@@ -94,7 +94,7 @@ void printResult(bool ok, const QString &error)
 // The file size limit of a full disk: a write beyond it fails with EFBIG instead of a signal.
 ZQ_CHILD_SCENARIO(saveUnderFileSizeLimit)
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    zq7260fp_export::ignoreFileSizeSignal(); // as the panel's main does
     const rlimit limit{8192, 8192};
     setrlimit(RLIMIT_FSIZE, &limit);
     QString error;

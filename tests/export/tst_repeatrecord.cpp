@@ -11,6 +11,7 @@
 #include "zqtest.h"
 
 #include "zq7260fp_datacontrols.h"
+#include "zq7260fp_export.h"
 #include "zq7260fp_recorder.h"
 
 #include "zq5500fp_app_messages.h"
@@ -107,7 +108,7 @@ void recordThenFail(bool readOnly)
     if (readOnly) {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     } else {
-        std::signal(SIGXFSZ, SIG_IGN);
+        zq7260fp_export::ignoreFileSizeSignal(); // as the panel's main does
         const rlimit limit{16384, 16384};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
