@@ -226,7 +226,7 @@ QString zq7260fp_export::isoTime(const QDateTime &time)
         return QString();
     const int offset = time.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
-    return QLocale::c().toString(time, QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+    return QLocale::c().toString(time, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
            + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
            + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }

@@ -59,7 +59,8 @@ public:
     static QString gainText(int index);
     static QString filterText(int index);
     static QString triggerSourceText(int index);
-    // ISO 8601 with the offset from UTC: "2026-12-18T21:13:11+01:00"; empty when invalid.
+    // ISO 8601 with milliseconds and the offset from UTC: "2026-12-18T21:13:11.250+01:00"; empty
+    // when invalid.
     static QString isoTime(const QDateTime &time);
     // "zq7260-20261218-211311" from the start of an acquisition.
     static QString baseName(const QDateTime &started);

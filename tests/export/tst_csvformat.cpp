@@ -158,7 +158,7 @@ void tst_csvformat::wholeFile()
                                             "# card number: 2\n"
                                             "# driver revision: 7260 driver 2.1\n"
                                             "# library revision: 5500 library 3.4\n"
-                                            "# started: 2026-12-18T21:13:11+01:00\n"
+                                            "# started: 2026-12-18T21:13:11.250+01:00\n"
                                             "# scans: 3\n"
                                             "# trigger source: Clock Divider\n"
                                             "# scan interval [s]: 0.001024\n"
@@ -261,11 +261,11 @@ void tst_csvformat::startTimes_data()
     QTest::addColumn<QDateTime>("time");
     QTest::addColumn<QString>("text");
     QTest::newRow("UTC") << QDateTime(QDate(2026, 12, 18), QTime(21, 13, 11), Qt::UTC)
-                         << "2026-12-18T21:13:11+00:00";
+                         << "2026-12-18T21:13:11.000+00:00";
     QTest::newRow("west") << QDateTime(QDate(2026, 7, 1), QTime(8, 0, 59, 999), Qt::OffsetFromUTC, -(4 * 3600 + 1800))
-                          << "2026-07-01T08:00:59-04:30";
+                          << "2026-07-01T08:00:59.999-04:30";
     QTest::newRow("zone with summer time")
-        << QDateTime(QDate(2026, 7, 1), QTime(12, 0), QTimeZone("Europe/Berlin")) << "2026-07-01T12:00:00+02:00";
+        << QDateTime(QDate(2026, 7, 1), QTime(12, 0, 0, 7), QTimeZone("Europe/Berlin")) << "2026-07-01T12:00:00.007+02:00";
     QTest::newRow("invalid") << QDateTime() << "";
 }
 
