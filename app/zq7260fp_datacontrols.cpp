@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -90,6 +91,8 @@ void zq7260fp_dataControls::buildSwitches()
     recordBox = new QCheckBox(tr("Record..."));
     recordStatus = new QLabel;
     recordStatus->setTextFormat(Qt::PlainText);
+    recordStatus->setWordWrap(true);
+    recordStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     recordStatus->hide();
     setRecordHelp();
     connect(recordBox, &QCheckBox::clicked, this, &zq7260fp_dataControls::recordClicked);
@@ -275,7 +278,12 @@ void zq7260fp_dataControls::showRecordStatus()
     QStringList lines;
     if (m_recorder->isRecording()) {
         const QString files = written == 1 ? tr("1 file") : tr("%1 files").arg(written);
-        lines.append(tr("Recording: %1 in %2").arg(files, shortFolder(m_recorder->folder())));
+        // A long folder is shortened in its middle, so that the controls keep their width; the
+        // tool tip names it whole.
+        const QFontMetrics metrics(recordStatus->font());
+        const QString folder =
+            metrics.elidedText(shortFolder(m_recorder->folder()), Qt::ElideMiddle, 18 * metrics.averageCharWidth());
+        lines.append(tr("Recording: %1 in %2").arg(files, folder));
     }
     if (waiting > 0 && (waiting > 1 || !m_recorder->isRecording()))
         lines.append(tr("%1 waiting").arg(waiting));

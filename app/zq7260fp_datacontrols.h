@@ -38,7 +38,7 @@ public:
     QAction *copyPictureAction;
     QCheckBox *repeatBox;      // "Repeat"
     QCheckBox *recordBox;      // "Record..."
-    QLabel *recordStatus;      // beside it: "Recording: 12 files in ~/runs", and what still waits
+    QLabel *recordStatus;      // below it: "Recording: 12 files in ~/runs", and what still waits
 
     // At a completion: whether the next acquisition follows, which is so when the repeat switch
     // is on and the continuous-acquisition button (buttonPressed) is still down.

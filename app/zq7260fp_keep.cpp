@@ -16,10 +16,9 @@ void zq7260fp_App::buildDataControls(QGridLayout *config, QBoxLayout *daqControl
     dataCtl = new zq7260fp_dataControls(this, plot);
     config->addWidget(dataCtl->saveButton, 1, 0, 1, 2);
     daqControl->addWidget(dataCtl->repeatBox);
-    auto *recordRow = new QHBoxLayout;
-    recordRow->addWidget(dataCtl->recordBox);
-    recordRow->addWidget(dataCtl->recordStatus);
-    daqControl->addLayout(recordRow);
+    daqControl->addWidget(dataCtl->recordBox);
+    // Below the switch, as wide as the column and wrapped there, so that the row keeps its width.
+    daqControl->addWidget(dataCtl->recordStatus);
 }
 
 // A closing panel records nothing more; the files still to be written are written first, or let

@@ -623,7 +623,7 @@ void tst_repeatrecord::chooseReadOnlyFolder()
     QVERIFY(child.output.contains("recording: off\n"));
 }
 
-// Beside the switch: the files written and the folder while recording, and the files still to
+// Below the switch: the files written and the folder while recording, and the files still to
 // be written while the recording is behind.
 void tst_repeatrecord::recordStatusBesideSwitch()
 {
@@ -631,9 +631,11 @@ void tst_repeatrecord::recordStatusBesideSwitch()
     panel->daqPanel->scans->setValue(4);
     QLabel *status = panel->dataControls()->recordStatus;
     QVERIFY(!status->isVisible());
-    QTemporaryDir dir;
+    QTemporaryDir dir(QDir::tempPath() + "/zqr-XXXXXX"); // short enough to be shown whole
     zqtest::BoxAnswerer answerer;
+    const int widthBefore = panel->width();
     QVERIFY(startRecording(panel.get(), dir.path(), answerer));
+
     QVERIFY(status->isVisible());
     QCOMPARE(status->text(), QString("Recording: 0 files in %1").arg(dir.path()));
     QCOMPARE(status->toolTip(), dir.path());
@@ -654,6 +656,17 @@ void tst_repeatrecord::recordStatusBesideSwitch()
     QCOMPARE(zqtest::filesIn(dir.path()).size(), 4);
     QVERIFY(!status->isVisible());
     QCOMPARE(status->text(), QString());
+
+    // A long folder is shortened in its middle; the tool tip names it whole.
+    const QString deep = dir.filePath(QString(40, 'a') + "/" + QString(40, 'b') + "/end");
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(startRecording(panel.get(), deep, answerer));
+    QVERIFY2(status->text().startsWith("Recording: 0 files in /"), qPrintable(status->text()));
+    QVERIFY2(status->text().endsWith("b/end"), qPrintable(status->text()));
+    QVERIFY2(status->text().contains(QChar(0x2026)), qPrintable(status->text()));
+    QCOMPARE(status->toolTip(), deep);
+    // Wrapped in the column below the switch: the panel keeps its width.
+    QCOMPARE(panel->width(), widthBefore);
 }
 
 void tst_repeatrecord::closeWhileFilesWait_data()
