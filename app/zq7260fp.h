@@ -86,6 +86,8 @@ public slots:
 protected:
     // For tests and measurements: startInDemo skips the connection question.
     zq7260fp_App(zq5500fp_genFC *fc, bool startInDemo);
+    // After the exit question: the files still to be recorded are written, or let go.
+    void closeEvent(QCloseEvent *event) override;
 
     QPushButton *feButton;
     QPushButton *daqButton;
@@ -162,7 +164,10 @@ private:
     // Real mode: writes the scans of record and starts the card, then reads back how the card is
     // set up for the acquisition into record.
     void startCard(zq7260fp_daqRecord &record);
-    void readBackSetup(zq7260fp_daqRecord &record) const;
+    void readBackSetup(zq7260fp_daqRecord &record);
+    // Reports a failing driver call of the acquisition under way and notes it: an acquisition
+    // in which a call failed is the last of a repeat. True when the call worked.
+    bool reportCall(ViStatus status, const char *callText);
     void holdControls(bool acquisitionRuns);
     // Returns false when the card did not answer the status query.
     bool updateState();
@@ -190,6 +195,8 @@ private:
     bool acquiring = false;           // from the start of an acquisition to its end
     bool stopRequested = false;       // the user stopped it: the next poll ends it
     bool cardSilent = false;          // a failed status query was reported; the next ones are not
+    bool callFailed = false;          // a driver call of this acquisition failed: it is the last of a repeat
+    bool startFailed = false;         // the card refused the start: nothing of it is read or kept
     // True while a tick runs, report boxes included: ticks arriving meanwhile are dropped.
     bool tickRunning = false;
 };

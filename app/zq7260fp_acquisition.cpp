@@ -51,13 +51,15 @@ void zq7260fp_App::startContDAQ()
     acquiring = true;
     stopRequested = false;
     cardSilent = false;
+    callFailed = false;
+    startFailed = false;
     acq = recordFromDialog();
-    acq.sequence = ++acquisitionCount;
-    acq.started = QDateTime::currentDateTime();
-    if (d_demo)
+    if (d_demo) {
+        acq.started = QDateTime::currentDateTime();
         daqState = 1;
-    else
+    } else {
         startCard(acq);
+    }
     holdControls(true);
     // While repeating, the last completed acquisition stays plotted, with its count, until the
     // next one replaces it. Otherwise nothing of this acquisition is counted yet, and an earlier
@@ -81,7 +83,7 @@ void zq7260fp_App::stopContDAQ()
         daqState = 0;
     } else {
         const ViStatus status = zq7260_stopDAQ(d_vi);
-        reportStatus(status, "zq7260_stopDAQ(d_vi)");
+        reportCall(status, "zq7260_stopDAQ(d_vi)");
     }
     holdControls(false);
 }
@@ -100,7 +102,7 @@ void zq7260fp_App::pulseITRI()
             daqState = 2;
     } else {
         const ViStatus status = zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE);
-        reportStatus(status, "zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE)");
+        reportCall(status, "zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE)");
     }
 }
 
@@ -171,7 +173,7 @@ void zq7260fp_App::showNoAnswer(ViStatus status)
     if (cardSilent)
         return;
     cardSilent = true;
-    reportStatus(status, "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)");
+    reportCall(status, "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)");
 }
 
 void zq7260fp_App::releaseControls()
@@ -200,17 +202,27 @@ void zq7260fp_App::endAfterStop()
     scansLabel->setText(tr("No scans read"));
 }
 
+// An acquisition counts, is plotted and is kept (saved, recorded) only when the card started it
+// and its read worked or, with a warning, gave scans; otherwise the last completed acquisition stays what it was. A repeat
+// goes on only from an acquisition in which every driver call worked: a call that fails ends it
+// with its one report, instead of failing again at every start.
 void zq7260fp_App::completeAcquisition()
 {
-    const bool repeat = dataCtl->repeatsAfterCompletion(startContButton->isChecked());
-    endAcquisition(repeat);
-    takeFreeDaqBuf();
-    const int scans = d_demo ? fillDemoData() : readAcquiredData();
+    // The controls stay held until it is known whether a repeat goes on.
+    endAcquisition(true);
+    int scans = -1;
+    if (!startFailed) {
+        takeFreeDaqBuf();
+        scans = d_demo ? fillDemoData() : readAcquiredData();
+    } else {
+        // The card is stopped all the same, in case it started after all.
+        reportCall(zq7260_stopDAQ(d_vi), "zq7260_stopDAQ(d_vi)");
+    }
+    const bool repeat = dataCtl->repeatsAfterCompletion(startContButton->isChecked() && !callFailed && scans >= 0);
     if (scans < 0) {
         removeCurves(); // nothing was read: no curve of an earlier acquisition stays
         scansLabel->setText(tr("No scans read"));
-        if (repeat)
-            releaseControls(); // and a repeat ends
+        releaseControls(); // and a repeat ends
         return;
     }
     // What was read is the count; in demo mode the counter keeps the count of the last tick.
@@ -221,6 +233,8 @@ void zq7260fp_App::completeAcquisition()
     emit acquisitionCompleted();
     if (repeat)
         continueRepeat();
+    else
+        releaseControls();
 }
 
 // The record takes the buffer just written, cut to its scans; the buffer stays allocated at its
@@ -232,6 +246,7 @@ void zq7260fp_App::keepAcquisition(int scans)
     written.resize(int(qint64(scans) * acq.channelCount()));
     acq.scans = scans;
     acq.values = written;
+    acq.sequence = ++acquisitionCount;
     lastAcq = acq;
 }
 
@@ -281,7 +296,7 @@ int zq7260fp_App::fillDemoData()
 }
 
 // Reads every scan grouped by channel and stops the acquisition. Returns the number of scans in
-// daqBuf, or -1 when nothing was read.
+// daqBuf, or -1 when the read failed or delivered nothing.
 int zq7260fp_App::readAcquiredData()
 {
     // The driver writes the card's scans times the card's channels: a read that could write more
@@ -291,15 +306,21 @@ int zq7260fp_App::readAcquiredData()
     ViStatus status = VI_SUCCESS;
     if (refusal.isEmpty()) {
         status = zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf);
-        reportStatus(status, "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf)");
+        reportCall(status, "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf)");
     } else {
+        callFailed = true;
         showWarning(refusal);
     }
     const ViStatus stopStatus = zq7260_stopDAQ(d_vi);
-    reportStatus(stopStatus, "zq7260_stopDAQ(d_vi)");
+    reportCall(stopStatus, "zq7260_stopDAQ(d_vi)");
 
     if (!refusal.isEmpty() || status < VI_SUCCESS)
         return -1;
     // A driver that reports more scans than were asked is not trusted past that.
-    return acq.trustedScans(scans, DaqBufValues);
+    const int trusted = acq.trustedScans(scans, DaqBufValues);
+    // A warning without scans is a read that delivered nothing, not an acquisition of none (as a
+    // card stopped before its trigger has).
+    if (status != VI_SUCCESS && trusted == 0)
+        return -1;
+    return trusted;
 }

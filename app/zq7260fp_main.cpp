@@ -1,5 +1,6 @@
 // The panel's entry: application, card description, splash, main window, event loop, teardown.
 #include "zq7260fp.h"
+#include "zq7260fp_export.h"
 #include "zq7260fp_fc.h"
 #include "zq7260fp_startup.h"
 
@@ -13,6 +14,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Saving or recording beyond a file-size limit is a failed write with its message.
+    zq7260fp_export::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     zq_initResources();
 

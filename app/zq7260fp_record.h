@@ -35,7 +35,7 @@ public:
     QString driverRevision;
     QString libRevision;
     QDateTime started;           // local time with its offset from UTC
-    int sequence = 0;            // which acquisition of this run, from 1
+    int sequence = 0;            // which completed acquisition of this run, from 1
 
     // What bounds the card's write at the read. A card writes scans times the channels of its own
     // pattern, whatever the dialog showed.

@@ -158,8 +158,8 @@ QString differenceToRecord(const Csv &csv, const zq7260fp_daqRecord &record)
             return QStringLiteral("comment %1 is \"%2\", expected \"%3\"").arg(i + 1).arg(key, expected.at(i).first);
         if (key == QLatin1String("started")) {
             const QDateTime started = QDateTime::fromString(value, Qt::ISODate);
-            if (!started.isValid() || value.size() != 25
-                || started.toSecsSinceEpoch() != record.started.toSecsSinceEpoch()
+            if (!started.isValid() || value.size() != 29
+                || started.toMSecsSinceEpoch() != record.started.toMSecsSinceEpoch()
                 || started.offsetFromUtc() != record.started.offsetFromUtc())
                 return QStringLiteral("started \"%1\", the acquisition started %2").arg(value, record.started.toString(Qt::ISODateWithMs));
             continue;

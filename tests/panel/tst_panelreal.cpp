@@ -285,8 +285,9 @@ void tst_panelreal::unknownState()
     QVERIFY(!panel->startContButton->isChecked());
 }
 
-// A refused start is reported and the panel goes on: the poll finds the card idle, the read is
-// refused too, and the acquisition is stopped all the same.
+// A refused start is reported and the panel goes on: the poll finds the card idle, and the
+// acquisition is stopped all the same. Nothing is read: the card still holds the acquisition
+// before, which is not this one.
 void tst_panelreal::startFails()
 {
     QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_startDAQ", int(VI_ERROR_TMO)}}}}));
@@ -303,11 +304,13 @@ void tst_panelreal::startFails()
     QVERIFY(panel->pollTimer->isActive());
     panel->pollTimer->stop();
 
-    answerer.answer("No");
+    QSignalSpy completed(panel.get(), &zq7260fp_App::acquisitionCompleted);
     QVERIFY(completingTick());
-    QCOMPARE(answerer.seen.size(), 2);
-    QVERIFY2(answerer.seen.at(1).text.startsWith(ReadCall), qPrintable(answerer.seen.at(1).text));
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 0);
     QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
+    QCOMPARE(completed.count(), 0);
+    QVERIFY(!panel->lastAcquisition().hasData());
     QVERIFY(panel->plotCurves().isEmpty());
     // The idle card that never started reads as one with no scan left: that is no count.
     QCOMPARE(panel->scansText(), QString("No scans read"));
