@@ -82,6 +82,10 @@ public slots:
     void stopContDAQ();
     void pulseITRI();
     void asSlot(bool asOn);
+    // "Reset Device": after the user's yes, the card takes the acquisition set-up the panel
+    // writes at start again, and both configuration dialogs show what the card then holds; in
+    // demo mode both dialogs go back to their initial values. Not while an acquisition runs.
+    void resetDevice();
 
 protected:
     // For tests and measurements: startInDemo skips the connection question.
@@ -136,6 +140,9 @@ protected:
 private:
     void buildPanel();
     void writeDefaultConfiguration();
+    // Internal trigger, 100 scans, 1.024 ms scan interval, channel 1 alone.
+    void writeStartConfiguration();
+    void resetDemoDialogs();
     // The card's identity for every acquisition's record: model, descriptor, card number and the
     // software revisions, read once the card is connected.
     void readCardIdentity();

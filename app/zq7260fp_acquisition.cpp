@@ -90,6 +90,8 @@ void zq7260fp_App::holdControls(bool acquisitionRuns)
 {
     feButton->setEnabled(!acquisitionRuns);
     daqButton->setEnabled(!acquisitionRuns);
+    // A reset would change the set-up under the running acquisition.
+    resetButton->setEnabled(!acquisitionRuns);
     itriButton->setEnabled(acquisitionRuns);
 }
 

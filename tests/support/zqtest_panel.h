@@ -50,6 +50,7 @@ public:
     using zq5500fp_app::aboutDialog;
     using zq5500fp_app::closeButton;
     using zq5500fp_app::helpButton;
+    using zq5500fp_app::resetButton;
     using zq5500fp_app::autoscaleButton;
     using zq5500fp_app::startButton;
     using zq5500fp_app::startContButton;
