@@ -104,9 +104,15 @@ void zq7260fp_App::buildPanel()
     // Opaque, like the lamp beside it: the count changes on every tick, and neither repaints
     // the group box behind them.
     scansLabel->setAutoFillBackground(true);
+    progressLabel = new QLabel;
+    progressLabel->setAlignment(Qt::AlignCenter);
+    progressLabel->setAutoFillBackground(true);
+    zq5500fp_setHelp(progressLabel, tr("How many of the scans asked for the card has acquired, and, while it runs with the "
+                                       "clock divider as trigger source, about how long the acquisition still takes"));
     auto *statusLayout = new QVBoxLayout;
     statusLayout->addWidget(daqLed);
     statusLayout->addWidget(scansLabel);
+    statusLayout->addWidget(progressLabel);
     controlRow->addWidget(groupBox(tr("DAQ Status"), statusLayout));
 
     setupPlot();

@@ -59,6 +59,9 @@ public:
 
     // The lamp text for an acquisition state; states the card should never report say so.
     static QString stateName(int state);
+    // The progress of an acquisition: "n of N scans", with the time left when it is known
+    // (secondsLeft not negative).
+    static QString progressText(int count, int asked, double secondsLeft);
     // Fills the shared reference table from the card's environment: at most as many values as the
     // table holds (a longer list is cut, with a line on standard error); none when the environment
     // has no reference interface, no count, no values or a negative count.
@@ -96,6 +99,7 @@ protected:
     QPushButton *itriButton;
     zq5500fp_led *daqLed;
     QLabel *scansLabel;
+    QLabel *progressLabel;            // below the counter: "n of N scans", and the time left
     QwtPlot *plot;
     QwtLegend *legend;                // the plot's legend, one checkable item per curve
     zq7260fp_plotWidget *plotWidget;  // the plot, as the panel's own kind of plot
@@ -192,6 +196,10 @@ private:
     int fillDemoData();
     int readAcquiredData();
     QString countText(int count) const;
+    // The progress line for count scans of the acquisition under way; the time left is shown
+    // while the card runs and its pace is known (the clock divider, or the demo's).
+    void showProgress(int count);
+    void clearProgress();
 
     zq7260fp_daqRecord identity;      // the card's identity, copied into every record
     bool acquiring = false;           // from the start of an acquisition to its end

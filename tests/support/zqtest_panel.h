@@ -43,6 +43,7 @@ public:
     using zq7260fp_App::plot;
     using zq7260fp_App::plotTools;
     using zq7260fp_App::pollTimer;
+    using zq7260fp_App::progressLabel;
     using zq7260fp_App::scansLabel;
     using zq7260fp_App::zoomer;
     using zq5500fp_AppFC::d_demo;
