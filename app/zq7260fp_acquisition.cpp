@@ -44,6 +44,48 @@ QString zq7260fp_App::countText(int count) const
     return dataCtl->isRepeating() ? dataCtl->counterText(count) : tr("%1  scans acquired").arg(count);
 }
 
+QString zq7260fp_App::progressText(int count, int asked, double secondsLeft)
+{
+    const QString scans = tr("%1 of %2 scans").arg(count).arg(asked);
+    if (!(secondsLeft >= 0) || !std::isfinite(secondsLeft))
+        return scans;
+    // Whole seconds, rounded up from whole milliseconds (so that 60 scans of 0.1 s say 6 s, not
+    // 7): the line changes once a second at most.
+    const double ms = std::round(qMin(secondsLeft, 1e12) * 1000.0);
+    const qint64 seconds = (qint64(ms) + 999) / 1000;
+    QString left;
+    if (seconds < 60)
+        left = tr("%1 s left").arg(seconds);
+    else if (seconds < 3600)
+        left = tr("%1 min %2 s left").arg(seconds / 60).arg(seconds % 60);
+    else
+        left = tr("%1 h %2 min left").arg(seconds / 3600).arg(seconds % 3600 / 60);
+    return tr("%1, %2").arg(scans, left);
+}
+
+void zq7260fp_App::showProgress(int count)
+{
+    const int asked = acq.scansAsked;
+    const int remaining = qMax(0, asked - count);
+    double secondsLeft = -1.0;
+    if (daqState == 2) {
+        // The demo acquires one scan a tick whatever its set-up; a card with the clock divider
+        // one scan an interval. Other sources acquire a scan per trigger: no time is known.
+        if (d_demo)
+            secondsLeft = remaining * (PollIntervalMs / 1000.0);
+        else if (acq.timeAxis() && acq.scanInterval > 0)
+            secondsLeft = remaining * acq.scanInterval;
+    }
+    const QString text = progressText(count, asked, secondsLeft);
+    if (progressLabel->text() != text)
+        progressLabel->setText(text);
+}
+
+void zq7260fp_App::clearProgress()
+{
+    progressLabel->clear();
+}
+
 void zq7260fp_App::startContDAQ()
 {
     if (acquiring)
@@ -68,6 +110,7 @@ void zq7260fp_App::startContDAQ()
         removeCurves();
         scansLabel->setText(countText(0));
     }
+    showProgress(0);
     pollTimer->start(PollIntervalMs);
     emit acquisitionStarted();
 }
@@ -92,6 +135,8 @@ void zq7260fp_App::holdControls(bool acquisitionRuns)
 {
     feButton->setEnabled(!acquisitionRuns);
     daqButton->setEnabled(!acquisitionRuns);
+    // A reset would change the set-up under the running acquisition.
+    resetButton->setEnabled(!acquisitionRuns);
     itriButton->setEnabled(acquisitionRuns);
 }
 
@@ -134,6 +179,7 @@ bool zq7260fp_App::updateState()
                 daqState = 0;
         }
         scansLabel->setText(countText(demoScans));
+        showProgress(demoScans);
         showState();
         return true;
     }
@@ -153,8 +199,10 @@ bool zq7260fp_App::updateState()
         cnt = 0;
     // An idle card's count is not shown: a card that never started reads as one with no scan
     // left. The completion that follows shows what was read.
-    if (daqState != 0)
+    if (daqState != 0) {
         scansLabel->setText(countText(acq.scansAsked - cnt));
+        showProgress(acq.scansAsked - cnt);
+    }
     showState();
     return true;
 }
@@ -200,12 +248,13 @@ void zq7260fp_App::endAfterStop()
     endAcquisition();
     removeCurves();
     scansLabel->setText(tr("No scans read"));
+    clearProgress();
 }
 
 // An acquisition counts, is plotted and is kept (saved, recorded) only when the card started it
-// and its read worked or, with a warning, gave scans; otherwise the last completed acquisition stays what it was. A repeat
-// goes on only from an acquisition in which every driver call worked: a call that fails ends it
-// with its one report, instead of failing again at every start.
+// and its read worked or, with a warning, gave scans; otherwise the last completed acquisition
+// stays what it was. A repeat goes on only from an acquisition in which every driver call worked:
+// a call that fails ends it with its one report, instead of failing again at every start.
 void zq7260fp_App::completeAcquisition()
 {
     // The controls stay held until it is known whether a repeat goes on.
@@ -222,12 +271,15 @@ void zq7260fp_App::completeAcquisition()
     if (scans < 0) {
         removeCurves(); // nothing was read: no curve of an earlier acquisition stays
         scansLabel->setText(tr("No scans read"));
+        clearProgress();
         releaseControls(); // and a repeat ends
         return;
     }
     // What was read is the count; in demo mode the counter keeps the count of the last tick.
-    if (!d_demo)
+    if (!d_demo) {
         scansLabel->setText(countText(scans));
+        showProgress(scans);
+    }
     keepAcquisition(scans);
     updatePlot(lastAcq);
     emit acquisitionCompleted();

@@ -573,11 +573,14 @@ void tst_daqconfig::demoCallsNothing()
     QCOMPARE(dialog->itri->currentIndex(), 3);
     QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
     QCOMPARE(dialog->selCount, 26);
-    zqtest::BoxAnswerer answerer;
-    answerer.answer(QStringLiteral("OK"));
-    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
-    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
-    QVERIFY(answerer.waitDone());
+    {
+        // The one box: no channel is selected. The front-end dialog below is the test's own.
+        zqtest::BoxAnswerer answerer;
+        answerer.answer(QStringLiteral("OK"));
+        QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
+        QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+        QVERIFY(answerer.waitDone());
+    }
     QCOMPARE(selection(dialog), QVector<int>{0});
 
     frontEnd->show();

@@ -171,7 +171,7 @@ void tst_panelreal::softwareTrigger()
     QVERIFY(open());
     QVERIFY(zqtest::selectChannels(panel.get(), {5}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(card().itri, ViInt16(zq7260_ITRI_SRC_SW));
 
@@ -209,7 +209,7 @@ void tst_panelreal::countOfThirtyOutOfHundred()
 {
     QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     panel->daqPanel->scans->setValue(30);
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(card().nScans, 30);
@@ -239,7 +239,7 @@ void tst_panelreal::startWhileRunningAndStopWhileIdle()
 {
     QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(start());
     panel->timerCallback();
@@ -264,7 +264,7 @@ void tst_panelreal::unknownState()
 {
     QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(start());
     QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) { s.daqState = 7; }));
@@ -351,7 +351,7 @@ void tst_panelreal::statusFailsOneBoxAtATime()
 {
     QVERIFY(open(faults("zq7260_getDAQstatus", VI_ERROR_CONN_LOST, 1)));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(start());
     panel->timerCallback(); // the one query that works
@@ -487,7 +487,7 @@ void tst_panelreal::statusStorm()
     QFETCH(QString, button);
     QVERIFY(open(faults("zq7260_getDAQstatus", status, 5)));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
 
     // Every box that comes is answered and counted.
@@ -560,7 +560,7 @@ void tst_panelreal::failingStopLeavesAWayToStop()
 {
     QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_stopDAQ", int(VI_ERROR_TMO)}}}}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(start());
     panel->timerCallback();
@@ -601,7 +601,7 @@ void tst_panelreal::noTickUnderTheTriggerBox()
 {
     QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_pulseITRI", int(VI_ERROR_TMO)}}}}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(start());
     panel->timerCallback();

@@ -303,7 +303,7 @@ void tst_plotcursors::samplesAxis()
     QVERIFY2(summary.contains(QString("%1n = 30").arg(QChar(0x0394))), qPrintable(summary));
 
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 0);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 0));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(!cursors()->isSet(0));
