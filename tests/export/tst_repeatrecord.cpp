@@ -694,6 +694,7 @@ void tst_repeatrecord::closeWhileFilesWait()
 
     answerer.answer("Yes");
     QString shown;
+    bool closedByItself = false;
     if (stop) {
         answerer.answer("Stop");
     } else {
@@ -701,10 +702,12 @@ void tst_repeatrecord::closeWhileFilesWait()
         answerer.act([&](QWidget *box) {
             shown = box->findChild<QLabel *>("qt_msgbox_label")->text();
             recorder->setHeld(false);
+            closedByItself = QTest::qWaitFor([box] { return !box->isVisible(); }, 10000);
         });
     }
     QVERIFY(panel->close());
     QVERIFY(answerer.waitDone());
+    QCOMPARE(closedByItself, !stop);
     QCOMPARE(answerer.seen.size(), 3);
     QCOMPARE(answerer.seen.at(1).text, QString("Do you really want to exit?"));
     const zqtest::BoxAnswerer::Seen box = answerer.seen.at(2);

@@ -321,7 +321,7 @@ void tst_plotcursors::secondsToSamples()
     QVERIFY(cursors()->bothSet());
 
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(!panel->lastAcquisition().timeAxis());
