@@ -144,6 +144,8 @@ private slots:
     void raisedIntervalNote();
     void convTimeStep_data();
     void convTimeStep();
+    void convTimeStepsDecimal_data();
+    void convTimeStepsDecimal();
     void filterPresets_data();
     void filterPresets();
     void itriEnablesScanInterval();
@@ -768,6 +770,33 @@ void tst_daqconfig::convTimeStep()
     dialog->adel->setValue(convTime);
     QCOMPARE(dialog->adel->doublevalue(), convTime);
     QCOMPARE(zqtest::step(dialog->adel), step);
+}
+
+void tst_daqconfig::convTimeStepsDecimal_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::newRow("1 step") << 1;
+    QTest::newRow("25 steps") << 25;
+    QTest::newRow("150 steps") << 150;
+}
+
+// A conversion time stepped up with the arrow key from the minimum sums its steps, one ulp off
+// here and there (5.12e-5 + 1.6e-6 is 5.2799999999999996e-05). Written to the card, it is held and
+// read back as the double nearest its decimal value.
+void tst_daqconfig::convTimeStepsDecimal()
+{
+    QFETCH(int, steps);
+    Parent parent(Parent::Real);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    zqtest::type(dialog->adel, QStringLiteral("5.12e-5"));
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(dialog->adel, Qt::Key_Up);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    const double expected = decimalSeconds(512 + 16 * steps);
+    QCOMPARE(digits(zqtest::card().convTime), digits(expected));
+    QCOMPARE(digits(dialog->adel->doublevalue()), digits(expected));
 }
 
 void tst_daqconfig::filterPresets_data()
