@@ -21,7 +21,6 @@ constexpr double ScanOverhead = 8.2e-6;
 
 // The grid in ticks of 100 ns.
 constexpr double TicksPerSecond = 1e7;
-constexpr double ScanIntervalMinTicks = 512;
 constexpr double ScanIntervalMaxTicks = 262144;
 constexpr double ScanIntervalFineTicks = 32;
 constexpr double ScanIntervalCoarseTicks = 1024;

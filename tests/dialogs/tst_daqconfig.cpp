@@ -101,6 +101,16 @@ QLabel *noteLabel(QWidget *dialog, const char *name)
     return dialog->findChild<QLabel *>(QLatin1String(name));
 }
 
+// Replaces the control's text by text as a paste does, then presses Return: one key for a value,
+// for tests that enter hundreds of them.
+void paste(zq5500fp_digitCtrl *control, const QString &text)
+{
+    QLineEdit *edit = control->findChild<QLineEdit *>();
+    edit->selectAll();
+    edit->insert(text);
+    QTest::keyClick(control, Qt::Key_Return);
+}
+
 // Replaces the spin box's text by typing text, then presses Return.
 void typeScans(QSpinBox *box, const QString &text)
 {
@@ -488,15 +498,15 @@ void tst_daqconfig::scanIntervalDecimal_data()
     channelRule_data();
 }
 
-// Every grid point, typed as its decimal or as a value a half step below it, is held as the double
-// nearest its decimal value, on the control and on the card.
+// Every grid point, entered as its decimal or as a value a half step below it, is held as the
+// double nearest its decimal value, on the control and on the card.
 void tst_daqconfig::scanIntervalDecimal()
 {
     QFETCH(Parent::Mode, mode);
     Parent parent(mode);
+    // Not shown: a shown control repaints at once at every value, which would make the test
+    // slow under the sanitizers, and the keys reach it all the same.
     auto *dialog = new Dialog(parent.window());
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
     const QVector<qint64> grid = gridTicks();
     QCOMPARE(grid.size(), 486);
@@ -505,7 +515,7 @@ void tst_daqconfig::scanIntervalDecimal()
         const double expected = decimalSeconds(ticks);
         const qint64 halfStep = ticks <= 8192 ? 16 : 512; // the step below the point
         for (const qint64 typed : {ticks, ticks - halfStep}) {
-            zqtest::type(dialog->freq, typedTicks(typed));
+            paste(dialog->freq, typedTicks(typed));
             const double value = dialog->freq->doublevalue();
             const double onCard = mode == Parent::Real ? zqtest::card().scanInterval : expected;
             if (digits(value) != digits(expected) || digits(onCard) != digits(expected))
