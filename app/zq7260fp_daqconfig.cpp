@@ -332,6 +332,10 @@ void zq7260fp_daqConfigWidget::setItri(int itri)
 
 void zq7260fp_daqConfigWidget::closeSlot()
 {
+    // A number of scans typed but not yet taken (Escape right after typing) is taken before the
+    // settings are written, as Return would take it, rather than by the field losing the focus
+    // when the dialog hides.
+    scans->interpretText();
     setConfig();
     hide();
 }

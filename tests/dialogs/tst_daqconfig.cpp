@@ -148,6 +148,7 @@ private slots:
     void scansAboveMaximum_data();
     void scansAboveMaximum();
     void scansLoweredByChannels();
+    void scansAboveMaximumThenEscape();
     void timingNote_data();
     void timingNote();
     void raisedIntervalNote_data();
@@ -654,6 +655,27 @@ void tst_daqconfig::scansLoweredByChannels()
     QCOMPARE(scansNote->text(), QStringLiteral("at most 630 with 26 channels"));
     QCOMPARE(dialog->scans->toolTip(),
              QStringLiteral("Select number of scans to be collected\n(at most 630 with 26 channels)"));
+}
+
+// Escape right after typing too many scans closes the dialog with the maximum, not with the
+// digits before the last one.
+void tst_daqconfig::scansAboveMaximumThenEscape()
+{
+    Parent parent(Parent::Real);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    for (int id = 1; id < 6; ++id)
+        QTest::mouseClick(channelBox(dialog, id), Qt::LeftButton);
+    dialog->scans->setFocus();
+    dialog->scans->selectAll();
+    QTest::keyClick(dialog->scans, Qt::Key_Backspace);
+    QTest::keyClicks(dialog->scans, QStringLiteral("20000"));
+    QTest::keyClick(dialog->scans, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->scans->value(), 2730);
+    QCOMPARE(zqtest::card().nScans, 2730);
+    QCOMPARE(noteLabel(dialog, "scansNote")->text(), QStringLiteral("at most 2730 with 6 channels"));
 }
 
 void tst_daqconfig::timingNote_data()
