@@ -1,6 +1,7 @@
 // The data-acquisition dialog driven through its controls, in demo mode and against a simulated
-// card: the channel rule, the scans limit, the scan-interval grid and minimum, the conversion-time
-// steps and presets, and the voltage reference.
+// card: the channel rule, the scans limit and what is typed above it, the scan-interval grid and
+// minimum as decimal values, the notes beside scans and interval, the conversion-time steps and
+// presets, and the voltage reference.
 #include "zqtest_dialogs.h"
 
 #include "boxanswerer.h"

@@ -111,7 +111,8 @@ void tst_daqconfig_panel::vrefCloseEntries()
         QCOMPARE(dialog->vrefCombo->currentText(), texts.at(i));
         QVERIFY(zqtest::clickButton(dialog, QStringLiteral("Close")));
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(zqsim::cardState(QString::fromLatin1(zqtest::CardDescriptor), zqtest::CardFc).vrefOutput, volts.at(i).toDouble());
+        const zqsim::CardState card = zqsim::cardState(QString::fromLatin1(zqtest::CardDescriptor), zqtest::CardFc);
+        QCOMPARE(card.vrefOutput, volts.at(i).toDouble());
         QCOMPARE(dialog->vrefCombo->currentIndex(), i);
     }
 }
@@ -175,7 +176,8 @@ void tst_daqconfig_panel::timeColumn()
             wrong << QStringLiteral("scan %1: record %2, plot %3, file \"%4\", expected %5")
                          .arg(j).arg(digits(record.x(j)), digits(x.at(j)), cell, digits(expected));
     }
-    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of 100 times, first: %2").arg(wrong.size()).arg(wrong.value(0))));
+    QVERIFY2(wrong.isEmpty(),
+             qPrintable(QStringLiteral("%1 of 100 times, first: %2").arg(wrong.size()).arg(wrong.value(0))));
     QCOMPARE(lines.value(first + 80).section(QLatin1Char(','), 0, 0), row80);
 }
 

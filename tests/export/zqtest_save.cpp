@@ -60,7 +60,8 @@ QString bits(double v)
 double timeOfScan(int j, double interval)
 {
     char text[32];
-    const std::to_chars_result shortest = std::to_chars(text, text + sizeof text, interval, std::chars_format::scientific);
+    const std::to_chars_result shortest =
+        std::to_chars(text, text + sizeof text, interval, std::chars_format::scientific);
     const QByteArray scientific(text, int(shortest.ptr - text)); // "1.024e-03"
     const int e = scientific.indexOf('e');
     QByteArray digits = scientific.left(e);

@@ -182,7 +182,8 @@ void tst_daqrecord::gridTimes()
             ++checked;
         }
     }
-    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 times, first: %3").arg(wrong.size()).arg(checked).arg(wrong.value(0))));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 times, first: %3")
+                                             .arg(wrong.size()).arg(checked).arg(wrong.value(0))));
     QCOMPARE(zq7260fp_export::number(r.x(100)), QStringLiteral("2.62144"));
     r.scanInterval = 5.12e-5;
     QCOMPARE(zq7260fp_export::number(r.x(100)), QStringLiteral("0.00512"));
