@@ -30,6 +30,16 @@ namespace {
 // The card's count register reads 0x10000 when no scan remains to be acquired.
 constexpr ViInt32 NoScansRemaining = 0x10000;
 
+// The count keeps the room of the widest text it has shown. Otherwise each count that needs
+// another width ("0  scans acquired" at a start, "630  scans acquired" at the completion) lays
+// out the whole row of controls again: the group boxes beside it move by a few pixels, and the
+// lamp, the trigger button and the switches all repaint with the count.
+void showCount(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setMinimumWidth(std::max(label->minimumWidth(), label->sizeHint().width()));
+}
+
 } // namespace
 
 QString zq7260fp_App::stateName(int state)
@@ -78,7 +88,7 @@ void zq7260fp_App::showProgress(int count)
     }
     const QString text = progressText(count, asked, secondsLeft);
     if (progressLabel->text() != text)
-        progressLabel->setText(text);
+        showCount(progressLabel, text);
 }
 
 void zq7260fp_App::clearProgress()
@@ -108,7 +118,7 @@ void zq7260fp_App::startContDAQ()
     // count must not stand for it.
     if (!dataCtl->keepsPlot()) {
         removeCurves();
-        scansLabel->setText(countText(0));
+        showCount(scansLabel, countText(0));
     }
     showProgress(0);
     pollTimer->start(PollIntervalMs);
@@ -178,7 +188,7 @@ bool zq7260fp_App::updateState()
             if (demoScans >= acq.scansAsked)
                 daqState = 0;
         }
-        scansLabel->setText(countText(demoScans));
+        showCount(scansLabel, countText(demoScans));
         showProgress(demoScans);
         showState();
         return true;
@@ -200,7 +210,7 @@ bool zq7260fp_App::updateState()
     // An idle card's count is not shown: a card that never started reads as one with no scan
     // left. The completion that follows shows what was read.
     if (daqState != 0) {
-        scansLabel->setText(countText(acq.scansAsked - cnt));
+        showCount(scansLabel, countText(acq.scansAsked - cnt));
         showProgress(acq.scansAsked - cnt);
     }
     showState();
@@ -247,7 +257,7 @@ void zq7260fp_App::endAfterStop()
 {
     endAcquisition();
     removeCurves();
-    scansLabel->setText(tr("No scans read"));
+    showCount(scansLabel, tr("No scans read"));
     clearProgress();
 }
 
@@ -270,14 +280,14 @@ void zq7260fp_App::completeAcquisition()
     const bool repeat = dataCtl->repeatsAfterCompletion(startContButton->isChecked() && !callFailed && scans >= 0);
     if (scans < 0) {
         removeCurves(); // nothing was read: no curve of an earlier acquisition stays
-        scansLabel->setText(tr("No scans read"));
+        showCount(scansLabel, tr("No scans read"));
         clearProgress();
         releaseControls(); // and a repeat ends
         return;
     }
     // What was read is the count; in demo mode the counter keeps the count of the last tick.
     if (!d_demo) {
-        scansLabel->setText(countText(scans));
+        showCount(scansLabel, countText(scans));
         showProgress(scans);
     }
     keepAcquisition(scans);

@@ -22,6 +22,7 @@
 #include <qwt_text.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -70,6 +71,7 @@ private slots:
     void statusNeverAnswers();
     void failingStopLeavesAWayToStop();
     void noTickUnderTheTriggerBox();
+    void countKeepsTheControlsInPlace();
 
 private:
     [[nodiscard]] bool open(const QJsonObject &cardRecord = QJsonObject());
@@ -643,6 +645,44 @@ void tst_panelreal::ticksBehindTheBox(zqtest::BoxAnswerer &answerer, int *querie
         panel->pollTimer->stop();
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
     });
+}
+
+// The count changes its text at every start and completion ("0  scans acquired", then "630  scans
+// acquired"); the controls beside it stay where they are, rather than move sideways by a few
+// pixels (and repaint) whenever the count's text needs another width.
+void tst_panelreal::countKeepsTheControlsInPlace()
+{
+    QVERIFY(open());
+    panel->daqPanel->scans->setValue(630);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    const QWidget *const controls[] = {panel->daqLed, panel->scansLabel, panel->itriButton, panel->feButton,
+                                       panel->itriButton->parentWidget(), panel->daqLed->parentWidget()};
+    const auto places = [&]() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(); // the layouts that a text change asks for
+        QList<QRect> rects;
+        for (const QWidget *w : controls)
+            rects.append(QRect(w->mapTo(panel.get(), QPoint()), w->size()));
+        return rects;
+    };
+    const QList<QRect> first = places();
+
+    QVERIFY(start());
+    QVERIFY(completingTick());
+    QCOMPARE(panel->scansText(), QString("630  scans acquired"));
+    // The count grew: the row may make room for it once.
+    const QList<QRect> completed = places();
+    QCOMPARE(completed.at(0).top(), first.at(0).top());
+
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(start());
+        QCOMPARE(panel->scansText(), QString("0  scans acquired"));
+        QCOMPARE(places(), completed);
+        QVERIFY(completingTick());
+        QCOMPARE(panel->scansText(), QString("630  scans acquired"));
+        QCOMPARE(places(), completed);
+    }
 }
 
 ZQ_TEST_MAIN(tst_panelreal)
