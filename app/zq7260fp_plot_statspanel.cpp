@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -119,7 +120,8 @@ public:
     {
         const int frame = 2 * frameWidth();
         const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        const int rows = std::max(rowCount(), 1) * verticalHeader()->defaultSectionSize();
+        // The rows as tall as the header makes them (never below its smallest section).
+        const int rows = rowCount() > 0 ? verticalHeader()->length() : verticalHeader()->defaultSectionSize();
         return QSize(m_columnsWidth + frame + scrollBar, horizontalHeader()->sizeHint().height() + rows + frame);
     }
 
@@ -379,13 +381,26 @@ void zq7260fp_statisticsPanel::fitToScreen()
         return;
     const QRect area = screen->availableGeometry();
     const QSize decoration = frameGeometry().size() - size();
-    resize(sizeHint().boundedTo(area.size() - decoration));
+    resize(sizeWithin(area.size() - decoration));
     QRect frame(frameGeometry().topLeft(), size() + decoration);
     frame.moveRight(std::min(frame.right(), area.right()));
     frame.moveBottom(std::min(frame.bottom(), area.bottom()));
     frame.moveLeft(std::max(frame.left(), area.left()));
     frame.moveTop(std::max(frame.top(), area.top()));
     move(frame.topLeft());
+}
+
+QSize zq7260fp_statisticsPanel::sizeWithin(const QSize &room) const
+{
+    const QSize hint = sizeHint();
+    QSize size(std::min(hint.width(), room.width()), hint.height());
+    // The summary's lines at that width.
+    if (hasHeightForWidth())
+        size.setHeight(std::max(size.height(), heightForWidth(size.width())));
+    // Narrower than the table: the horizontal scroll bar takes a row's room.
+    if (hint.width() > room.width())
+        size.rheight() += m_table->horizontalScrollBar()->sizeHint().height();
+    return size.boundedTo(room);
 }
 
 QRect zq7260fp_statisticsPanel::placement(const QSize &frameSize, const QRect &mainFrame, const QRect &area)
@@ -430,7 +445,7 @@ void zq7260fp_statisticsPanel::placeBeside(const QWidget *window)
     const QRect area = screen->availableGeometry();
     // Not shown yet, this window has no frame: the main window's tells what the frame adds.
     const QSize decoration = window->frameGeometry().size() - window->size();
-    const QSize size = sizeHint().boundedTo(area.size() - decoration);
+    const QSize size = sizeWithin(area.size() - decoration);
     resize(size);
     move(placement(size + decoration, window->frameGeometry(), area).topLeft());
 }

@@ -77,6 +77,8 @@ private:
     void fitColumns();
     // The size that shows every row and column, bounded by the screen, kept within it.
     void fitToScreen();
+    // The size that shows the whole table, or as much of it as room holds with its scroll bars.
+    QSize sizeWithin(const QSize &room) const;
     void rebuildRows();
     void rowsChanged();
     // True when the text shown changed (a new cell is a change).
