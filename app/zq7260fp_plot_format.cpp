@@ -92,3 +92,15 @@ QString zq7260fp_plotFormat::significant(double value, const QString &unit, int 
         return withUnit(number(mantissa, decimals), exponent, unit);
     }
 }
+
+double zq7260fp_plotFormat::spreadResolution()
+{
+    return std::pow(10.0, SmallestExponent);
+}
+
+QString zq7260fp_plotFormat::spread(double value, const QString &unit, int digits)
+{
+    if (std::isfinite(value) && std::fabs(value) < spreadResolution())
+        return withUnit(QStringLiteral("0"), 0, unit);
+    return significant(value, unit, digits);
+}

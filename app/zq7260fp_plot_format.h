@@ -19,6 +19,12 @@ struct zq7260fp_plotFormat
     // "9.9951 V", "-123.46 mV", "450.05 Hz". Zero is "0 V"; a value that is not finite a dash.
     static QString significant(double value, const QString &unit, int digits = 5);
 
+    // A spread (a standard deviation, a peak-to-peak) as significant() shows it, or "0 V" when
+    // it lies below the display's resolution, the unit of its finest prefix (1 pV): what is left
+    // there is the rounding of the arithmetic, not a spread of the values.
+    static QString spread(double value, const QString &unit, int digits = 5);
+    static double spreadResolution();
+
     // The exponent (a multiple of 3, -12 to 9) of the prefix for a magnitude, and its symbol.
     static int prefixExponent(double magnitude);
     static QString prefixSymbol(int exponent);

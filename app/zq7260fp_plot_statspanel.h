@@ -2,6 +2,8 @@
 // volts at each cursor, their difference, and the statistics of the scans between the cursors
 // (of the whole acquisition while not both are set). Copied as tab-separated text. A window of
 // its own, not modal, so that the plot keeps its room in the panel and the table its columns.
+// The columns are as wide as the widest text a value can take, measured once per font or style
+// change, never per value: a completion or a cursor drag step only rewrites the cells' texts.
 #ifndef APP_ZQ7260FP_PLOT_STATSPANEL_H
 #define APP_ZQ7260FP_PLOT_STATSPANEL_H
 
@@ -10,7 +12,10 @@
 
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <QDialog>
+#include <QRect>
+#include <QSize>
 #include <QVector>
 
 class QLabel;
@@ -53,18 +58,31 @@ public:
     QTableWidget *table() const;
     QLabel *summaryLabel() const { return m_summary; }
 
+    // Sized to show every row and column within the screen of window, and placed beside window
+    // where the screen has room for it (right, then left, then below, then above), otherwise
+    // overlapping it as little as the screen allows.
+    void placeBeside(const QWidget *window);
+    // Where a window of frameSize goes beside mainFrame within area (all frame geometries).
+    static QRect placement(const QSize &frameSize, const QRect &mainFrame, const QRect &area);
+
 public slots:
     void copyToClipboard();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    // Never narrower than its columns: every value stays in view.
+    // The columns' widths from the fonts: the widest title or value text of each.
     void fitColumns();
+    // The size that shows every row and column, bounded by the screen, kept within it.
+    void fitToScreen();
+    // The size that shows the whole table, or as much of it as room holds with its scroll bars.
+    QSize sizeWithin(const QSize &room) const;
     void rebuildRows();
     void rowsChanged();
-    void setCell(int row, int column, const QString &text, const QString &copyText);
+    // True when the text shown changed (a new cell is a change).
+    bool setCell(int row, int column, const QString &text, const QVariant &copy);
 
     QLabel *m_summary;
     QTableWidget *m_table;

@@ -14,10 +14,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace {
 
@@ -141,26 +138,11 @@ void zq7260fp_plotTools::showTable(bool show)
     m_copy->setEnabled(show);
 }
 
-// The first time below the panel, where it leaves the plot in view, within the screen.
+// The first time beside the panel, where it leaves the plot in view, within the screen.
 void zq7260fp_plotTools::placeTable()
 {
     m_tablePlaced = true;
-    const QWidget *window = m_plot->window();
-    const QScreen *screen = window->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    QSize size = m_table->sizeHint();
-    if (screen)
-        size = size.boundedTo(area.size());
-    m_table->resize(size);
-    const QRect frame = window->frameGeometry();
-    QRect rect(QPoint(frame.left(), frame.bottom() + 1), size);
-    if (screen) {
-        rect.moveBottom(std::min(rect.bottom(), area.bottom()));
-        rect.moveRight(std::min(rect.right(), area.right()));
-        rect.moveLeft(std::max(rect.left(), area.left()));
-        rect.moveTop(std::max(rect.top(), area.top()));
-    }
-    m_table->move(rect.topLeft());
+    m_table->placeBeside(m_plot->window());
 }
 
 QWidget *zq7260fp_plotTools::statisticsPanel() const
