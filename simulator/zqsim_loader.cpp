@@ -57,6 +57,8 @@ const double MaxVolts = 1000.0;
 const double MaxFrequency = 1e6;
 const double MaxPhase = 1e6;
 const double MaxInterval = 3600.0;
+// The shortest replay interval: a scan's time over it stays a finite, exact sample number.
+const double MinInterval = 1e-9;
 const int MaxLevels = 1024;
 
 enum class Kind { Null, Bool, Number, Text, List, Object };
@@ -364,6 +366,16 @@ public:
         return true;
     }
 
+    // A replay interval, checked for its range already: more than 0, and not below MinInterval.
+    bool checkInterval(int node, double interval)
+    {
+        if (interval <= 0)
+            return failAt(node, QStringLiteral("\"interval\" must be more than 0 s"));
+        if (interval < MinInterval)
+            return failAt(node, QStringLiteral("\"interval\" must be at least %1 s (a nanosecond)").arg(MinInterval));
+        return true;
+    }
+
     QString resolve(const QString &path) const
     {
         return QDir::cleanPath(QDir(d_baseDir).absoluteFilePath(path));
@@ -461,8 +473,8 @@ bool Checker::readSignal(int node, const QString &channel, SignalDesc *signal)
         if (interval >= 0) {
             if (!within(interval, key(QStringLiteral("interval")), 0, MaxInterval, &request.interval))
                 return false;
-            if (request.interval <= 0)
-                return failAt(interval, QStringLiteral("\"interval\" must be more than 0 s"));
+            if (!checkInterval(interval, request.interval))
+                return false;
         }
         signal->shape = SignalDesc::Replay;
         replays.push_back(request);
@@ -581,8 +593,8 @@ bool Checker::readReplay(int node, std::shared_ptr<CardSignals> *channelSignals)
         if (interval >= 0) {
             if (!within(interval, key(QStringLiteral("interval")), 0, MaxInterval, &request.interval))
                 return false;
-            if (request.interval <= 0)
-                return failAt(interval, QStringLiteral("\"interval\" must be more than 0 s"));
+            if (!checkInterval(interval, request.interval))
+                return false;
         }
     } else if (kind(node) != Kind::Text) {
         return failAt(node, QStringLiteral("\"replay\" must be the name of a file, or an object with \"file\" and \"interval\", not %1")
@@ -742,6 +754,10 @@ bool Checker::readResource(int node, ResourceDesc *r)
     if ((n = member(node, "openStatus")) >= 0 && !status(n, key(QStringLiteral("openStatus")), &r->openStatus))
         return false;
     if ((n = member(node, "carrier")) >= 0) {
+        // A carrier is an instrument: a memory window, an interface or a socket is none.
+        if (r->parsed.resourceClass != QLatin1String("INSTR"))
+            return failAt(n, QStringLiteral("\"%1\" is a %2 resource, not an instrument: only an INSTR resource can be a carrier")
+                                 .arg(r->descriptor, r->parsed.resourceClass));
         if (!readCarrier(n, &r->carrier))
             return false;
         r->isCarrier = true;
@@ -758,7 +774,8 @@ bool Checker::readSystem(SystemDesc *system)
     }
     if (kind(root) != Kind::Object)
         return failAt(root, QStringLiteral("the system must be an object with \"resources\", not %1").arg(QLatin1String(kindName(kind(root)))));
-    if (!onlyKeys(root, {QStringLiteral("libRevision"), QStringLiteral("driverRevision"), QStringLiteral("timeScale"), QStringLiteral("resources")},
+    if (!onlyKeys(root, {QStringLiteral("libRevision"), QStringLiteral("driverRevision"), QStringLiteral("timeScale"), QStringLiteral("seed"),
+                         QStringLiteral("resources")},
                   QStringLiteral("the system")))
         return false;
     int n = -1;
@@ -774,6 +791,12 @@ bool Checker::readSystem(SystemDesc *system)
             return failAt(n, QStringLiteral("\"timeScale\" must not be negative"));
         if (!(system->timeScale <= MaxTimeScale))
             return failAt(n, QStringLiteral("\"timeScale\" must be at most %1").arg(MaxTimeScale));
+    }
+    if ((n = member(root, "seed")) >= 0) {
+        qint64 seed = 0;
+        if (!integer(n, key(QStringLiteral("seed")), 0, 4294967295.0, &seed))
+            return false;
+        system->seed = quint32(seed);
     }
     const int resources = member(root, "resources");
     if (resources < 0)
@@ -889,6 +912,10 @@ bool Checker::resolveReplays()
             if (!(fileInterval > 0))
                 return failAt(replays[byFile.value(path).front()].node,
                               QStringLiteral("%1: the times of the first two samples do not increase (give the sample interval with \"interval\")").arg(path));
+            if (fileInterval < MinInterval)
+                return failAt(replays[byFile.value(path).front()].node,
+                              QStringLiteral("%1: the times of the first two samples are less than %2 s (a nanosecond) apart (give the sample interval with \"interval\")")
+                                  .arg(path).arg(MinInterval));
         }
         const std::vector<size_t> &requests = byFile.value(path);
         for (size_t k = 0; k < requests.size(); ++k) {

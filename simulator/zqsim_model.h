@@ -97,6 +97,7 @@ struct SystemDesc {
     QString libRevision;
     QString driverRevision;
     double timeScale = 1.0;
+    quint32 seed = 0;              // of the noise of every card
     std::vector<ResourceDesc> resources;
 };
 

@@ -1,5 +1,7 @@
 #include "zqsim_state.h"
 
+#include "zqsim_card.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -147,6 +149,7 @@ void installSystem(State &s, SystemDesc &&system)
             card.desc = std::move(desc);
             card.resource = int(r);
             card.fc = card.desc.fc;
+            card.noiseSeed = cardNoiseSeed(s.system.seed, res.parsed.key, card.fc);
             card.powerOn();
             for (const auto &fault : card.desc.faults) {
                 const auto listed = std::find_if(carrier.faultCards.cbegin(), carrier.faultCards.cend(),

@@ -165,8 +165,9 @@ QStringList systemDump()
     QStringList lines;
     if (s.failed)
         return lines;
-    lines << QStringLiteral("system libRevision=%1 driverRevision=%2 timeScale=%3")
-                 .arg(s.system.libRevision, s.system.driverRevision, number(s.system.timeScale));
+    lines << QStringLiteral("system libRevision=%1 driverRevision=%2 timeScale=%3 seed=%4")
+                 .arg(s.system.libRevision, s.system.driverRevision, number(s.system.timeScale))
+                 .arg(s.system.seed);
     for (size_t r = 0; r < s.system.resources.size(); ++r) {
         const ResourceDesc &res = s.system.resources[r];
         const auto optional = [](bool present, const QString &text) { return present ? text : QStringLiteral("-"); };

@@ -249,7 +249,11 @@ void tst_simcard::intervalAtStart_data()
     // A scan converts each selected channel in turn and takes 8.2 us more.
     QTest::newRow("every channel at the longest conversion")
         << ViUInt32((1u << 26) - 1) << 1.671168 << 5.12e-5
-        << "scan interval (5.12e-05 s is shorter than a scan of 26 channels: 26 x 1.671168 s conversion time + 8.2e-06 s = 43.4503762 s)";
+        << "a scan of 26 channels (26 x 1.671168 s conversion time + 8.2e-06 s = 43.4503762 s) is longer than the longest scan interval of the "
+           "clock divider (0.0262144 s): choose another trigger source, fewer channels or a shorter conversion time";
+    QTest::newRow("one channel, a scan longer than the longest interval")
+        << ViUInt32(1) << 0.0262144 << 0.0262144 << "a scan of 1 channels (1 x 0.0262144 s conversion time + 8.2e-06 s = 0.0262226 s) is longer";
+    QTest::newRow("one channel, a scan as long as the longest interval") << ViUInt32(1) << 0.0261888 << 0.0262144 << QString();
     QTest::newRow("one channel at the shortest interval") << ViUInt32(1) << 5.12e-5 << 5.12e-5
                                                           << "scan interval (5.12e-05 s is shorter than a scan of 1 channels";
     QTest::newRow("one channel, just time enough") << ViUInt32(1) << 5.12e-5 << 6.08e-5 << QString();
@@ -277,7 +281,7 @@ void tst_simcard::intervalAtStart()
     }
     QCOMPARE(zq7260_startDAQ(d_vi), zq7260_ERROR_PARAMETER_RANGE);
     const QString text = errorText(zq7260_ERROR_PARAMETER_RANGE);
-    QVERIFY2(text.startsWith("Parameter out of range: scan interval (") && text.contains(refused), qPrintable(text));
+    QVERIFY2(text.startsWith("Parameter out of range: ") && text.contains(refused), qPrintable(text));
     const zqsim::CardState card = zqsim::cardState(Carrier, 1);
     QCOMPARE(card.daqState, zq7260_DAQ_IDLE);
     QCOMPARE(card.starts, 0);
