@@ -756,7 +756,7 @@ bool Checker::readResource(int node, ResourceDesc *r)
     if ((n = member(node, "carrier")) >= 0) {
         // A carrier is an instrument: a memory window, an interface or a socket is none.
         if (r->parsed.resourceClass != QLatin1String("INSTR"))
-            return failAt(n, QStringLiteral("\"%1\" is a %2 resource, not an instrument: only an INSTR resource can be a carrier")
+            return failAt(n, QStringLiteral("\"%1\" is not an instrument (its class is %2): only an INSTR resource can be a carrier")
                                  .arg(r->descriptor, r->parsed.resourceClass));
         if (!readCarrier(n, &r->carrier))
             return false;

@@ -167,6 +167,13 @@ void tst_simfile::badText_data()
 
     // The same rules in YAML, with the line and column of the key or value at fault.
     const QByteArray head = "# a rack\nresources:\n  - descriptor: VXI0::1::INSTR\n";
+    // A carrier is an instrument: no other class of resource can be one.
+    QTest::newRow("a carrier on a VXI memory window") << QByteArray("resources: [{descriptor: VXI0::MEMACC, carrier: {model: 1, slots: []}}]")
+                                                      << "1:49" << "\"VXI0::MEMACC\" is not an instrument (its class is MEMACC): only an INSTR resource can be a carrier";
+    QTest::newRow("a carrier on a GPIB interface") << QByteArray("resources: [{descriptor: GPIB0::INTFC, carrier: {model: 1, slots: []}}]")
+                                                   << "1:49" << "\"GPIB0::INTFC\" is not an instrument (its class is INTFC)";
+    QTest::newRow("a carrier on a socket") << QByteArray("resources: [{descriptor: \"TCPIP0::10.0.0.1::5025::SOCKET\", carrier: {model: 1, slots: []}}]")
+                                           << "1:69" << "\"TCPIP0::10.0.0.1::5025::SOCKET\" is not an instrument (its class is SOCKET)";
     QTest::newRow("yaml: unknown key") << head + "    slto: 3\n" << "4:5" << "unknown key \"slto\" in a resource";
     QTest::newRow("yaml: wrong type") << head + "    slot: \"3\"\n" << "4:11" << "\"slot\" must be a number, not a text";
     QTest::newRow("yaml: out of range") << head + "    slot: 40000\n" << "4:11" << "\"slot\" must be from -32768 to 32767";
