@@ -2,6 +2,7 @@
 // mistake in a hand-written file is reported with its place instead of being ignored.
 #include "zqsim_csv.h"
 #include "zqsim_model.h"
+#include "zqsim_texts.h"
 #include "zqsim_yaml.h"
 
 #include <zq5500.h>
@@ -175,7 +176,8 @@ bool sameCard(const CardDesc &a, const CardDesc &b)
         || a.faults.size() != b.faults.size() || bool(a.channelSignals) != bool(b.channelSignals))
         return false;
     for (auto i = a.faults.cbegin(), j = b.faults.cbegin(); i != a.faults.cend(); ++i, ++j) {
-        if (i->first != j->first || i->second.status != j->second.status || i->second.after != j->second.after)
+        if (i->first != j->first || i->second.status != j->second.status || i->second.after != j->second.after
+            || i->second.times != j->second.times)
             return false;
     }
     for (int c = 0; a.channelSignals && c < InputChannels; ++c) {
@@ -346,11 +348,18 @@ public:
         return true;
     }
 
-    // A status: a signed 32-bit number, or "0x" hexadecimal (as a text, or plain in YAML) giving
-    // its 32 bits.
+    // A status: its C name (VI_ERROR_TMO), a signed 32-bit number, or "0x" hexadecimal (as a
+    // text, or plain in YAML) giving its 32 bits.
     bool status(int node, const QString &name, ViStatus *out)
     {
         const Kind k = kind(node);
+        if (k == Kind::Text && !textOf(node).startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+            if (statusByName(textOf(node), out))
+                return true;
+            return failAt(node, QStringLiteral("%1 \"%2\" is not the name of a status (names such as VI_ERROR_TMO and zq7260_ERROR_NO_CARD are "
+                                               "those of visa.h, zq7260.h and zq5500.h; or write a number such as -1073807339 or \"0xBFFF0015\")")
+                                    .arg(name, textOf(node)));
+        }
         if (k == Kind::Text || (k == Kind::Number && isHex(at(node).text))) {
             qint64 value = 0;
             const QString t = textOf(node);
@@ -415,11 +424,15 @@ bool Checker::readFaults(int node, CardDesc *card)
         const QString name = textOf(m.items[i]);
         const int value = m.items[i + 1];
         const int function = functionIndex(name);
-        if (function < 0)
-            return failAt(m.items[i], QStringLiteral("unknown function \"%1\" in \"faults\" (a function of visa.h, zq7260.h or zq5500.h)").arg(name));
+        if (function < 0) {
+            QStringList names;
+            for (int f = 0; f < FunctionCount; ++f)
+                names << QLatin1String(functionName(f));
+            return failAt(m.items[i], QStringLiteral("unknown function \"%1\" in \"faults\" (the functions: %2)").arg(name, names.join(QLatin1String(", "))));
+        }
         FaultDesc fault;
         if (kind(value) == Kind::Object) {
-            if (!onlyKeys(value, {QStringLiteral("status"), QStringLiteral("after")}, QStringLiteral("a fault")))
+            if (!onlyKeys(value, {QStringLiteral("status"), QStringLiteral("after"), QStringLiteral("times")}, QStringLiteral("a fault")))
                 return false;
             const int status = member(value, "status");
             if (status < 0)
@@ -432,6 +445,13 @@ bool Checker::readFaults(int node, CardDesc *card)
                 if (!integer(after, key(QStringLiteral("after")), 0, 2147483647.0, &n))
                     return false;
                 fault.after = int(n);
+            }
+            const int times = member(value, "times");
+            if (times >= 0) {
+                qint64 n = 0;
+                if (!integer(times, key(QStringLiteral("times")), 0, 2147483647.0, &n))
+                    return false;
+                fault.times = int(n);
             }
         } else if (!this->status(value, key(name), &fault.status)) {
             return false;

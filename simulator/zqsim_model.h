@@ -41,7 +41,8 @@ const int ReferenceChannel = 25;
 
 struct FaultDesc {
     ViStatus status = 0;
-    int after = 0; // the first `after` calls work
+    int after = 0;  // the first `after` calls work
+    int times = -1; // then this many fail, and the later ones work again; -1: every later one fails
 };
 
 // What one input channel carries. Model is the built-in sine of every channel not named.

@@ -288,12 +288,19 @@ bool cardFault(CardRuntime *card, Function fn, ViStatus *status)
     const auto it = card->desc.faults.find(fn);
     if (it == card->desc.faults.end())
         return false;
-    int &n = card->faultCalls[fn];
-    if (n < it->second.after) {
+    const FaultDesc &fault = it->second;
+    qint64 &n = card->faultCalls[fn];
+    if (n < fault.after) {
         ++n;
         return false;
     }
-    *status = it->second.status;
+    if (fault.times >= 0) {
+        // A transient fault: it fails its count of times, and then the call works again.
+        if (n >= qint64(fault.after) + fault.times)
+            return false;
+        ++n;
+    }
+    *status = fault.status;
     return true;
 }
 

@@ -61,7 +61,7 @@ struct CardRuntime {
     bool calibrating = false;
 
     ViSession owner = 0;           // the driver session that holds the card
-    std::map<int, int> faultCalls; // calls so far of each function that has a fault
+    std::map<int, qint64> faultCalls; // calls so far of each function that has a fault, up to its last failing one
 
     bool is7260() const { return desc.code == Code7260; }
     void powerOn();

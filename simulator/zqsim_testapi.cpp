@@ -188,7 +188,7 @@ QStringList systemDump()
             for (const double v : card.desc.vref)
                 vref << number(v);
             for (const auto &f : card.desc.faults)
-                faults << QStringLiteral("%1:%2/%3").arg(QLatin1String(functionName(f.first))).arg(f.second.status).arg(f.second.after);
+                faults << QStringLiteral("%1:%2/%3/%4").arg(QLatin1String(functionName(f.first))).arg(f.second.status).arg(f.second.after).arg(f.second.times);
             lines << QStringLiteral("card %1/%2 code=%3 variant=%4 fifoSize=%5 vref=[%6] faults=[%7]")
                          .arg(c).arg(card.fc).arg(card.desc.code, 0, 16).arg(card.desc.variant, 0, 16).arg(card.desc.fifoSize)
                          .arg(vref.join(QLatin1Char(',')), faults.join(QLatin1Char(',')));

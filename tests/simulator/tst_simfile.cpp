@@ -152,6 +152,24 @@ void tst_simfile::badText_data()
                                            << "1:56" << "\"openStatus\" must be from";
     QTest::newRow("unknown fault function") << jsonCard(", \"faults\": {\"zq7260_startDaq\": -1}") << "1:99"
                                             << "unknown function \"zq7260_startDaq\"";
+    // The error names every function a fault can be given to.
+    QTest::newRow("unknown fault function lists the names")
+        << jsonCard(", \"faults\": {\"zq7260_startDaq\": -1}") << "1:99"
+        << "unknown function \"zq7260_startDaq\" in \"faults\" (the functions: viOpenDefaultRM, viFindRsrc, viFindNext, viOpen, viClose, "
+           "viGetAttribute, zq7260_init, zq7260_close, zq7260_error_message, zq7260_revision_query, zq7260_setFEconf, zq7260_getFEconf, "
+           "zq7260_setChanPattern, zq7260_getChanPattern, zq7260_setConvTime, zq7260_getConvTime, zq7260_setScanInterval, "
+           "zq7260_getScanInterval, zq7260_setNScans, zq7260_setITRI, zq7260_getITRI, zq7260_setOTRI, zq7260_pulseITRI, zq7260_startDAQ, "
+           "zq7260_stopDAQ, zq7260_calibrate, zq7260_getDAQstatus, zq7260_readAcquisition, zq7260_getFIFOsize, zq7260_setVoltRefOutput, "
+           "zq7260_getVoltRefOutput, zq5500_getLibRevision, zq5500_getCarrierInfo, zq5500_freeCarrierInfo, zq5500_errorMessage, "
+           "zq5500_delay, zq5500_carrierPrepare)";
+    QTest::newRow("unknown status name") << QByteArray("resources: [{descriptor: VXI0::1, openStatus: VI_ERROR_TIMEOUT}]") << "1:47"
+                                         << "\"openStatus\" \"VI_ERROR_TIMEOUT\" is not the name of a status (names such as VI_ERROR_TMO";
+    QTest::newRow("status name in another case") << jsonCard(", \"faults\": {\"viClose\": \"vi_error_tmo\"}") << "1:110"
+                                                 << "\"viClose\" \"vi_error_tmo\" is not the name of a status";
+    QTest::newRow("negative times") << jsonCard(", \"faults\": {\"viClose\": {\"status\": VI_ERROR_TMO, \"times\": -1}}") << "1:144"
+                                    << "\"times\" must be from 0 to 2147483647";
+    QTest::newRow("unknown key in a fault") << jsonCard(", \"faults\": {\"viClose\": {\"status\": -1, \"count\": 1}}") << "1:125"
+                                            << "unknown key \"count\" in a fault (known keys: status, after, times)";
     QTest::newRow("fault without status") << jsonCard(", \"faults\": {\"viClose\": {\"after\": 1}}") << "1:110" << "missing key \"status\"";
     QTest::newRow("negative after") << jsonCard(", \"faults\": {\"viClose\": {\"status\": -1, \"after\": -2}}") << "1:134"
                                     << "\"after\" must be from 0";
