@@ -98,6 +98,12 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *out, QStr
     return ok;
 }
 
+bool checkSystemFile(const QString &path, QString *error)
+{
+    SystemDesc system;
+    return readSystemFile(path, &system, error);
+}
+
 bool readSystemFile(const QString &path, SystemDesc *out, QString *error)
 {
     QByteArray text;
