@@ -873,7 +873,7 @@ bool Checker::resolveReplays()
     for (const QString &path : files) {
         CsvFile file;
         QString reason;
-        if (!file.read(path, &reason)) {
+        if (!file.read(path, MaxReplaySamples - samples, &reason)) {
             if (error.isEmpty())
                 error = reason;
             return false;

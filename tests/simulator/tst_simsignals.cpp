@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using zqtest::errorText;
@@ -81,6 +82,9 @@ class tst_simsignals : public QObject
 private slots:
     void init() { zqsim::reset(); }
     void cleanup() { QCOMPARE(zqsim::openSessionCount(), 0); }
+
+    // First, while the most memory the process held is that of its start.
+    void lineOfCommasCostsItsSize();
 
     void builtInModel_data();
     void builtInModel();
@@ -560,6 +564,23 @@ void tst_simsignals::badReplayFile_data()
     QTest::newRow("times in the denormal range") << QByteArray("Time [s],Ch 2 [V]\n0,1\n5e-324,2\n") << QByteArray("{replay: %F}")
                                                  << "(text):7:70: %F: the times of the first two samples are less than 1e-09 s (a nanosecond) apart "
                                                     "(give the sample interval with \"interval\")";
+    // What a file may hold, counted while it is read: columns as the header is split, lines of
+    // samples as they are found.
+    QTest::newRow("more than 65535 columns") << "Ch 2" + QByteArray(",a").repeated(65535) + "\n1" + QByteArray(",1").repeated(65535) + "\n"
+                                             << QByteArray("{replay: %F}") << "%F:1:1: more than 65535 columns";
+    QTest::newRow("65535 columns") << "Ch 2" + QByteArray(",a").repeated(65534) + "\n1" + QByteArray(",1").repeated(65534) + "\n2"
+                                          + QByteArray(",1").repeated(65535) + "\n"
+                                   << QByteArray("{replay: %F}") << "%F:3:1: a line of 65536 values where the header has 65535";
+    QTest::newRow("more lines of samples than may be replayed") << QByteArray("0\n").repeated(16777217) << QByteArray("{replay: %F, column: 1}")
+                                                                 << "%F:16777217:1: the replayed files hold more than 16777216 samples in all";
+    // A file that is not UTF-8, at its place in the line: at the start of the file, after a
+    // byte-order mark, further on.
+    QTest::newRow("not UTF-8 at the start") << QByteArray("\xff\xfe" "a\n1\n") << QByteArray("{replay: %F, column: 1}")
+                                            << "%F:1:1: the file is not UTF-8 text: byte 0xff is not part of UTF-8 text (is this a text file?)";
+    QTest::newRow("not UTF-8 after a byte-order mark") << QByteArray("\xEF\xBB\xBF\xc3\xa9\xe9t\xe9\n1\n") << QByteArray("{replay: %F, column: 1}")
+                                                       << "%F:1:2: the file is not UTF-8 text: byte 0xe9 is not part of UTF-8 text (is this a text file?)";
+    QTest::newRow("not UTF-8 in a later line") << QByteArray("a,b\n1,\xc3\xa9\x80\n") << QByteArray("{replay: %F, column: 1}")
+                                               << "%F:2:4: the file is not UTF-8 text: byte 0x80 is not part of UTF-8 text (is this a text file?)";
     QTest::newRow("binary junk") << QByteArray("a\n1\x01\n", 5) << QByteArray("{replay: %F, column: 1}") << "%F:2:2: control character 0x01 (a text holds none but tabs and line breaks)";
     QTest::newRow("a card's replay without channel columns") << QByteArray("x,y\n1,2\n") << QByteArray("<card>")
                                                              << "(text):7:53: %F has no channel columns (\"Ch 1 [V]\" to \"Ch 24 [V]\")";
@@ -591,6 +612,24 @@ void tst_simsignals::badReplayFile()
     QVERIFY(!loaded);
     QCOMPARE(reason, QString(error).replace("%F", path));
     QCOMPARE(errorText(zq7260_ERROR_SIM_SYSTEM), "The simulated system is unusable: " + reason);
+}
+
+// A line of 32 million commas (a 32 MiB file) is refused without splitting it into 32 million
+// fields: the most memory the process ever held grows by about the file, not by 8 bytes a comma.
+void tst_simsignals::lineOfCommasCostsItsSize()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.csv");
+    QVERIFY(writeFile(path, "a\n" + QByteArray(32 * 1024 * 1024, ',') + "\n"));
+    struct rusage before = {};
+    QCOMPARE(getrusage(RUSAGE_SELF, &before), 0);
+    QString reason;
+    QVERIFY(!zqsim::loadSystemFromText(oneCard("signals: {Ch 2: {replay: '" + path.toUtf8() + "', column: 1}}"), &reason));
+    QCOMPARE(reason, path + ":2:1: a line of 33554433 values where the header has 1");
+    struct rusage after = {};
+    QCOMPARE(getrusage(RUSAGE_SELF, &after), 0);
+    const long grownMiB = (after.ru_maxrss - before.ru_maxrss) / 1024;
+    QVERIFY2(grownMiB < 150, qPrintable(QString("%1 MiB").arg(grownMiB)));
 }
 
 ZQ_TEST_MAIN(tst_simsignals)
