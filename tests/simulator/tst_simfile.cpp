@@ -101,7 +101,20 @@ void tst_simfile::badText_data()
     QTest::newRow("unterminated text") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1}]}") << "1:42" << "syntax error";
     QTest::newRow("second document") << QByteArray("{\"resources\": []} x") << "1:19" << "text after the end of the system";
     QTest::newRow("yaml: bad indentation") << QByteArray("resources:\n  - descriptor: VXI0::1\n slot: 3\n") << "3:2" << "syntax error";
-    QTest::newRow("yaml: tab indentation") << QByteArray("resources:\n\t- descriptor: VXI0::1\n") << "2:2" << "syntax error";
+    // A tab among the indentation is told as such, at the tab, with the parser's own reason after it.
+    QTest::newRow("yaml: tab indentation") << QByteArray("resources:\n\t- descriptor: VXI0::1\n") << "2:1"
+                                           << "a tab indents line 2: YAML indents with spaces only (syntax error: ";
+    QTest::newRow("yaml: a tab after spaces") << QByteArray("resources:\n  - descriptor: VXI0::1\n  \tslot: 3\n") << "3:3"
+                                              << "a tab indents line 3: YAML indents with spaces only (syntax error: ";
+    QTest::newRow("yaml: a tab, after a comment") << QByteArray("# rack\nresources:\n  - descriptor: VXI0::1\n\tslot: 3\n") << "4:1"
+                                                  << "a tab indents line 4: YAML indents with spaces only (syntax error: illegal tab when looking for indentation)";
+    QTest::newRow("yaml: end of sequence not found, from a tab")
+        << QByteArray("resources:\n  - descriptor: VXI0::1\n    carrier:\n\t  model: 1\n") << "4:1"
+        << "a tab indents line 4: YAML indents with spaces only (syntax error: end of sequence not found)";
+    // A tab elsewhere is no indentation, and JSON may be indented with tabs.
+    QTest::newRow("yaml: a tab inside a line") << QByteArray("resources:\n  - descriptor:\tVXI0::1\n slot: 3\n") << "3:2" << "syntax error";
+    QTest::newRow("JSON indented with tabs, a comma missing") << QByteArray("{\n\t\"resources\": []\n\t\"timeScale\": 0\n}\n") << "3:2"
+                                                              << "syntax error";
     QTest::newRow("a comma after the system") << QByteArray("{\"resources\": []},") << "1:18" << "text after the end of the system";
     QTest::newRow("yaml: second document") << QByteArray("resources: []\n---\nresources: []\n") << "2:1" << "text after the end of the system";
 
