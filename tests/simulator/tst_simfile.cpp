@@ -70,8 +70,6 @@ private slots:
 
     void badText_data();
     void badText();
-    void hostileText_data();
-    void hostileText();
     void failedSystemRefusesEveryCall();
     void everyKeyIsRead();
     void yamlWithComments();
@@ -215,34 +213,7 @@ void tst_simfile::badText_data()
     QTest::newRow("yaml: a key that is a list") << QByteArray("? [a]\n: 1\n") << "1:3" << "a key must be a text";
     QTest::newRow("yaml: tag") << QByteArray("timeScale: !!float 1\nresources: []\n") << "1:12" << "tags such as \"tag:yaml.org,2002:float\" are not supported";
     QTest::newRow("yaml: merge key") << QByteArray("base: &b {model: 1}\nresources: []\n") << "1:1" << "unknown key \"base\" in the system";
-}
-
-void tst_simfile::badText()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(QString, place);
-    QFETCH(QString, reason);
-
-    // Checking alone leaves the system as it was.
-    QString checked;
-    QVERIFY(!zqsim::checkSystemText(text, &checked));
-    QVERIFY(zqsim::systemError().isEmpty());
-
-    QString error;
-    QVERIFY(!zqsim::loadSystemFromText(text, &error));
-    QCOMPARE(error, checked);
-    QVERIFY2(error.startsWith("(text):" + place + ": "), qPrintable(error));
-    QVERIFY2(error.contains(reason), qPrintable(error));
-    QVERIFY(!error.contains('\n'));
-    QCOMPARE(zqsim::systemError(), error);
-}
-
-void tst_simfile::hostileText_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("reason");
-
+    // Hostile texts: what a mistaken or hostile file can cost is bounded, and told at its place.
     QTest::newRow("billion laughs") << billionLaughs() << "6:50" << "more than 1048576 values (aliases count as often as they are used)";
     QTest::newRow("alias inside itself") << QByteArray("resources: &r [*r]\n") << "1:16" << "an alias inside the value it refers to";
     QTest::newRow("alias to nothing") << QByteArray("resources: *r\n") << "1:12" << "syntax error";
@@ -284,19 +255,27 @@ void tst_simfile::hostileText_data()
     QTest::newRow("larger than a file may be") << QByteArray(2 * 1024 * 1024 + 1, ' ') << "1:1" << "more than the 2 MiB a system may hold";
 }
 
-void tst_simfile::hostileText()
+void tst_simfile::badText()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, place);
     QFETCH(QString, reason);
 
+    // Checking alone leaves the system as it was.
+    QString checked;
+    QVERIFY(!zqsim::checkSystemText(text, &checked));
+    QVERIFY(zqsim::systemError().isEmpty());
+
     QString error;
     QVERIFY(!zqsim::loadSystemFromText(text, &error));
+    QCOMPARE(error, checked);
     QVERIFY2(error.startsWith("(text):" + place + ": "), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY(!error.contains('\n'));
+    QCOMPARE(zqsim::systemError(), error);
     QCOMPARE(errorText(zq7260_ERROR_SIM_SYSTEM), "The simulated system is unusable: " + error);
 }
+
 
 void tst_simfile::failedSystemRefusesEveryCall()
 {
