@@ -206,6 +206,16 @@ void tst_simfile::badText_data()
     QTest::newRow("yaml: unknown key") << head + "    slto: 3\n" << "4:5" << "unknown key \"slto\" in a resource";
     QTest::newRow("yaml: wrong type") << head + "    slot: \"3\"\n" << "4:11" << "\"slot\" must be a number, not a text";
     QTest::newRow("yaml: out of range") << head + "    slot: 40000\n" << "4:11" << "\"slot\" must be from -32768 to 32767";
+    // Every upper bound, just past it: numbers of a range, and whole numbers.
+    QTest::newRow("yaml: slot just past its range") << head + "    slot: 32768\n" << "4:11" << "\"slot\" must be from -32768 to 32767";
+    QTest::newRow("yaml: model just past its range") << head + "    carrier: {model: 65536, slots: []}\n" << "4:22" << "\"model\" must be from 0 to 65535";
+    QTest::newRow("yaml: FIFO just past its range") << head + "    carrier: {model: 1, slots: [{code: 0xC61E, fifoSize: 2147483648}]}\n" << "4:58"
+                                                    << "\"fifoSize\" must be from 0 to 2147483647";
+    QTest::newRow("yaml: after just past its range")
+        << head + "    carrier: {model: 1, slots: [{code: 0xC61E, faults: {viClose: {status: -1, after: 2147483648}}}]}\n" << "4:86"
+        << "\"after\" must be from 0 to 2147483647";
+    QTest::newRow("yaml: open delay past an hour") << head + "    openDelayMs: 3600000.5\n" << "4:18" << "\"openDelayMs\" must be at most 3600000 (an hour)";
+    QTest::newRow("yaml: time scale past 1000") << QByteArray("timeScale: 1000.5\nresources: []\n") << "1:12" << "\"timeScale\" must be at most 1000";
     QTest::newRow("yaml: duplicate key") << head + "    slot: 3\n    slot: 4\n" << "5:5" << "duplicate key \"slot\" (first at line 4)";
     QTest::newRow("yaml: missing key") << head + "    carrier: {slots: []}\n" << "4:14" << "missing key \"model\" in a carrier";
     QTest::newRow("yaml: plain hexadecimal beyond 16 bits")
@@ -239,6 +249,15 @@ void tst_simfile::badText_data()
                                        << "is not a 32-bit status";
     QTest::newRow("binary junk") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << "1:1" << "control character 0x7f";
     QTest::newRow("bytes that are not UTF-8") << QByteArray("resources: []\nlibRevision: \xff\xfe\n") << "2:14" << "byte 0xff is not part of UTF-8 text";
+    // UTF-8 holds each character in its shortest form, and no surrogate halves (those are UTF-16's).
+    QTest::newRow("overlong UTF-8 of three bytes") << QByteArray("libRevision: a\xE0\x80\xAF\nresources: []\n") << "1:15"
+                                                   << "byte 0xe0 is not part of UTF-8 text";
+    QTest::newRow("overlong UTF-8 of four bytes") << QByteArray("libRevision: a\xF0\x82\x82\xAC\nresources: []\n") << "1:15"
+                                                  << "byte 0xf0 is not part of UTF-8 text";
+    QTest::newRow("a surrogate half in UTF-8") << QByteArray("libRevision: a\xED\xA0\x80\nresources: []\n") << "1:15"
+                                               << "byte 0xed is not part of UTF-8 text";
+    QTest::newRow("a low surrogate half in UTF-8") << QByteArray("libRevision: \xC3\xA9\xED\xBF\xBF\nresources: []\n") << "1:15"
+                                                   << "byte 0xed is not part of UTF-8 text";
     QTest::newRow("UTF-16") << QByteArray("\xff\xfe{\0\"\0", 6) << "1:1" << "byte 0xff is not part of UTF-8 text";
     QTest::newRow("NUL byte") << QByteArray("resources: []\0", 14) << "1:14" << "control character 0x00";
     QTest::newRow("NUL escape") << QByteArray("{\"libRevision\": \"a\\u0000b\", \"resources\": []}") << "1:17" << "a text must not contain the character NUL";

@@ -99,6 +99,7 @@ private slots:
     void paceFollowsTimeScale();
     void vrefIsTheOutputAtTheStart();
     void replaySavedAcquisition();
+    void ownSignalsBeforeTheCardsReplay();
     void replayColumns_data();
     void replayColumns();
     void badSignal_data();
@@ -441,6 +442,29 @@ void tst_simsignals::replaySavedAcquisition()
     }
 }
 
+// A card's replay drives the channels of its file that have no signal of their own: a channel
+// named in "signals" keeps its shape, or its own replayed file, whichever file is read first.
+void tst_simsignals::ownSignalsBeforeTheCardsReplay()
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("a-saved.csv"), own = dir.filePath("b-own.csv");
+    QVERIFY(writeFile(saved, SavedAcquisition));
+    QVERIFY(writeFile(own, "v\n7\n8\n"));
+    for (const bool ownFirst : {false, true}) {
+        const QByteArray ownSignal = "Ch 3: {replay: '" + own.toUtf8() + "', column: v}";
+        SIM_LOAD(oneCard((ownFirst ? "signals: {" + ownSignal + ", Ch 1: {shape: dc, offset: 2}}, replay: '" + saved.toUtf8() + "'"
+                                   : "replay: '" + saved.toUtf8() + "', signals: {Ch 1: {shape: dc, offset: 2}, " + ownSignal + "}")));
+        zqtest::Card card(Carrier, 1);
+        const int scans = 6;
+        const QVector<double> data = acquire(card.vi, 0x7, 0, 1.024e-3, scans);
+        QCOMPARE(data.size(), 3 * scans);
+        for (int j = 0; j < scans; ++j) {
+            QCOMPARE(data[j], 2.0);                          // Ch 1: its dc, not the file's column
+            QCOMPARE(data[2 * scans + j], j % 2 ? 8.0 : 7.0); // Ch 3: its own file, one sample a scan
+        }
+    }
+}
+
 void tst_simsignals::replayColumns_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -518,6 +542,20 @@ void tst_simsignals::badSignal_data()
     QTest::newRow("noise without its RMS") << QByteArray("signals: {Ch 1: {shape: noise}}") << "7:61" << "missing key \"noise\"";
     QTest::newRow("shape and replay") << QByteArray("signals: {Ch 1: {shape: dc, replay: x.csv}}") << "7:62"
                                       << "unknown key \"shape\" in a replayed signal (known keys: replay, column, interval)";
+    // Every upper bound of a signal, just past it.
+    QTest::newRow("amplitude past 1000 V") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1000.5, frequency: 1}}") << "7:86"
+                                           << "\"amplitude\" must be from 0 to 1000";
+    QTest::newRow("frequency past 1 MHz") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1, frequency: 1000001}}") << "7:100"
+                                          << "\"frequency\" must be from 0 to 1e+06";
+    QTest::newRow("phase past its range") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1, frequency: 1, phase: 1000001}}") << "7:110"
+                                          << "\"phase\" must be from -1e+06 to 1e+06";
+    QTest::newRow("offset past 1000 V") << QByteArray("signals: {Ch 1: {shape: dc, offset: 1000.5}}") << "7:81" << "\"offset\" must be from -1000 to 1000";
+    QTest::newRow("noise past 1000 V") << QByteArray("signals: {Ch 1: {shape: noise, noise: 1000.5}}") << "7:83" << "\"noise\" must be from 0 to 1000";
+    QTest::newRow("a level past 1000 V") << QByteArray("signals: {Ch 1: {shape: steps, levels: [0, 1000.5], frequency: 1}}") << "7:88"
+                                         << "a level must be from -1000 to 1000";
+    QTest::newRow("replay interval past an hour") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 3600.5}}") << "7:87"
+                                                  << "\"interval\" must be from 0 to 3600";
+    QTest::newRow("column past 65535") << QByteArray("signals: {Ch 1: {replay: x.csv, column: 65536}}") << "7:85" << "\"column\" must be from 1 to 65535";
     QTest::newRow("replay interval of 0") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 0}}") << "7:87" << "\"interval\" must be more than 0 s";
     QTest::newRow("replay interval in the denormal range") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 5e-324}}") << "7:87"
                                                            << "\"interval\" must be at least 1e-09 s (a nanosecond)";
