@@ -336,22 +336,29 @@ void tst_simsignals::noiseStableWithinAcquisition()
 
 void tst_simsignals::stepsHonourPhase_data()
 {
+    QTest::addColumn<int>("count");
     QTest::addColumn<double>("phase");
     QTest::addColumn<QVector<int>>("levels"); // the level index at t = 0, 0.25, 0.5, ... 1.75 s
-    // Levels 0, 1, 2, 3 at 2 levels a second: p = 2 t + phase / 360, level floor(p) mod 4.
-    QTest::newRow("no phase") << 0.0 << QVector<int>({0, 0, 1, 1, 2, 2, 3, 3});
-    QTest::newRow("half a level on") << 180.0 << QVector<int>({0, 1, 1, 2, 2, 3, 3, 0});
-    QTest::newRow("one level on") << 360.0 << QVector<int>({1, 1, 2, 2, 3, 3, 0, 0});
+    // Levels 0.5, 1.5, ... at 2 levels a second: p = 2 t + phase / 360, level floor(p) mod count.
+    QTest::newRow("no phase") << 4 << 0.0 << QVector<int>({0, 0, 1, 1, 2, 2, 3, 3});
+    QTest::newRow("half a level on") << 4 << 180.0 << QVector<int>({0, 1, 1, 2, 2, 3, 3, 0});
+    QTest::newRow("one level on") << 4 << 360.0 << QVector<int>({1, 1, 2, 2, 3, 3, 0, 0});
     // A negative phase starts before the first level: in the last one.
-    QTest::newRow("half a level back") << -180.0 << QVector<int>({3, 0, 0, 1, 1, 2, 2, 3});
-    QTest::newRow("five levels back") << -1800.0 << QVector<int>({3, 3, 0, 0, 1, 1, 2, 2});
+    QTest::newRow("half a level back") << 4 << -180.0 << QVector<int>({3, 0, 0, 1, 1, 2, 2, 3});
+    QTest::newRow("five levels back") << 4 << -1800.0 << QVector<int>({3, 3, 0, 0, 1, 1, 2, 2});
+    QTest::newRow("three levels, half a level back") << 3 << -180.0 << QVector<int>({2, 0, 0, 1, 1, 2, 2, 0});
+    QTest::newRow("three levels, two levels back") << 3 << -720.0 << QVector<int>({1, 1, 2, 2, 0, 0, 1, 1});
 }
 
 void tst_simsignals::stepsHonourPhase()
 {
+    QFETCH(int, count);
     QFETCH(double, phase);
     QFETCH(QVector<int>, levels);
-    SIM_LOAD(oneCard("signals: {Ch 1: {shape: steps, levels: [0.5, 1.5, 2.5, 3.5], frequency: 2, phase: " + QByteArray::number(phase) + "}}"));
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+        list += (i ? ", " : "") + QByteArray::number(0.5 + i);
+    SIM_LOAD(oneCard("signals: {Ch 1: {shape: steps, levels: [" + list + "], frequency: 2, phase: " + QByteArray::number(phase) + "}}"));
     zqtest::Card card(Carrier, 1);
     // 0.0262144 s a scan: scan 0 at t = 0, then about every quarter second, a scan off the edges.
     const double interval = 0.0262144;
