@@ -741,7 +741,9 @@ bool Checker::readResource(int node, ResourceDesc *r)
         return failAt(descriptor, QStringLiteral("\"%1\" is not a VISA resource descriptor").arg(r->descriptor));
     int n = -1;
     qint64 value = 0;
-    if ((n = member(node, "slot")) >= 0) {
+    if ((n = member(node, "slot")) >= 0 && kind(n) == Kind::Null) {
+        r->slotUnreadable = true;
+    } else if (n >= 0) {
         if (!integer(n, key(QStringLiteral("slot")), -32768, 32767, &value))
             return false;
         r->hasSlot = true;
@@ -758,7 +760,9 @@ bool Checker::readResource(int node, ResourceDesc *r)
             return false;
         r->hasHostname = true;
     }
-    if ((n = member(node, "deviceName")) >= 0) {
+    if ((n = member(node, "deviceName")) >= 0 && kind(n) == Kind::Null) {
+        r->deviceNameUnreadable = true;
+    } else if (n >= 0) {
         if (!text(n, key(QStringLiteral("deviceName")), textMax, &r->deviceName))
             return false;
         r->hasDeviceName = true;

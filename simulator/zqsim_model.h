@@ -85,8 +85,10 @@ struct ResourceDesc {
     QString descriptor;            // as written; what the search returns
     Descriptor parsed;
     bool hasSlot = false;
+    bool slotUnreadable = false;   // "slot: null": the read fails even where VISA would answer
     ViInt16 slot = 0;
     bool hasAddress = false, hasHostname = false, hasDeviceName = false;
+    bool deviceNameUnreadable = false; // "deviceName: null": likewise
     QString address, hostname, deviceName;
     double openDelayMs = 0.0;
     ViStatus openStatus = 0;

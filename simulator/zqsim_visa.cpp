@@ -236,7 +236,7 @@ ViStatus viGetAttribute(ViObject object, ViAttr attribute, void *attrState)
         // answers.
         const bool vxi = (r.parsed.interfaceType == VI_INTF_VXI || r.parsed.interfaceType == VI_INTF_GPIB_VXI)
             && r.parsed.resourceClass == QLatin1String("INSTR");
-        if (!r.hasSlot && !vxi)
+        if (r.slotUnreadable || (!r.hasSlot && !vxi))
             return VI_ERROR_NSUP_ATTR;
         const ViInt16 slot = r.hasSlot ? r.slot : ViInt16(-1);
         memcpy(attrState, &slot, sizeof slot);
@@ -248,7 +248,8 @@ ViStatus viGetAttribute(ViObject object, ViAttr attribute, void *attrState)
         return writeText(attrState, r.hasHostname, r.hostname);
     case VI_ATTR_TCPIP_DEVICE_NAME:
         // A LAN instrument's descriptor names its device ("inst0" when it is left out).
-        return writeText(attrState, r.hasDeviceName || !r.parsed.device.isEmpty(), r.hasDeviceName ? r.deviceName : r.parsed.device);
+        return writeText(attrState, !r.deviceNameUnreadable && (r.hasDeviceName || !r.parsed.device.isEmpty()),
+                         r.hasDeviceName ? r.deviceName : r.parsed.device);
     default:
         return VI_ERROR_NSUP_ATTR;
     }

@@ -268,6 +268,10 @@ void tst_simsessions::attributesVisaAlwaysAnswers_data()
                                              << QVariant(QByteArray("custom"));
     QTest::newRow("a socket has no device") << QByteArray("TCPIP0::10.0.0.8::5025::SOCKET") << uint(VI_ATTR_TCPIP_DEVICE_NAME)
                                             << int(VI_ERROR_NSUP_ATTR) << QVariant();
+    // A fixture for a read that fails all the same: the key given as null.
+    QTest::newRow("slot unreadable") << QByteArray("VXI0::6::INSTR") << uint(VI_ATTR_SLOT) << int(VI_ERROR_NSUP_ATTR) << QVariant();
+    QTest::newRow("device name unreadable") << QByteArray("TCPIP0::10.0.0.9::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << int(VI_ERROR_NSUP_ATTR)
+                                            << QVariant();
     QTest::newRow("VXI has no device") << QByteArray("VXI0::4::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << int(VI_ERROR_NSUP_ATTR) << QVariant();
 }
 
@@ -288,6 +292,8 @@ void tst_simsessions::attributesVisaAlwaysAnswers()
   - {descriptor: "TCPIP0::[fe80::1]::inst2::INSTR"}
   - {descriptor: "TCPIP0::10.0.0.7::inst1::INSTR", deviceName: custom}
   - {descriptor: "TCPIP0::10.0.0.8::5025::SOCKET"}
+  - {descriptor: VXI0::6::INSTR, slot: null}
+  - {descriptor: "TCPIP0::10.0.0.9::INSTR", deviceName: null}
 )");
     ViSession rm = 0, vi = 0;
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
