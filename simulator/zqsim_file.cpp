@@ -1,6 +1,7 @@
 // Reading the files the simulator is pointed at: only regular files of bounded size, opened so
 // that nothing can block (a FIFO named by ZQ_SIM_SYSTEM must not hang the caller, which holds the
 // simulator's lock) and read no further than the limit (a device such as /dev/zero never ends).
+#include "zqsim_check.h"
 #include "zqsim_model.h"
 
 #include <QFile>
