@@ -11,6 +11,8 @@
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_app_util.h"
+#include "zq5500fp_binSwitch.h"
+#include "zq5500fp_digitCtrl.h"
 #include "zq5500fp_led.h"
 
 #include <visa.h>
@@ -19,13 +21,17 @@
 
 #include <qwt_plot.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,6 +39,9 @@
 #include <cstdio>
 
 namespace {
+
+// The number of scans of the set-up the panel writes at start.
+constexpr ViInt32 StartScans = 100;
 
 QGroupBox *groupBox(const QString &title, QLayout *layout)
 {
@@ -95,9 +104,15 @@ void zq7260fp_App::buildPanel()
     // Opaque, like the lamp beside it: the count changes on every tick, and neither repaints
     // the group box behind them.
     scansLabel->setAutoFillBackground(true);
+    progressLabel = new QLabel;
+    progressLabel->setAlignment(Qt::AlignCenter);
+    progressLabel->setAutoFillBackground(true);
+    zq5500fp_setHelp(progressLabel, tr("How many of the scans asked for the card has acquired, and, while it runs with the "
+                                       "clock divider as trigger source, about how long the acquisition still takes"));
     auto *statusLayout = new QVBoxLayout;
     statusLayout->addWidget(daqLed);
     statusLayout->addWidget(scansLabel);
+    statusLayout->addWidget(progressLabel);
     controlRow->addWidget(groupBox(tr("DAQ Status"), statusLayout));
 
     setupPlot();
@@ -148,6 +163,7 @@ void zq7260fp_App::buildPanel()
     connect(itriButton, &QPushButton::clicked, this, &zq7260fp_App::pulseITRI);
     connect(fePanel->filt, QOverload<int>::of(&QComboBox::activated), daqPanel, &zq7260fp_daqConfigWidget::setAdel);
     connect(fePanel, &zq7260fp_feConfigWidget::calibrated, daqPanel, &zq7260fp_daqConfigWidget::setConfig);
+    connect(this, &zq5500fp_app::resetPressed, this, &zq7260fp_App::resetDevice);
 
     focusKeeper = new zq7260fp_focusKeeper(this, plot->canvas());
     setupShortcuts();
@@ -158,17 +174,10 @@ void zq7260fp_App::buildPanel()
 // instrument environment.
 void zq7260fp_App::writeDefaultConfiguration()
 {
-    ViStatus status = zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT);
-    reportStatus(status, "zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT)");
-    status = zq7260_setNScans(d_vi, 100);
-    reportStatus(status, "zq7260_setNScans(d_vi, 100)");
-    status = zq7260_setScanInterval(d_vi, 1.024e-3);
-    reportStatus(status, "zq7260_setScanInterval(d_vi, 1.024e-3)");
-    status = zq7260_setChanPattern(d_vi, 1);
-    reportStatus(status, "zq7260_setChanPattern(d_vi, 1)");
+    writeStartConfiguration();
 
     zq7260_instrEnv *instEnv = nullptr;
-    status = viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv);
+    const ViStatus status = viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv);
     reportStatus(status, "viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
     // Without an environment the variant is unknown (the AA model is assumed) and the reference
     // table keeps what it holds.
@@ -181,6 +190,81 @@ void zq7260fp_App::writeDefaultConfiguration()
                                  QString(), QString());
     if (instEnv)
         takeVrefTable(instEnv);
+}
+
+void zq7260fp_App::writeStartConfiguration()
+{
+    ViStatus status = zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT);
+    reportStatus(status, "zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT)");
+    status = zq7260_setNScans(d_vi, StartScans);
+    reportStatus(status, "zq7260_setNScans(d_vi, 100)");
+    status = zq7260_setScanInterval(d_vi, 1.024e-3);
+    reportStatus(status, "zq7260_setScanInterval(d_vi, 1.024e-3)");
+    status = zq7260_setChanPattern(d_vi, 1);
+    reportStatus(status, "zq7260_setChanPattern(d_vi, 1)");
+}
+
+void zq7260fp_App::resetDevice()
+{
+    if (acquiring)
+        return;
+    const QString text = d_demo
+        ? tr("Reset the demo's settings to those the panel starts with?\n\n"
+             "Both configuration dialogs go back to their initial values.")
+        : tr("Reset the card to the acquisition settings the panel starts with?\n\n"
+             "Internal trigger, 100 scans, 1.024 ms scan interval, channel 1 alone. "
+             "The front-end settings stay as they are. Both configuration dialogs then show what "
+             "the card holds.");
+    QMessageBox question(QMessageBox::Question, zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP Reset Device")),
+                         text, QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    question.setWindowModality(Qt::ApplicationModal);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+
+    if (d_demo) {
+        resetDemoDialogs();
+        return;
+    }
+    writeStartConfiguration();
+    // The card's number of scans cannot be read: the dialog shows the one written (without
+    // writing the dialog's set-up once more).
+    {
+        const QSignalBlocker blocker(daqPanel->scans);
+        daqPanel->scans->setValue(StartScans);
+    }
+    // Read back: each dialog shows what the card now holds.
+    daqPanel->getConfig();
+    if (auto *fePanel = findChild<zq7260fp_feConfigWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        fePanel->getConfig();
+}
+
+// Dialogs made now without a card show their initial values; the panel's dialogs take them.
+void zq7260fp_App::resetDemoDialogs()
+{
+    const zq7260fp_daqConfigWidget initialDaq(nullptr);
+    QVector<QString> selected;
+    for (int k = 0; k < initialDaq.selCount; ++k)
+        selected.append(QString::fromLatin1(zq7260fp_daqConfigWidget::channelNames[initialDaq.selList[k]]));
+    const QList<QCheckBox *> boxes = daqPanel->findChildren<QCheckBox *>();
+    for (QCheckBox *box : boxes)
+        box->setChecked(selected.contains(box->text()));
+    daqPanel->adel->setValue(initialDaq.adel->doublevalue());
+    daqPanel->itri->setCurrentIndex(initialDaq.itri->currentIndex());
+    daqPanel->setItri(daqPanel->itri->currentIndex());
+    daqPanel->setConfig(); // the selection, and the ranges that follow from it
+    daqPanel->freq->setValue(initialDaq.freq->doublevalue());
+    daqPanel->scans->setValue(initialDaq.scans->value());
+    daqPanel->vrefCombo->setCurrentIndex(initialDaq.vrefCombo->currentIndex());
+    daqPanel->setConfig();
+
+    auto *fePanel = findChild<zq7260fp_feConfigWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!fePanel)
+        return;
+    const zq7260fp_feConfigWidget initialFe(nullptr);
+    fePanel->gain->setCurrentIndex(initialFe.gain->currentIndex());
+    fePanel->filt->setCurrentIndex(initialFe.filt->currentIndex());
+    fePanel->otd->setValue(initialFe.otd->value());
 }
 
 void zq7260fp_App::takeVrefTable(const zq7260_instrEnv *instEnv)

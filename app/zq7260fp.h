@@ -59,6 +59,9 @@ public:
 
     // The lamp text for an acquisition state; states the card should never report say so.
     static QString stateName(int state);
+    // The progress of an acquisition: "n of N scans", with the time left when it is known
+    // (secondsLeft not negative).
+    static QString progressText(int count, int asked, double secondsLeft);
     // Fills the shared reference table from the card's environment: at most as many values as the
     // table holds (a longer list is cut, with a line on standard error); none when the environment
     // has no reference interface, no count, no values or a negative count.
@@ -82,16 +85,23 @@ public slots:
     void stopContDAQ();
     void pulseITRI();
     void asSlot(bool asOn);
+    // "Reset Device": after the user's yes, the card takes the acquisition set-up the panel
+    // writes at start again, and both configuration dialogs show what the card then holds; in
+    // demo mode both dialogs go back to their initial values. Not while an acquisition runs.
+    void resetDevice();
 
 protected:
     // For tests and measurements: startInDemo skips the connection question.
     zq7260fp_App(zq5500fp_genFC *fc, bool startInDemo);
+    // After the exit question: the files still to be recorded are written, or let go.
+    void closeEvent(QCloseEvent *event) override;
 
     QPushButton *feButton;
     QPushButton *daqButton;
     QPushButton *itriButton;
     zq5500fp_led *daqLed;
     QLabel *scansLabel;
+    QLabel *progressLabel;            // below the counter: "n of N scans", and the time left
     QwtPlot *plot;
     QwtLegend *legend;                // the plot's legend, one checkable item per curve
     zq7260fp_plotWidget *plotWidget;  // the plot, as the panel's own kind of plot
@@ -136,6 +146,9 @@ protected:
 private:
     void buildPanel();
     void writeDefaultConfiguration();
+    // Internal trigger, 100 scans, 1.024 ms scan interval, channel 1 alone.
+    void writeStartConfiguration();
+    void resetDemoDialogs();
     // The card's identity for every acquisition's record: model, descriptor, card number and the
     // software revisions, read once the card is connected.
     void readCardIdentity();
@@ -162,7 +175,10 @@ private:
     // Real mode: writes the scans of record and starts the card, then reads back how the card is
     // set up for the acquisition into record.
     void startCard(zq7260fp_daqRecord &record);
-    void readBackSetup(zq7260fp_daqRecord &record) const;
+    void readBackSetup(zq7260fp_daqRecord &record);
+    // Reports a failing driver call of the acquisition under way and notes it: an acquisition
+    // in which a call failed is the last of a repeat. True when the call worked.
+    bool reportCall(ViStatus status, const char *callText);
     void holdControls(bool acquisitionRuns);
     // Returns false when the card did not answer the status query.
     bool updateState();
@@ -185,11 +201,17 @@ private:
     int fillDemoData();
     int readAcquiredData();
     QString countText(int count) const;
+    // The progress line for count scans of the acquisition under way; the time left is shown
+    // while the card runs and its pace is known (the clock divider, or the demo's).
+    void showProgress(int count);
+    void clearProgress();
 
     zq7260fp_daqRecord identity;      // the card's identity, copied into every record
     bool acquiring = false;           // from the start of an acquisition to its end
     bool stopRequested = false;       // the user stopped it: the next poll ends it
     bool cardSilent = false;          // a failed status query was reported; the next ones are not
+    bool callFailed = false;          // a driver call of this acquisition failed: it is the last of a repeat
+    bool startFailed = false;         // the card refused the start: nothing of it is read or kept
     // True while a tick runs, report boxes included: ticks arriving meanwhile are dropped.
     bool tickRunning = false;
 };

@@ -30,6 +30,16 @@ namespace {
 // The card's count register reads 0x10000 when no scan remains to be acquired.
 constexpr ViInt32 NoScansRemaining = 0x10000;
 
+// The count keeps the room of the widest text it has shown. Otherwise each count that needs
+// another width ("0  scans acquired" at a start, "630  scans acquired" at the completion) lays
+// out the whole row of controls again: the group boxes beside it move by a few pixels, and the
+// lamp, the trigger button and the switches all repaint with the count.
+void showCount(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setMinimumWidth(std::max(label->minimumWidth(), label->sizeHint().width()));
+}
+
 } // namespace
 
 QString zq7260fp_App::stateName(int state)
@@ -44,6 +54,48 @@ QString zq7260fp_App::countText(int count) const
     return dataCtl->isRepeating() ? dataCtl->counterText(count) : tr("%1  scans acquired").arg(count);
 }
 
+QString zq7260fp_App::progressText(int count, int asked, double secondsLeft)
+{
+    const QString scans = tr("%1 of %2 scans").arg(count).arg(asked);
+    if (!(secondsLeft >= 0) || !std::isfinite(secondsLeft))
+        return scans;
+    // Whole seconds, rounded up from whole milliseconds (so that 60 scans of 0.1 s say 6 s, not
+    // 7): the line changes once a second at most.
+    const double ms = std::round(qMin(secondsLeft, 1e12) * 1000.0);
+    const qint64 seconds = (qint64(ms) + 999) / 1000;
+    QString left;
+    if (seconds < 60)
+        left = tr("%1 s left").arg(seconds);
+    else if (seconds < 3600)
+        left = tr("%1 min %2 s left").arg(seconds / 60).arg(seconds % 60);
+    else
+        left = tr("%1 h %2 min left").arg(seconds / 3600).arg(seconds % 3600 / 60);
+    return tr("%1, %2").arg(scans, left);
+}
+
+void zq7260fp_App::showProgress(int count)
+{
+    const int asked = acq.scansAsked;
+    const int remaining = qMax(0, asked - count);
+    double secondsLeft = -1.0;
+    if (daqState == 2) {
+        // The demo acquires one scan a tick whatever its set-up; a card with the clock divider
+        // one scan an interval. Other sources acquire a scan per trigger: no time is known.
+        if (d_demo)
+            secondsLeft = remaining * (PollIntervalMs / 1000.0);
+        else if (acq.timeAxis() && acq.scanInterval > 0)
+            secondsLeft = remaining * acq.scanInterval;
+    }
+    const QString text = progressText(count, asked, secondsLeft);
+    if (progressLabel->text() != text)
+        showCount(progressLabel, text);
+}
+
+void zq7260fp_App::clearProgress()
+{
+    progressLabel->clear();
+}
+
 void zq7260fp_App::startContDAQ()
 {
     if (acquiring)
@@ -51,21 +103,24 @@ void zq7260fp_App::startContDAQ()
     acquiring = true;
     stopRequested = false;
     cardSilent = false;
+    callFailed = false;
+    startFailed = false;
     acq = recordFromDialog();
-    acq.sequence = ++acquisitionCount;
-    acq.started = QDateTime::currentDateTime();
-    if (d_demo)
+    if (d_demo) {
+        acq.started = QDateTime::currentDateTime();
         daqState = 1;
-    else
+    } else {
         startCard(acq);
+    }
     holdControls(true);
     // While repeating, the last completed acquisition stays plotted, with its count, until the
     // next one replaces it. Otherwise nothing of this acquisition is counted yet, and an earlier
     // count must not stand for it.
     if (!dataCtl->keepsPlot()) {
         removeCurves();
-        scansLabel->setText(countText(0));
+        showCount(scansLabel, countText(0));
     }
+    showProgress(0);
     pollTimer->start(PollIntervalMs);
     emit acquisitionStarted();
 }
@@ -81,7 +136,7 @@ void zq7260fp_App::stopContDAQ()
         daqState = 0;
     } else {
         const ViStatus status = zq7260_stopDAQ(d_vi);
-        reportStatus(status, "zq7260_stopDAQ(d_vi)");
+        reportCall(status, "zq7260_stopDAQ(d_vi)");
     }
     holdControls(false);
 }
@@ -90,6 +145,8 @@ void zq7260fp_App::holdControls(bool acquisitionRuns)
 {
     feButton->setEnabled(!acquisitionRuns);
     daqButton->setEnabled(!acquisitionRuns);
+    // A reset would change the set-up under the running acquisition.
+    resetButton->setEnabled(!acquisitionRuns);
     itriButton->setEnabled(acquisitionRuns);
 }
 
@@ -100,7 +157,7 @@ void zq7260fp_App::pulseITRI()
             daqState = 2;
     } else {
         const ViStatus status = zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE);
-        reportStatus(status, "zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE)");
+        reportCall(status, "zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE)");
     }
 }
 
@@ -131,7 +188,8 @@ bool zq7260fp_App::updateState()
             if (demoScans >= acq.scansAsked)
                 daqState = 0;
         }
-        scansLabel->setText(countText(demoScans));
+        showCount(scansLabel, countText(demoScans));
+        showProgress(demoScans);
         showState();
         return true;
     }
@@ -151,8 +209,10 @@ bool zq7260fp_App::updateState()
         cnt = 0;
     // An idle card's count is not shown: a card that never started reads as one with no scan
     // left. The completion that follows shows what was read.
-    if (daqState != 0)
-        scansLabel->setText(countText(acq.scansAsked - cnt));
+    if (daqState != 0) {
+        showCount(scansLabel, countText(acq.scansAsked - cnt));
+        showProgress(acq.scansAsked - cnt);
+    }
     showState();
     return true;
 }
@@ -171,7 +231,7 @@ void zq7260fp_App::showNoAnswer(ViStatus status)
     if (cardSilent)
         return;
     cardSilent = true;
-    reportStatus(status, "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)");
+    reportCall(status, "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)");
 }
 
 void zq7260fp_App::releaseControls()
@@ -197,30 +257,46 @@ void zq7260fp_App::endAfterStop()
 {
     endAcquisition();
     removeCurves();
-    scansLabel->setText(tr("No scans read"));
+    showCount(scansLabel, tr("No scans read"));
+    clearProgress();
 }
 
+// An acquisition counts, is plotted and is kept (saved, recorded) only when the card started it
+// and its read worked or, with a warning, gave scans; otherwise the last completed acquisition
+// stays what it was. A repeat goes on only from an acquisition in which every driver call worked:
+// a call that fails ends it with its one report, instead of failing again at every start.
 void zq7260fp_App::completeAcquisition()
 {
-    const bool repeat = dataCtl->repeatsAfterCompletion(startContButton->isChecked());
-    endAcquisition(repeat);
-    takeFreeDaqBuf();
-    const int scans = d_demo ? fillDemoData() : readAcquiredData();
+    // The controls stay held until it is known whether a repeat goes on.
+    endAcquisition(true);
+    int scans = -1;
+    if (!startFailed) {
+        takeFreeDaqBuf();
+        scans = d_demo ? fillDemoData() : readAcquiredData();
+    } else {
+        // The card is stopped all the same, in case it started after all.
+        reportCall(zq7260_stopDAQ(d_vi), "zq7260_stopDAQ(d_vi)");
+    }
+    const bool repeat = dataCtl->repeatsAfterCompletion(startContButton->isChecked() && !callFailed && scans >= 0);
     if (scans < 0) {
         removeCurves(); // nothing was read: no curve of an earlier acquisition stays
-        scansLabel->setText(tr("No scans read"));
-        if (repeat)
-            releaseControls(); // and a repeat ends
+        showCount(scansLabel, tr("No scans read"));
+        clearProgress();
+        releaseControls(); // and a repeat ends
         return;
     }
     // What was read is the count; in demo mode the counter keeps the count of the last tick.
-    if (!d_demo)
-        scansLabel->setText(countText(scans));
+    if (!d_demo) {
+        showCount(scansLabel, countText(scans));
+        showProgress(scans);
+    }
     keepAcquisition(scans);
     updatePlot(lastAcq);
     emit acquisitionCompleted();
     if (repeat)
         continueRepeat();
+    else
+        releaseControls();
 }
 
 // The record takes the buffer just written, cut to its scans; the buffer stays allocated at its
@@ -232,6 +308,7 @@ void zq7260fp_App::keepAcquisition(int scans)
     written.resize(int(qint64(scans) * acq.channelCount()));
     acq.scans = scans;
     acq.values = written;
+    acq.sequence = ++acquisitionCount;
     lastAcq = acq;
 }
 
@@ -281,7 +358,7 @@ int zq7260fp_App::fillDemoData()
 }
 
 // Reads every scan grouped by channel and stops the acquisition. Returns the number of scans in
-// daqBuf, or -1 when nothing was read.
+// daqBuf, or -1 when the read failed or delivered nothing.
 int zq7260fp_App::readAcquiredData()
 {
     // The driver writes the card's scans times the card's channels: a read that could write more
@@ -291,15 +368,21 @@ int zq7260fp_App::readAcquiredData()
     ViStatus status = VI_SUCCESS;
     if (refusal.isEmpty()) {
         status = zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf);
-        reportStatus(status, "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf)");
+        reportCall(status, "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf)");
     } else {
+        callFailed = true;
         showWarning(refusal);
     }
     const ViStatus stopStatus = zq7260_stopDAQ(d_vi);
-    reportStatus(stopStatus, "zq7260_stopDAQ(d_vi)");
+    reportCall(stopStatus, "zq7260_stopDAQ(d_vi)");
 
     if (!refusal.isEmpty() || status < VI_SUCCESS)
         return -1;
     // A driver that reports more scans than were asked is not trusted past that.
-    return acq.trustedScans(scans, DaqBufValues);
+    const int trusted = acq.trustedScans(scans, DaqBufValues);
+    // A warning without scans is a read that delivered nothing, not an acquisition of none (as a
+    // card stopped before its trigger has).
+    if (status != VI_SUCCESS && trusted == 0)
+        return -1;
+    return trusted;
 }

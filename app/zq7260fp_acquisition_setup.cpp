@@ -15,6 +15,7 @@
 #include <zq7260.h>
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QSpinBox>
 #include <QtGlobal>
 
@@ -73,27 +74,39 @@ zq7260fp_daqRecord zq7260fp_App::recordFromDialog() const
     return record;
 }
 
+bool zq7260fp_App::reportCall(ViStatus status, const char *callText)
+{
+    if (status != VI_SUCCESS)
+        callFailed = true;
+    reportStatus(status, callText);
+    return status == VI_SUCCESS;
+}
+
 void zq7260fp_App::startCard(zq7260fp_daqRecord &record)
 {
     // The card's state arrives with the first poll.
     ViStatus status = zq7260_setNScans(d_vi, record.scansAsked);
-    reportStatus(status, "zq7260_setNScans(d_vi, daqPanel->scans->value())");
+    reportCall(status, "zq7260_setNScans(d_vi, daqPanel->scans->value())");
     // A card that did not take the number keeps one of its own, which the panel cannot read.
     record.scansWritten = status == VI_SUCCESS;
+    // The acquisition's start is when the card is armed, not when its trigger comes.
+    record.started = QDateTime::currentDateTime();
     status = zq7260_startDAQ(d_vi);
-    reportStatus(status, "zq7260_startDAQ(d_vi)");
-    readBackSetup(record);
+    reportCall(status, "zq7260_startDAQ(d_vi)");
+    // A card that refused the start still holds the previous acquisition: nothing of it is read
+    // back, and its completion reads nothing.
+    startFailed = status < VI_SUCCESS;
+    if (!startFailed)
+        readBackSetup(record);
 }
 
 // Each setting the card reports replaces the dialog's; a read that fails is reported and leaves
 // the dialog's value for that field alone. Only a read that succeeded counts: a warning may come
 // with outputs the driver did not fill.
-void zq7260fp_App::readBackSetup(zq7260fp_daqRecord &record) const
+void zq7260fp_App::readBackSetup(zq7260fp_daqRecord &record)
 {
     ViUInt32 pat = 0;
-    ViStatus status = zq7260_getChanPattern(d_vi, &pat);
-    reportStatus(status, "zq7260_getChanPattern(d_vi, &pat)");
-    if (status == VI_SUCCESS) {
+    if (reportCall(zq7260_getChanPattern(d_vi, &pat), "zq7260_getChanPattern(d_vi, &pat)")) {
         record.channels = zq7260fp_daqRecord::channelsOfPattern(pat);
         record.cardChannelCount = qPopulationCount(pat);
     } else {
@@ -101,27 +114,20 @@ void zq7260fp_App::readBackSetup(zq7260fp_daqRecord &record) const
     }
 
     ViInt16 src = 0;
-    status = zq7260_getITRI(d_vi, &src);
-    reportStatus(status, "zq7260_getITRI(d_vi, &src)");
-    if (status == VI_SUCCESS)
+    if (reportCall(zq7260_getITRI(d_vi, &src), "zq7260_getITRI(d_vi, &src)"))
         record.triggerSource = src;
 
     double ival = 0.0;
-    status = zq7260_getScanInterval(d_vi, &ival);
-    reportStatus(status, "zq7260_getScanInterval(d_vi, &ival)");
-    if (status == VI_SUCCESS && std::isfinite(ival))
+    if (reportCall(zq7260_getScanInterval(d_vi, &ival), "zq7260_getScanInterval(d_vi, &ival)") && std::isfinite(ival))
         record.scanInterval = ival;
 
     double convTime = 0.0;
-    status = zq7260_getConvTime(d_vi, &convTime);
-    reportStatus(status, "zq7260_getConvTime(d_vi, &convTime)");
-    if (status == VI_SUCCESS && std::isfinite(convTime))
+    if (reportCall(zq7260_getConvTime(d_vi, &convTime), "zq7260_getConvTime(d_vi, &convTime)")
+        && std::isfinite(convTime))
         record.conversionTime = convTime;
 
     ViInt16 gain = 0, filt = 0, otd = 0;
-    status = zq7260_getFEconf(d_vi, &gain, &filt, &otd);
-    reportStatus(status, "zq7260_getFEconf(d_vi, &gain, &filt, &otd)");
-    if (status == VI_SUCCESS) {
+    if (reportCall(zq7260_getFEconf(d_vi, &gain, &filt, &otd), "zq7260_getFEconf(d_vi, &gain, &filt, &otd)")) {
         record.gain = gain;
         record.filter = filt;
     }

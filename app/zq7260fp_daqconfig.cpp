@@ -2,6 +2,7 @@
 #include "zq7260fp_daqconfig.h"
 
 #include "zq7260fp_daqconfig_grid.h"
+#include "zq7260fp_scansbox.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_app_util.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <cmath>
 
 const char *const zq7260fp_daqConfigWidget::channelNames[ChannelCount] = {
     "Ch 1",  "Ch 2",  "Ch 3",  "Ch 4",  "Ch 5",  "Ch 6",  "Ch 7",  "Ch 8",  "Ch 9",
@@ -51,6 +54,7 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
 
     setFocusPolicy(Qt::ClickFocus);
     getConfig();
+    updateNotes();
 }
 
 void zq7260fp_daqConfigWidget::readFifoSize()
@@ -106,12 +110,16 @@ void zq7260fp_daqConfigWidget::addChannelGrid(QGridLayout *grid)
 // Rows 1 to 4 of columns 6 and 7: scans, input trigger, scan interval and conversion time.
 void zq7260fp_daqConfigWidget::addTimingGroup(QGridLayout *grid)
 {
-    scans = new QSpinBox(this);
+    auto *scansBox = new zq7260fp_scansBox(this);
+    scans = scansBox;
     scans->setRange(1, qMax(1, d_fifoSize));
     scans->setValue(100);
     zq5500fp_setHelp(scans, tr("Select number of scans to be collected"));
     grid->addWidget(new QLabel(tr("Scans to collect:"), this), 1, 6);
     grid->addWidget(scans, 1, 7);
+    d_scansNote = new QLabel(this);
+    d_scansNote->setObjectName(QStringLiteral("scansNote"));
+    grid->addWidget(d_scansNote, 1, 8);
 
     itri = new QComboBox(this);
     zq5500fp_setHelp(itri, tr("Select Source for Input Trigger"));
@@ -132,6 +140,9 @@ void zq7260fp_daqConfigWidget::addTimingGroup(QGridLayout *grid)
     freqLabel = new QLabel(tr("Scan Interval [s]:"), this);
     grid->addWidget(freqLabel, 3, 6);
     grid->addWidget(freq, 3, 7);
+    d_freqNote = new QLabel(this);
+    d_freqNote->setObjectName(QStringLiteral("freqNote"));
+    grid->addWidget(d_freqNote, 3, 8);
 
     adel = new zq5500fp_digitCtrl(zq7260fp_daqGrid::ConvTimeMin, zq7260fp_daqGrid::ConvTimeMax,
                                   zq7260fp_daqGrid::ConvTimeFineStep, "%.3e", this);
@@ -147,6 +158,15 @@ void zq7260fp_daqConfigWidget::addTimingGroup(QGridLayout *grid)
     connect(itri, QOverload<int>::of(&QComboBox::activated), this, &zq7260fp_daqConfigWidget::setItri);
     connect(freq, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged), this,
             &zq7260fp_daqConfigWidget::setFreqStep);
+    // The notes follow the values once the slots above have run.
+    connect(scansBox, &zq7260fp_scansBox::clampedToMaximum, this, &zq7260fp_daqConfigWidget::scansClamped);
+    connect(scans, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        if (value < scans->maximum())
+            d_scansClamped = false;
+        updateNotes();
+    });
+    connect(freq, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged), this,
+            &zq7260fp_daqConfigWidget::updateNotes);
     connect(adel, QOverload<double>::of(&zq5500fp_digitCtrl::valueChanged), this,
             &zq7260fp_daqConfigWidget::adelChanged);
 }
@@ -231,7 +251,61 @@ void zq7260fp_daqConfigWidget::setScansMaximum(int channels)
     // Scans times channels must fit the FIFO; the count is kept even, and the spin box never goes
     // below one scan.
     const int perChannel = d_fifoSize / qMax(1, channels);
-    scans->setMaximum(qMax(1, perChannel - perChannel % 2));
+    const int maximum = qMax(1, perChannel - perChannel % 2);
+    const bool lowers = scans->value() > maximum;
+    d_scansChannels = qMax(1, channels);
+    scans->setMaximum(maximum);
+    if (lowers)
+        d_scansClamped = true;
+    updateNotes();
+}
+
+QString zq7260fp_daqConfigWidget::scansLimitText() const
+{
+    return d_scansChannels == 1 ? tr("at most %1 with 1 channel").arg(scans->maximum())
+                                : tr("at most %1 with %2 channels").arg(scans->maximum()).arg(d_scansChannels);
+}
+
+QString zq7260fp_daqConfigWidget::timingText() const
+{
+    const double interval = freq->doublevalue();
+    if (!(interval > 0) || !std::isfinite(interval))
+        return QString();
+    // The time in whole ticks, as the acquisition's time column has it, so that it shows as the
+    // decimal it is (10.24 ms for 100 scans of 102.4 us).
+    const int count = scans->value();
+    const double ticks = zq7260fp_daqGrid::wholeTicks(interval);
+    const double seconds = ticks > 0 ? count * ticks / zq7260fp_daqGrid::TicksPerSecond : count * interval;
+    const QString time = seconds < 1
+        ? tr("%1 ms").arg(QString::number(ticks > 0 ? count * ticks / 1e4 : seconds * 1e3, 'g', 6))
+        : tr("%1 s").arg(QString::number(seconds, 'g', 6));
+    const QString rate = QString::number(1 / interval, 'g', 7);
+    return count == 1 ? tr("%1 Hz, 1 scan in %2").arg(rate, time)
+                      : tr("%1 Hz, %2 scans in %3").arg(rate).arg(count).arg(time);
+}
+
+void zq7260fp_daqConfigWidget::scansClamped()
+{
+    d_scansClamped = true;
+    updateNotes();
+}
+
+void zq7260fp_daqConfigWidget::updateNotes()
+{
+    if (!d_scansNote || !d_freqNote) // still being built
+        return;
+    scans->setToolTip(tr("Select number of scans to be collected") + QStringLiteral("\n(") + scansLimitText()
+                      + QLatin1Char(')'));
+    d_scansNote->setText(d_scansClamped && scans->value() == scans->maximum() ? scansLimitText() : QString());
+
+    QString text = timingText();
+    if (d_raiseChannels > 0) {
+        text += QLatin1Char('\n');
+        text += d_raiseChannels == 1 ? tr("raised to the shortest for 1 channel")
+                                     : tr("raised to the shortest for %1 channels").arg(d_raiseChannels);
+    }
+    d_freqNote->setText(text);
+    d_freqNote->setEnabled(freq->isEnabled());
 }
 
 void zq7260fp_daqConfigWidget::selAllCh()
@@ -253,10 +327,15 @@ void zq7260fp_daqConfigWidget::setItri(int itri)
 {
     freq->setEnabled(itri == 0);
     freqLabel->setEnabled(itri == 0);
+    updateNotes();
 }
 
 void zq7260fp_daqConfigWidget::closeSlot()
 {
+    // A number of scans typed but not yet taken (Escape right after typing) is taken before the
+    // settings are written, as Return would take it, rather than by the field losing the focus
+    // when the dialog hides.
+    scans->interpretText();
     setConfig();
     hide();
 }

@@ -70,8 +70,9 @@ private:
     static int usableFifoSize(ViStatus status, ViInt32 size);
     // vrefCount within the table's room.
     static int usableVrefCount();
-    // The first vrefTable index near volts, or usableVrefCount() when none is.
-    static int vrefIndex(double volts);
+    // The vrefTable index of volts: the entry shown (index shown) or else the first that holds
+    // volts exactly, else the first near it, else usableVrefCount().
+    static int vrefIndex(double volts, int shown);
 
     // The parts of the constructor, in the order it calls them.
     void readFifoSize();
@@ -83,6 +84,13 @@ private:
     ViUInt32 boxPattern() const;
     void rebuildSelection();
     void setScansMaximum(int channels);
+
+    // The texts beside scans and freq: the limit a number of scans was brought down to, the scan
+    // rate with the time the acquisition takes, and a raise of the interval by the channel rule.
+    QString scansLimitText() const;
+    QString timingText() const;
+    void updateNotes();
+    void scansClamped();
     // The driver's environment of d_vi, or null when the query fails (reported).
     const zq7260_instrEnv *instrumentEnvironment() const;
 
@@ -92,6 +100,12 @@ private:
     QCheckBox *channelBoxes[ChannelCount];
     double d_freqMin;       // the scan interval's present minimum
     int d_freqNesting = 0;  // setFreqStep calls on the stack
+    QLabel *d_scansNote = nullptr; // beside scans
+    QLabel *d_freqNote = nullptr;  // beside freq
+    int d_scansChannels = 1;      // the channels the scans maximum was set for
+    bool d_scansClamped = false;  // scans was brought down to its maximum since the user last chose fewer
+    int d_raiseChannels = -1;     // the channels the channel rule last raised the interval for; -1: not raised
+    bool d_raising = false;       // the channel rule is raising the interval
 };
 
 #endif // APP_ZQ7260FP_DAQCONFIG_H

@@ -86,6 +86,7 @@ void zq7260fp_daqConfigWidget::getConfig()
     if (status >= 0 && src >= 0 && src < itri->count())
         itri->setCurrentIndex(src);
     freq->setEnabled(itri->currentIndex() == 0);
+    updateNotes();
 
     if (vrefCombo->isEnabled()) {
         const zq7260_instrEnv *instEnv = instrumentEnvironment();
@@ -94,7 +95,7 @@ void zq7260fp_daqConfigWidget::getConfig()
             status = instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef);
             reportStatus(status, "instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef)");
             if (status >= 0)
-                vrefCombo->setCurrentIndex(vrefIndex(voltRef));
+                vrefCombo->setCurrentIndex(vrefIndex(voltRef, vrefCombo->currentIndex()));
         }
     }
 }
@@ -107,11 +108,19 @@ const zq7260_instrEnv *zq7260fp_daqConfigWidget::instrumentEnvironment() const
     return status < 0 ? nullptr : instEnv;
 }
 
-int zq7260fp_daqConfigWidget::vrefIndex(double volts)
+int zq7260fp_daqConfigWidget::vrefIndex(double volts, int shown)
 {
-    // The first entry within a tenth of the output; none (the index past the table, which leaves
-    // the combo without a current entry) when no entry is that close.
+    // The entry that holds the output exactly: the one shown when it does, so that of two equal
+    // entries (the table's two 0 V) the one the user chose stays chosen, else the first. Only
+    // when none holds it, the first entry within a tenth of the output; none (the index past the
+    // table, which leaves the combo without a current entry) when no entry is that close.
     const int count = usableVrefCount();
+    if (shown >= 0 && shown < count && vrefTable[shown] == volts)
+        return shown;
+    for (int i = 0; i < count; ++i) {
+        if (vrefTable[i] == volts)
+            return i;
+    }
     for (int i = 0; i < count; ++i) {
         if (std::fabs(volts - vrefTable[i]) <= std::fabs(volts / 10))
             return i;

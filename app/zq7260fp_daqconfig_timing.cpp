@@ -10,6 +10,7 @@
 #include <zq7260.h>
 
 #include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -21,10 +22,25 @@ double scanIntervalStep(double seconds)
     return seconds < ScanIntervalCoarseFrom ? ScanIntervalFineStep : ScanIntervalCoarseStep;
 }
 
+double scanIntervalStepTicks(double seconds)
+{
+    return seconds < ScanIntervalCoarseFrom ? ScanIntervalFineTicks : ScanIntervalCoarseTicks;
+}
+
 double snapScanInterval(double seconds)
 {
-    const double step = scanIntervalStep(seconds);
-    return qMin(std::ceil(seconds / step - 1e-10) * step, ScanIntervalMax);
+    // Whole steps times the ticks of a step, an exact integer in a double, bounded before the one
+    // division that rounds. qMin takes the maximum for a NaN.
+    const double stepTicks = scanIntervalStepTicks(seconds);
+    const double ticks = std::ceil(seconds * TicksPerSecond / stepTicks - 1e-10) * stepTicks;
+    return qMin(ticks, ScanIntervalMaxTicks) / TicksPerSecond;
+}
+
+double scanIntervalFor(double scanSeconds)
+{
+    const double stepTicks = scanIntervalStepTicks(scanSeconds);
+    const double ticks = std::ceil(qMax(scanSeconds, ScanIntervalMin) * TicksPerSecond / stepTicks) * stepTicks;
+    return qMin(ticks, ScanIntervalMaxTicks) / TicksPerSecond;
 }
 
 double convTimeStep(double seconds)
@@ -65,11 +81,21 @@ void zq7260fp_daqConfigWidget::updateFreq()
 
     const double t = selCount * adel->doublevalue() + ScanOverhead;
     const double step = scanIntervalStep(t);
-    const double m = qMin(std::ceil(qMax(t, ScanIntervalMin) / step) * step, ScanIntervalMax);
+    const double m = scanIntervalFor(t);
     if (std::isfinite(m))
         d_freqMin = m;
-    freq->setRange(d_freqMin, ScanIntervalMax, 0.0);
+    const double before = freq->doublevalue();
+    {
+        const QScopedValueRollback<bool> raising(d_raising, true);
+        freq->setRange(d_freqMin, ScanIntervalMax, 0.0);
+    }
     freq->setStep(step);
+    // A raise is told beside the interval until the user sets it, or the channels change again.
+    if (freq->doublevalue() > before)
+        d_raiseChannels = selCount;
+    else if (selCount != d_raiseChannels)
+        d_raiseChannels = -1;
+    updateNotes();
 }
 
 void zq7260fp_daqConfigWidget::setFreqStep(double value)
@@ -77,6 +103,9 @@ void zq7260fp_daqConfigWidget::setFreqStep(double value)
     // Not a number: nothing to put on the grid; the control and the card keep what they hold.
     if (std::isnan(value))
         return;
+    // The user's own interval (typed, stepped, or read from the card) ends the note of a raise.
+    if (!d_raising && d_freqNesting == 0)
+        d_raiseChannels = -1;
     const double step = scanIntervalStep(value);
     double ival = qBound(d_freqMin, snapScanInterval(value), ScanIntervalMax);
     freq->setStep(step);

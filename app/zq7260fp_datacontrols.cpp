@@ -17,7 +17,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -39,6 +41,8 @@ zq7260fp_dataControls::zq7260fp_dataControls(zq7260fp_App *panel, QwtPlot *plot)
     // The button released ends a repeat, whether the user or the panel released it.
     connect(panel, &zq5500fp_app::stopCont, this, [this]() { m_continuing = false; });
     connect(m_recorder, &zq7260fp_recorder::failed, this, &zq7260fp_dataControls::recordFailed);
+    connect(m_recorder, &zq7260fp_recorder::written, this, &zq7260fp_dataControls::showRecordStatus);
+    connect(m_recorder, &zq7260fp_recorder::waitingChanged, this, &zq7260fp_dataControls::showRecordStatus);
 }
 
 zq7260fp_dataControls::~zq7260fp_dataControls() = default;
@@ -85,6 +89,11 @@ void zq7260fp_dataControls::buildSwitches()
     zq5500fp_setHelp(repeatBox, tr("When on, every completed acquisition is plotted and the next one starts with the same "
                           "settings, until the acquisition is stopped"));
     recordBox = new QCheckBox(tr("Record..."));
+    recordStatus = new QLabel;
+    recordStatus->setTextFormat(Qt::PlainText);
+    recordStatus->setWordWrap(true);
+    recordStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    recordStatus->hide();
     setRecordHelp();
     connect(recordBox, &QCheckBox::clicked, this, &zq7260fp_dataControls::recordClicked);
 }
@@ -225,6 +234,7 @@ void zq7260fp_dataControls::recordClicked(bool on)
     if (!on) {
         m_recorder->stop();
         setRecordHelp();
+        showRecordStatus();
         return;
     }
     const QString folder = QFileDialog::getExistingDirectory(m_panel, windowTitle(tr("Record to Folder")), m_folder);
@@ -237,13 +247,85 @@ void zq7260fp_dataControls::recordClicked(bool on)
     }
     m_folder = folder;
     setRecordHelp();
+    showRecordStatus();
 }
 
 void zq7260fp_dataControls::recordFailed(const QString &message)
 {
     recordBox->setChecked(false);
     setRecordHelp();
+    showRecordStatus();
     showWarning(message);
+}
+
+QString zq7260fp_dataControls::shortFolder(const QString &folder)
+{
+    const QString path = QDir::cleanPath(folder);
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (path == home)
+        return QStringLiteral("~");
+    if (home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + QDir::toNativeSeparators(path.mid(home.size()));
+    return QDir::toNativeSeparators(path);
+}
+
+// While recording: how many files it has written and where; and while the files are written
+// more slowly than the acquisitions complete, how many still wait, also once it has stopped.
+void zq7260fp_dataControls::showRecordStatus()
+{
+    const int written = m_recorder->writtenCount();
+    const int waiting = m_recorder->waiting();
+    QStringList lines;
+    if (m_recorder->isRecording()) {
+        const QString files = written == 1 ? tr("1 file") : tr("%1 files").arg(written);
+        // A long folder is shortened in its middle, so that the controls keep their width; the
+        // tool tip names it whole.
+        const QFontMetrics metrics(recordStatus->font());
+        const QString folder =
+            metrics.elidedText(shortFolder(m_recorder->folder()), Qt::ElideMiddle, 18 * metrics.averageCharWidth());
+        lines.append(tr("Recording: %1 in %2").arg(files, folder));
+    }
+    if (waiting > 0 && (waiting > 1 || !m_recorder->isRecording()))
+        lines.append(tr("%1 waiting").arg(waiting));
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (recordStatus->text() != text)
+        recordStatus->setText(text);
+    recordStatus->setToolTip(m_recorder->isRecording() ? QDir::toNativeSeparators(m_recorder->folder()) : QString());
+    recordStatus->setVisible(!text.isEmpty());
+}
+
+void zq7260fp_dataControls::finishRecording()
+{
+    m_recorder->stop();
+    recordBox->setChecked(false);
+    showRecordStatus();
+    if (!m_recorder->isBusy())
+        return;
+    const QString folder = shortFolder(m_recorder->folder());
+    const auto text = [this, folder]() {
+        const int waiting = m_recorder->waiting();
+        return waiting == 1 ? tr("1 recorded file is still to be written to %1.").arg(folder)
+                            : tr("%1 recorded files are still to be written to %2.").arg(waiting).arg(folder);
+    };
+    QMessageBox box(QMessageBox::Information, windowTitle(tr("Record")), text(), QMessageBox::NoButton, m_panel);
+    box.setInformativeText(tr("The panel closes when they are written. Stop leaves them unwritten."));
+    QPushButton *stopButton = box.addButton(tr("Stop"), QMessageBox::RejectRole);
+    box.setDefaultButton(stopButton);
+    box.setWindowModality(Qt::ApplicationModal);
+    const QMetaObject::Connection update = connect(m_recorder, &zq7260fp_recorder::waitingChanged, &box, [&]() {
+        if (m_recorder->isBusy())
+            box.setText(text());
+        else
+            box.accept();
+    });
+    // Written while the box was being built.
+    if (m_recorder->isBusy())
+        box.exec();
+    disconnect(update);
+    if (box.clickedButton() == stopButton)
+        m_recorder->dropWaiting();
+    // The file on the way is finished; what was let go is not written.
+    m_recorder->waitIdle(-1);
 }
 
 void zq7260fp_dataControls::setRecordHelp()

@@ -13,6 +13,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QMenu;
 class QPrinter;
 class QPushButton;
@@ -37,6 +38,7 @@ public:
     QAction *copyPictureAction;
     QCheckBox *repeatBox;      // "Repeat"
     QCheckBox *recordBox;      // "Record..."
+    QLabel *recordStatus;      // below it: "Recording: 12 files in ~/runs", and what still waits
 
     // At a completion: whether the next acquisition follows, which is so when the repeat switch
     // is on and the continuous-acquisition button (buttonPressed) is still down.
@@ -55,6 +57,13 @@ public:
     // The printer the print dialog sets up, kept for the next print.
     QPrinter *printer();
 
+    // When the panel closes: no further acquisition is recorded, and while files are still to
+    // be written a box says how many and where, and closes by itself when they are written;
+    // its "Stop" lets the rest go unwritten.
+    void finishRecording();
+    // A folder as the status shows it: the home folder as "~".
+    static QString shortFolder(const QString &folder);
+
 public slots:
     void saveData();
     void savePicture();
@@ -70,6 +79,7 @@ private:
     void recordClicked(bool on);
     void recordFailed(const QString &message);
     void setRecordHelp();
+    void showRecordStatus();
     // Asks for a file to save with the standard dialog; empty when the user cancels. A name
     // typed without a suffix gets the one of the chosen filter (suffixes in filter order).
     QString askSaveName(const QString &title, const QString &name, const QStringList &filters,

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -183,6 +184,11 @@ bool zq7260fp_export::saveFile(const QString &path,
     return true;
 }
 
+void zq7260fp_export::ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 void zq7260fp_export::appendNumber(QByteArray &out, double value)
 {
     // std::to_chars gives the shortest form that reads back to the same double, always in the C
@@ -220,7 +226,7 @@ QString zq7260fp_export::isoTime(const QDateTime &time)
         return QString();
     const int offset = time.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
-    return QLocale::c().toString(time, QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+    return QLocale::c().toString(time, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
            + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
            + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }

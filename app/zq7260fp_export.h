@@ -46,6 +46,11 @@ public:
     static bool saveFile(const QString &path, const std::function<bool(QIODevice *device, QString *error)> &write,
                          QString *error);
 
+    // A write beyond the process's file-size limit (ulimit -f) then fails with its reason ("File
+    // too large"), told as a full disk is, instead of ending the process with SIGXFSZ. Called
+    // once at start-up.
+    static void ignoreFileSizeSignal();
+
     // The shortest text that reads back to value, in the C locale ("0.001024", "-1.5e-07").
     static void appendNumber(QByteArray &out, double value);
     static QString number(double value);
@@ -54,7 +59,8 @@ public:
     static QString gainText(int index);
     static QString filterText(int index);
     static QString triggerSourceText(int index);
-    // ISO 8601 with the offset from UTC: "2026-12-18T21:13:11+01:00"; empty when invalid.
+    // ISO 8601 with milliseconds and the offset from UTC: "2026-12-18T21:13:11.250+01:00"; empty
+    // when invalid.
     static QString isoTime(const QDateTime &time);
     // "zq7260-20261218-211311" from the start of an acquisition.
     static QString baseName(const QDateTime &started);

@@ -5,6 +5,8 @@
 #include "zq7260fp_datacontrols.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QPushButton>
@@ -15,6 +17,17 @@ void zq7260fp_App::buildDataControls(QGridLayout *config, QBoxLayout *daqControl
     config->addWidget(dataCtl->saveButton, 1, 0, 1, 2);
     daqControl->addWidget(dataCtl->repeatBox);
     daqControl->addWidget(dataCtl->recordBox);
+    // Below the switch, as wide as the column and wrapped there, so that the row keeps its width.
+    daqControl->addWidget(dataCtl->recordStatus);
+}
+
+// A closing panel records nothing more; the files still to be written are written first, or let
+// go when the user says so.
+void zq7260fp_App::closeEvent(QCloseEvent *event)
+{
+    zq5500fp_AppFC::closeEvent(event);
+    if (event->isAccepted())
+        dataCtl->finishRecording();
 }
 
 void zq7260fp_App::continueRepeat()

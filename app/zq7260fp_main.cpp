@@ -1,5 +1,6 @@
 // The panel's entry: application, card description, splash, main window, event loop, teardown.
 #include "zq7260fp.h"
+#include "zq7260fp_export.h"
 #include "zq7260fp_fc.h"
 #include "zq7260fp_startup.h"
 
@@ -48,6 +49,8 @@ int main(int argc, char *argv[])
     if (argc >= 2 && std::strcmp(argv[1], "--check-system") == 0)
         return checkSystem(argc, argv);
 
+    // Saving or recording beyond a file-size limit is a failed write with its message.
+    zq7260fp_export::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     zq_initResources();
 

@@ -1,7 +1,10 @@
 #include "zq7260fp_picture.h"
 
 #include "zq7260fp_export.h"
+#include "zq7260fp_plotlegend.h"
+#include "zq7260fp_plotwidget.h"
 
+#include <qwt_painter.h>
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
 
@@ -32,10 +35,46 @@ QStringList filters()
     return {tr("PNG image (*.png)"), tr("SVG drawing (*.svg)"), tr("PDF document (*.pdf)")};
 }
 
-void render(QwtPlot *plot, QPainter *painter, const QSize &size)
+// The plot into rect of the painter's device. The panel's plot has its legend in a strip below
+// the plot's own layout, which the library's renderer does not know of: the background is drawn
+// over the whole rectangle, the plot above a strip as high as the legend would be on screen at
+// this size, and the legend laid out in it as on screen. False when nothing could be drawn: no
+// pixels to draw, a painter that is not painting, a plot of no size.
+bool render(QwtPlot *plot, QPainter *painter, const QRectF &rect)
 {
+    if (rect.isEmpty() || !painter->isActive() || plot->size().isEmpty())
+        return false;
     QwtPlotRenderer renderer;
-    renderer.render(plot, painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    auto *widget = qobject_cast<zq7260fp_plotWidget *>(plot);
+    zq7260fp_plotLegend *legend = widget ? widget->stripLegend() : nullptr;
+    if (!legend) {
+        renderer.render(plot, painter, rect);
+        return true;
+    }
+    // The renderer lays out in the plot's pixels and scales them to the device's: so does the
+    // strip.
+    const double sx = double(painter->device()->logicalDpiX()) / plot->logicalDpiX();
+    const double sy = double(painter->device()->logicalDpiY()) / plot->logicalDpiY();
+    const QSizeF layout(rect.width() / sx, rect.height() / sy);
+    const double strip = widget->stripHeightFor(QSize(qRound(layout.width()), qRound(layout.height())));
+
+    QwtPainter::drawBackgound(painter, rect, plot);
+    // Without its background the renderer keeps the whole rectangle for the plot's own layout,
+    // rather than leaving the strip's height on screen free below it.
+    renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, true);
+    renderer.render(plot, painter, QRectF(rect.topLeft(), QSizeF(rect.width(), rect.height() - strip * sy)));
+
+    painter->save();
+    painter->translate(rect.topLeft());
+    painter->scale(sx, sy);
+    legend->renderStrip(painter, QRectF(0.0, layout.height() - strip, layout.width(), strip));
+    painter->restore();
+    return true;
+}
+
+bool render(QwtPlot *plot, QPainter *painter, const QSize &size)
+{
+    return render(plot, painter, QRectF(QPointF(0, 0), QSizeF(size)));
 }
 
 } // namespace
@@ -74,10 +113,11 @@ QImage zq7260fp_picture::image(QwtPlot *plot, const QSize &size)
 {
     QImage picture(size, QImage::Format_ARGB32);
     if (picture.isNull())
-        return picture; // no memory for it
+        return picture; // no pixels, or no memory for them
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    render(plot, &painter, size);
+    if (!render(plot, &painter, size))
+        return QImage();
     return picture;
 }
 
@@ -118,8 +158,8 @@ bool zq7260fp_picture::drawSvg(QwtPlot *plot, const QSize &size, QIODevice *devi
     QPainter painter;
     if (!painter.begin(&generator))
         return false;
-    render(plot, &painter, size);
-    if (!painter.end())
+    const bool drawn = render(plot, &painter, size);
+    if (!painter.end() || !drawn)
         return false;
     QByteArray text = drawing.data();
     const int svg = text.indexOf("<svg");
@@ -139,8 +179,8 @@ bool zq7260fp_picture::drawPdf(QwtPlot *plot, const QSize &size, QIODevice *devi
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    render(plot, &painter, size);
-    return painter.end();
+    const bool drawn = render(plot, &painter, size);
+    return painter.end() && drawn;
 }
 
 bool zq7260fp_picture::save(QwtPlot *plot, const QString &path, const QSize &size, QString *error)
@@ -162,19 +202,30 @@ bool zq7260fp_picture::save(QwtPlot *plot, const QString &path, const QSize &siz
 
 bool zq7260fp_picture::print(QwtPlot *plot, QPrinter *printer, QString *error)
 {
-    QPainter painter;
-    if (!painter.begin(printer)) {
+    const auto fail = [&] {
         if (error) {
             const QString where = printer->outputFileName().isEmpty() ? printer->printerName()
                                                                       : printer->outputFileName();
             *error = tr("The plot could not be printed on %1.").arg(where);
         }
         return false;
-    }
+    };
+    QPainter painter;
+    if (!painter.begin(printer))
+        return fail();
     const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
-    QSizeF size = plot->size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    QwtPlotRenderer renderer;
-    renderer.render(plot, &painter, QRectF(QPointF(0, 0), size));
-    return painter.end();
+    const bool drawn = render(plot, &painter, printArea(plot->size(), page.size()));
+    if (!painter.end() || !drawn)
+        return fail();
+    return true;
+}
+
+QRectF zq7260fp_picture::printArea(const QSizeF &picture, const QSizeF &page)
+{
+    if (picture.isEmpty() || page.isEmpty())
+        return QRectF();
+    QSizeF size = picture;
+    size.scale(page, Qt::KeepAspectRatio);
+    // From the top left of the printable area, where the printer's painter begins.
+    return QRectF(QPointF(0, 0), size);
 }

@@ -1,10 +1,11 @@
 // The plot as a picture, drawn by QwtPlotRenderer as it is on screen (the zoom as shown, the
-// legend, the titles) at a chosen size: a PNG image, an SVG drawing or a PDF page, written
+// legend below it laid out as on screen, the titles) at a chosen size: a PNG image, an SVG drawing or a PDF page, written
 // through QSaveFile; the same drawing on a printer or as an image for the clipboard.
 #ifndef APP_ZQ7260FP_PICTURE_H
 #define APP_ZQ7260FP_PICTURE_H
 
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,9 @@ public:
     static bool save(QwtPlot *plot, const QString &path, const QSize &size, QString *error);
     // The plot on the printer's page, as large as fits at the plot's aspect ratio.
     static bool print(QwtPlot *plot, QPrinter *printer, QString *error);
+    // Where a picture of that size goes on a page of that size (both in the printer's pixels):
+    // as large as fits, at the picture's aspect ratio, from the top left.
+    static QRectF printArea(const QSizeF &picture, const QSizeF &page);
 
 private:
     static bool drawPng(QwtPlot *plot, const QSize &size, QIODevice *device);

@@ -3,7 +3,6 @@
 #include "zq7260fp_plotcurve.h"
 
 #include "zq7260fp_plot_format.h"
-#include "zq7260fp_record.h"
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -17,7 +16,9 @@
 #include <QColor>
 #include <QMouseEvent>
 #include <QPen>
-#include <QVarLengthArray>
+#include <QRect>
+#include <QToolTip>
+#include <QVector>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,10 +27,6 @@
 #include <limits>
 
 namespace {
-
-// A search never looks at more points than these on either side of the scan nearest in x, so a
-// position far from every curve of many points costs a bounded time.
-constexpr size_t MostPointsPerSide = 4096;
 
 // A curve's points: read from the x and y arrays behind its series when it keeps them as arrays
 // (setSamples and setRawSamples do), without a virtual call per point; through the series
@@ -48,22 +45,6 @@ struct Points
     }
 
     QPointF at(size_t i) const { return x ? QPointF(x[i], y[i]) : data.sample(i); }
-    double xAt(size_t i) const { return x ? x[i] : data.sample(i).x(); }
-
-    // The first index whose x is not below value; n when there is none.
-    size_t lowerBound(double value) const
-    {
-        size_t low = 0;
-        size_t high = n;
-        while (low < high) {
-            const size_t middle = low + (high - low) / 2;
-            if (xAt(middle) < value)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low;
-    }
 
     const QwtSeriesData<QPointF> &data;
     const size_t n;
@@ -71,59 +52,142 @@ struct Points
     const double *y = nullptr;
 };
 
-struct Search
+// The curves whose points the readout names: those of the acquisition shown, visible, on the
+// axes of the readout.
+bool isSearched(const QwtPlotItem *item)
 {
-    Search(const QwtScaleMap &x, const QwtScaleMap &y, const QPointF &p) : xMap(x), yMap(y), pos(p) {}
+    return zq7260fp_plotCurve::isShownCurve(item) && item->isVisible() && item->xAxis() == QwtPlot::xBottom
+           && item->yAxis() == QwtPlot::yLeft;
+}
 
-    const QwtScaleMap &xMap;
-    const QwtScaleMap &yMap;
-    QPointF pos;
-    const QwtPlotCurve *bestCurve = nullptr;
-    size_t bestIndex = 0;
-    QPointF bestPoint;
-    double bestSquare = std::numeric_limits<double>::infinity(); // squared pixels
+// The distance from p to the interval [low, high), zero within it.
+double outside(double p, double low, double high)
+{
+    return p < low ? low - p : (p >= high ? p - high : 0.0);
+}
 
-    // Looks at point i; false once its horizontal distance alone cannot beat the best.
-    bool visit(const QwtPlotCurve *curve, const Points &points, size_t i)
+} // namespace
+
+// The drawn points of every searched curve by pixel column of the canvas, for one state of the
+// data and of the scales: per curve and column the indices of its points drawn there and their
+// lowest and highest value. A point is drawn when its pixel lies within the canvas's contents.
+struct zq7260fp_plotReadout::ColumnIndex
+{
+    struct Column
     {
-        const QPointF p = points.at(i);
-        const double dx = xMap.transform(p.x()) - pos.x();
-        const double dxSquare = dx * dx;
-        if (dxSquare >= bestSquare)
+        int begin = 0; // into Curve::points
+        int end = 0;
+        double low = 0.0;
+        double high = 0.0;
+    };
+    struct Curve
+    {
+        const QwtPlotCurve *curve = nullptr;
+        QVector<Column> columns;
+        QVector<int> points; // the indices of the drawn points, column by column
+    };
+
+    // What it was made for.
+    quint64 generation = 0;
+    double maps[8] = {};
+    QRect area;
+    QVector<quintptr> sources; // per curve: the curve and its size; new data are a new generation
+    bool valid = false;
+
+    QVector<Curve> curves;
+
+    static QVector<quintptr> sourcesOf(const QwtPlot *plot)
+    {
+        QVector<quintptr> sources;
+        for (const QwtPlotItem *item : plot->itemList()) {
+            if (!isSearched(item))
+                continue;
+            const auto *curve = static_cast<const QwtPlotCurve *>(item);
+            sources << quintptr(curve) << quintptr(curve->dataSize());
+        }
+        return sources;
+    }
+
+    static void mapsOf(const QwtPlot *plot, double *maps)
+    {
+        int m = 0;
+        for (int axis : {int(QwtPlot::xBottom), int(QwtPlot::yLeft)}) {
+            const QwtScaleMap map = plot->canvasMap(axis);
+            maps[m++] = map.s1();
+            maps[m++] = map.s2();
+            maps[m++] = map.p1();
+            maps[m++] = map.p2();
+        }
+    }
+
+    bool isFor(const QwtPlot *plot, quint64 gen) const
+    {
+        if (!valid || gen != generation || plot->canvas()->contentsRect() != area)
             return false;
-        const double dy = yMap.transform(p.y()) - pos.y();
-        const double square = dxSquare + dy * dy;
-        if (square < bestSquare) {
-            bestCurve = curve;
-            bestIndex = i;
-            bestPoint = p;
-            bestSquare = square;
-        }
-        return true;
+        double now[8];
+        mapsOf(plot, now);
+        return std::equal(std::begin(now), std::end(now), std::begin(maps)) && sourcesOf(plot) == sources;
     }
 
-    // Outwards from start on both sides, while a point could still be nearer than the best.
-    void scan(const QwtPlotCurve *curve, size_t start)
+    void build(const QwtPlot *plot, quint64 gen)
     {
-        const Points points(*curve->data());
-        for (size_t i = start, seen = 0; i < points.n && seen < MostPointsPerSide; ++i, ++seen) {
-            if (!visit(curve, points, i))
-                break;
-        }
-        for (size_t i = start, seen = 0; i-- > 0 && seen < MostPointsPerSide; ++seen) {
-            if (!visit(curve, points, i))
-                break;
+        generation = gen;
+        mapsOf(plot, maps);
+        area = plot->canvas()->contentsRect();
+        sources = sourcesOf(plot);
+        valid = true;
+        curves.clear();
+        const QwtScaleMap xMap = plot->canvasMap(QwtPlot::xBottom);
+        const QwtScaleMap yMap = plot->canvasMap(QwtPlot::yLeft);
+        const int width = std::max(0, area.width());
+        const double left = area.left();
+        const double top = area.top();
+        const double bottom = area.top() + double(area.height());
+        QVector<int> column;
+        for (const QwtPlotItem *item : plot->itemList()) {
+            if (!isSearched(item))
+                continue;
+            Curve entry;
+            entry.curve = static_cast<const QwtPlotCurve *>(item);
+            entry.columns.resize(width);
+            const QwtSeriesData<QPointF> *series = entry.curve->data();
+            const Points points(*series);
+            // The column of each point (-1: not drawn), then the points counted into their columns.
+            column.fill(-1, int(std::min<size_t>(points.n, size_t(std::numeric_limits<int>::max()))));
+            for (int i = 0; i < column.size(); ++i) {
+                const QPointF p = points.at(size_t(i));
+                const double px = xMap.transform(p.x()) - left;
+                const double py = yMap.transform(p.y());
+                if (!(px >= 0.0 && px < width && py >= top && py < bottom))
+                    continue;
+                const int c = std::min(int(px), width - 1);
+                column[i] = c;
+                Column &col = entry.columns[c];
+                if (col.end == 0) {
+                    col.low = col.high = p.y();
+                } else {
+                    col.low = std::min(col.low, p.y());
+                    col.high = std::max(col.high, p.y());
+                }
+                ++col.end; // the count, for now
+            }
+            int offset = 0;
+            for (Column &col : entry.columns) {
+                col.begin = offset;
+                offset += col.end;
+                col.end = col.begin;
+            }
+            entry.points.resize(offset);
+            for (int i = 0; i < column.size(); ++i) {
+                if (column[i] >= 0)
+                    entry.points[entry.columns[column[i]].end++] = i;
+            }
+            curves.append(entry);
         }
     }
 };
 
-// A curve to search, from the scan nearest the mouse in x.
-struct Candidate
-{
-    const QwtPlotCurve *curve;
-    size_t start;
-    double square; // squared distance of its point at start
-};
+namespace {
 
 // The units per pixel of an axis and the largest magnitude on it.
 double resolution(const QwtScaleMap &map)
@@ -152,46 +216,95 @@ zq7260fp_plotReadout::zq7260fp_plotReadout(QWidget *canvas)
 void zq7260fp_plotReadout::setTimeAxis(bool seconds)
 {
     m_timeAxis = seconds;
-    m_cached = false;
 }
 
-zq7260fp_plotReadout::NearestPoint zq7260fp_plotReadout::nearestPoint(const QwtPlot *plot, const QPoint &pos)
+zq7260fp_plotReadout::~zq7260fp_plotReadout() = default;
+
+const zq7260fp_plotReadout::ColumnIndex &zq7260fp_plotReadout::columnIndex() const
 {
-    const QwtScaleMap xMap = plot->canvasMap(QwtPlot::xBottom);
-    const QwtScaleMap yMap = plot->canvasMap(QwtPlot::yLeft);
-    const double x = xMap.invTransform(pos.x());
-    Search search{xMap, yMap, QPointF(pos)};
+    if (!m_index)
+        m_index = std::make_unique<ColumnIndex>();
+    const QwtPlot *plt = plot();
+    if (plt && !m_index->isFor(plt, m_generation))
+        m_index->build(plt, m_generation);
+    return *m_index;
+}
 
-    // First the point of each curve at the mouse's x: the nearest of them bounds every later
-    // scan, and the curves are scanned nearest first so that the bound is tight early.
-    QVarLengthArray<Candidate, zq7260fp_daqRecord::MaxChannels> candidates;
-    for (const QwtPlotItem *item : plot->itemList()) {
-        if (!zq7260fp_plotCurve::isShownCurve(item) || !item->isVisible() || item->xAxis() != QwtPlot::xBottom
-            || item->yAxis() != QwtPlot::yLeft)
-            continue;
-        const auto *curve = static_cast<const QwtPlotCurve *>(item);
-        if (!curve->data() || curve->data()->size() == 0)
-            continue;
-        const Points points(*curve->data());
-        const size_t start = std::min(points.lowerBound(x), points.n - 1);
-        const QPointF p = points.at(start);
-        const double dx = xMap.transform(p.x()) - pos.x();
-        const double dy = yMap.transform(p.y()) - pos.y();
-        candidates.append({curve, start, dx * dx + dy * dy});
-    }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate &a, const Candidate &b) { return a.square < b.square; });
-    for (const Candidate &candidate : candidates)
-        search.scan(candidate.curve, candidate.start);
-
+zq7260fp_plotReadout::NearestPoint zq7260fp_plotReadout::nearestPoint(const QPoint &pos) const
+{
     NearestPoint nearest;
-    if (!search.bestCurve)
+    const QwtPlot *plt = plot();
+    if (!plt)
         return nearest;
-    nearest.curve = search.bestCurve;
-    nearest.index = int(search.bestIndex);
-    nearest.point = search.bestPoint;
-    nearest.distance = std::sqrt(search.bestSquare);
+    const ColumnIndex &index = columnIndex();
+    const QwtScaleMap xMap = plt->canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap yMap = plt->canvasMap(QwtPlot::yLeft);
+    const int width = std::max(0, index.area.width());
+    if (width == 0 || index.curves.isEmpty())
+        return nearest;
+    const double left = index.area.left();
+    const double px = pos.x();
+    const double py = pos.y();
+
+    double bestSquare = std::numeric_limits<double>::infinity();
+    const ColumnIndex::Curve *bestCurve = nullptr;
+    int bestIndex = -1;
+    QPointF bestPoint;
+    // Looks at one column of every curve; false once it lies too far sideways to hold a nearer point.
+    const auto visit = [&](int c) {
+        const double dx = outside(px, left + c, left + c + 1);
+        if (dx * dx >= bestSquare)
+            return false;
+        for (const ColumnIndex::Curve &curve : index.curves) {
+            const ColumnIndex::Column &col = curve.columns.at(c);
+            if (col.begin == col.end)
+                continue;
+            const double y1 = yMap.transform(col.low);
+            const double y2 = yMap.transform(col.high);
+            const double dy = outside(py, std::min(y1, y2), std::max(y1, y2));
+            if (dx * dx + dy * dy >= bestSquare)
+                continue;
+            const Points points(*curve.curve->data());
+            for (int k = col.begin; k < col.end; ++k) {
+                const int i = curve.points.at(k);
+                const QPointF p = points.at(size_t(i));
+                const double ex = xMap.transform(p.x()) - px;
+                const double ey = yMap.transform(p.y()) - py;
+                const double square = ex * ex + ey * ey;
+                if (square < bestSquare) {
+                    bestSquare = square;
+                    bestCurve = &curve;
+                    bestIndex = i;
+                    bestPoint = p;
+                }
+            }
+        }
+        return true;
+    };
+    // Outwards from the mouse's column on both sides, each side until its columns lie too far.
+    const int start = int(std::clamp(std::floor(px - left), 0.0, double(width - 1)));
+    visit(start);
+    bool leftOpen = true;
+    bool rightOpen = true;
+    for (int d = 1; leftOpen || rightOpen; ++d) {
+        if (leftOpen)
+            leftOpen = start - d >= 0 && visit(start - d);
+        if (rightOpen)
+            rightOpen = start + d < width && visit(start + d);
+    }
+
+    if (!bestCurve)
+        return nearest;
+    nearest.curve = bestCurve->curve;
+    nearest.index = bestIndex;
+    nearest.point = bestPoint;
+    nearest.distance = std::sqrt(bestSquare);
     return nearest;
+}
+
+QString zq7260fp_plotReadout::shownText() const
+{
+    return m_cached ? m_cachedText.text() : QString();
 }
 
 QString zq7260fp_plotReadout::readoutText(const QPoint &pos) const
@@ -214,7 +327,7 @@ QString zq7260fp_plotReadout::readoutText(const QPoint &pos) const
 
     const QString yText = zq7260fp_plotFormat::fixed(yMap.invTransform(pos.y()), volts, reference(yMap), yStep);
     QString text = tr("%1, %2").arg(xText(xMap.invTransform(pos.x()), false), yText);
-    const NearestPoint nearest = nearestPoint(plt, pos);
+    const NearestPoint nearest = nearestPoint(pos);
     if (nearest.curve) {
         text += QLatin1Char('\n')
                 + tr("%1: %2, %3")
@@ -227,7 +340,7 @@ QString zq7260fp_plotReadout::readoutText(const QPoint &pos) const
 bool zq7260fp_plotReadout::Key::operator==(const Key &o) const
 {
     return pos == o.pos && std::equal(std::begin(maps), std::end(maps), std::begin(o.maps)) && curves == o.curves
-           && timeAxis == o.timeAxis;
+           && generation == o.generation && timeAxis == o.timeAxis;
 }
 
 zq7260fp_plotReadout::Key zq7260fp_plotReadout::keyFor(const QPoint &pos) const
@@ -235,6 +348,7 @@ zq7260fp_plotReadout::Key zq7260fp_plotReadout::keyFor(const QPoint &pos) const
     Key key;
     key.pos = pos;
     key.timeAxis = m_timeAxis;
+    key.generation = m_generation;
     const QwtPlot *plt = plot();
     if (!plt)
         return key;
@@ -246,8 +360,8 @@ zq7260fp_plotReadout::Key zq7260fp_plotReadout::keyFor(const QPoint &pos) const
         key.maps[m++] = map.p1();
         key.maps[m++] = map.p2();
     }
-    // The curves, their data (a new series is a new object) and sizes, their visibility and
-    // titles, folded into one number.
+    // The curves, their sizes, their visibility and titles, folded into one number; new data
+    // are a new generation.
     quint64 h = 1469598103934665603ull;
     const auto fold = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
     for (const QwtPlotItem *item : plt->itemList()) {
@@ -255,7 +369,6 @@ zq7260fp_plotReadout::Key zq7260fp_plotReadout::keyFor(const QPoint &pos) const
             continue;
         const auto *curve = static_cast<const QwtPlotCurve *>(item);
         fold(quint64(quintptr(curve)));
-        fold(quint64(quintptr(curve->data())));
         fold(quint64(curve->dataSize()));
         fold(curve->isVisible() ? 1 : 2);
         fold(qHash(curve->title().text()));
@@ -306,6 +419,14 @@ bool zq7260fp_plotReadout::eventFilter(QObject *object, QEvent *event)
         case QEvent::MouseButtonRelease:
             m_buttons = static_cast<QMouseEvent *>(event)->buttons();
             break;
+        case QEvent::ToolTip:
+            // The plot's tool tip would cover the readout; its text stays the what's-this help.
+            if (isEnabled() && !trackerRect(trackerFont()).isEmpty()) {
+                QToolTip::hideText();
+                event->accept();
+                return true;
+            }
+            break;
         case QEvent::Enter:
             // A zoomer that is deleted gives the canvas back the mouse tracking it found when it
             // was made, which may be none: the readout needs it.
@@ -320,6 +441,12 @@ bool zq7260fp_plotReadout::eventFilter(QObject *object, QEvent *event)
     if (object == parentWidget() && button)
         updateDisplay();
     return filtered;
+}
+
+void zq7260fp_plotReadout::dataChanged()
+{
+    ++m_generation;
+    refresh();
 }
 
 void zq7260fp_plotReadout::refresh()

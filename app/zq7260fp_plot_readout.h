@@ -10,6 +10,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <memory>
+
 class QwtPlot;
 class QwtPlotCurve;
 
@@ -18,7 +20,8 @@ class zq7260fp_plotReadout : public QwtPlotPicker
     Q_OBJECT
 
 public:
-    // The point of a curve nearest to a canvas position, by distance on the screen.
+    // The point of a curve nearest to a canvas position, by distance on the screen, among the
+    // points drawn on the canvas.
     struct NearestPoint
     {
         const QwtPlotCurve *curve = nullptr; // null: no visible curve has a point
@@ -28,6 +31,7 @@ public:
     };
 
     explicit zq7260fp_plotReadout(QWidget *canvas);
+    ~zq7260fp_plotReadout() override;
 
     // Seconds on the bottom axis, or sample numbers.
     void setTimeAxis(bool seconds);
@@ -37,28 +41,38 @@ public:
     // second line, "Ch 3: t = 1.230 ms, 2.341 V" for the nearest point.
     QString readoutText(const QPoint &pos) const;
 
-    // Every visible curve of plot is searched: each from the scan nearest in x (its x values
-    // rise with the index, so a binary search finds it), then outwards while the horizontal
-    // distance alone is below the best distance so far.
-    static NearestPoint nearestPoint(const QwtPlot *plot, const QPoint &pos);
+    // Every visible curve of the plot is searched through an index of its drawn points by pixel
+    // column of the canvas (each column's points with their lowest and highest value, made once
+    // for the data and the scales shown): the columns are visited outwards from the mouse while
+    // one could still hold a nearer point, and a column's points are looked at only when its
+    // extent could. The answer is exact, and a search never looks at more than every drawn
+    // point once.
+    NearestPoint nearestPoint(const QPoint &pos) const;
+
+    // The text the tracker was last drawn with (it shows none while it gives way).
+    QString shownText() const;
 
 public slots:
-    // Draws the readout anew where the mouse is, after the data or the scales changed under it.
+    // Draws the readout anew where the mouse is, after the scales changed under it.
     void refresh();
+    // The curves have new data, of the same size or not: the index and the text are made anew.
+    // Whoever gives the curves new data calls it.
+    void dataChanged();
 
 protected:
     QwtText trackerText(const QPoint &pos) const override;
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
-    // What a readout depends on: the position, both axes' maps and the curves with their data
-    // and visibility. Qwt asks for the tracker's text several times per move (its size, its mask,
-    // its paint): the text is made once per key.
+    // What a readout depends on: the position, both axes' maps, the curves with their sizes and
+    // visibility, and the generation of their data. Qwt asks for the tracker's text several
+    // times per move (its size, its mask, its paint): the text is made once per key.
     struct Key
     {
         QPoint pos;
         double maps[8] = {};
         quint64 curves = 0;
+        quint64 generation = 0;
         bool timeAxis = true;
         bool operator==(const Key &o) const;
     };
@@ -68,8 +82,13 @@ private:
     // another picker of the canvas is selecting.
     bool isGivingWay() const;
 
+    struct ColumnIndex;
+    const ColumnIndex &columnIndex() const;
+
     bool m_timeAxis = true;
     Qt::MouseButtons m_buttons = Qt::NoButton;
+    quint64 m_generation = 0; // counts the changes of data
+    mutable std::unique_ptr<ColumnIndex> m_index;
     mutable Key m_cachedKey;
     mutable QwtText m_cachedText;
     mutable bool m_cached = false;

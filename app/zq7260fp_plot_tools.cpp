@@ -172,6 +172,7 @@ void zq7260fp_plotTools::curvesCreated(const zq7260fp_daqRecord &record)
 {
     m_readout->setTimeAxis(record.timeAxis());
     m_view->applyHiddenChannels();
+    m_readout->dataChanged();
     m_table->setHiddenChannels(m_view->hiddenChannels());
     m_cursors->setRecord(record);
     measure();

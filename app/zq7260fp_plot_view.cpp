@@ -12,6 +12,7 @@
 #include <qwt_plot_curve.h>
 #include <qwt_plot_panner.h>
 #include <qwt_plot_zoomer.h>
+#include <qwt_scale_engine.h>
 #include <qwt_text.h>
 
 #include <QAbstractButton>
@@ -44,6 +45,11 @@ zq7260fp_plotView::zq7260fp_plotView(QwtPlot *plot, QwtLegend *legend, QAbstract
                                      QObject *parent)
     : QObject(parent), m_plot(plot), m_legend(legend), m_autoscaleSwitch(autoscaleSwitch)
 {
+    // The automatic time (or sample) axis runs from the first point to the last, with its ticks
+    // within, rather than out to the next round step: 1.023 s of data fill the canvas, not two
+    // thirds of 0 to 1.5 s.
+    plot->axisScaleEngine(QwtPlot::xBottom)->setAttribute(QwtScaleEngine::Floating, true);
+
     m_magnifier = new zq7260fp_plotMagnifier(plot->canvas());
     m_panner = new QwtPlotPanner(plot->canvas());
     m_panner->setMouseButton(Qt::MiddleButton);

@@ -1,7 +1,9 @@
 #include "zq7260fp_plotlegend.h"
 
+#include <qwt_dyngrid_layout.h>
 #include <qwt_legend_data.h>
 #include <qwt_legend_label.h>
+#include <qwt_painter.h>
 #include <qwt_plot_curve.h>
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -194,4 +197,37 @@ int zq7260fp_plotLegend::heightFor(int entries, int width)
     const int count = std::max(1, entries);
     const int rows = (count + columns - 1) / columns;
     return frame + margins.top() + margins.bottom() + rows * entry.height() + (rows - 1) * spacing;
+}
+
+void zq7260fp_plotLegend::renderStrip(QPainter *painter, const QRectF &rect) const
+{
+    painter->save();
+    // The strip's background and frame, as the legend's frame draws them.
+    painter->fillRect(rect, palette().brush(backgroundRole()));
+    QwtPainter::drawFrame(painter, rect, palette(), foregroundRole(), frameWidth(), midLineWidth(), frameStyle());
+
+    const auto *grid = qobject_cast<const QwtDynGridLayout *>(contentsWidget()->layout());
+    if (grid && grid->count() > 0) {
+        // The entries' grid for the width inside the frame, as the entries' own layout makes it
+        // on screen: entries that are hidden keep their places at the end, with no size.
+        const QMargins margins = contentsMargins();
+        const QRect inside(int(std::ceil(rect.left())) + margins.left(), int(std::ceil(rect.top())) + margins.top(),
+                           int(std::floor(rect.width())) - margins.left() - margins.right(),
+                           int(std::floor(rect.height())) - margins.top() - margins.bottom());
+        const QList<QRect> places = grid->layoutItems(inside, grid->columnsForWidth(inside.width()));
+        painter->setClipRect(inside, Qt::IntersectClip);
+        for (int i = 0; i < grid->count() && i < places.size(); ++i) {
+            const QWidget *entry = grid->itemAt(i) ? grid->itemAt(i)->widget() : nullptr;
+            const QRect place = places.at(i);
+            if (!entry || entry->isHidden() || place.isEmpty() || !inside.contains(place))
+                continue;
+            const auto *label = qobject_cast<const QwtLegendLabel *>(entry);
+            painter->save();
+            if (label && label->itemMode() == QwtLegendData::Checkable && !label->isChecked())
+                painter->setOpacity(0.4); // its curve is hidden
+            renderItem(painter, entry, place, false);
+            painter->restore();
+        }
+    }
+    painter->restore();
 }

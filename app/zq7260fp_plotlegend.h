@@ -7,9 +7,12 @@
 
 #include <qwt_legend.h>
 
+#include <QRectF>
 #include <QSize>
 #include <QStringList>
 #include <QVariant>
+
+class QPainter;
 
 class zq7260fp_plotLegend : public QwtLegend
 {
@@ -28,6 +31,12 @@ public:
     // Shows or hides the entries of a plot item; shown again, they are unchecked, as new ones
     // are, without a signal.
     void setEntriesShown(const QVariant &itemInfo, bool shown);
+
+    // Draws the legend into rect (in the legend's own pixels) as it would be laid out on screen at
+    // that size: its frame, its background and the entries shown, each with its symbol and title;
+    // the entries of hidden curves (unchecked) faded. Entries beyond the rect are left out, as
+    // the legend on screen would scroll to them. For pictures and printouts of the plot.
+    void renderStrip(QPainter *painter, const QRectF &rect) const;
 
 protected:
     QWidget *createWidget(const QwtLegendData &data) const override;

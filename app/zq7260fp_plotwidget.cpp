@@ -27,20 +27,22 @@ void zq7260fp_plotWidget::setStripLegend(zq7260fp_plotLegend *legend)
 void zq7260fp_plotWidget::setLegendRoom(int entries)
 {
     m_room = std::max(1, entries);
-    if (m_legend && stripHeight() != m_strip->height())
+    if (m_legend && stripHeightFor(size()) != m_strip->height())
         updateLayout();
 }
 
-int zq7260fp_plotWidget::stripHeight()
+int zq7260fp_plotWidget::stripHeightFor(const QSize &size)
 {
-    return std::min(m_legend->heightFor(m_room, width()), height() / 3);
+    if (!m_legend)
+        return 0;
+    return std::max(0, std::min(m_legend->heightFor(m_room, size.width()), size.height() / 3));
 }
 
 void zq7260fp_plotWidget::updateLayout()
 {
     if (m_legend) {
         // The plot's layout works in the contents rectangle, so the margin keeps the strip free.
-        const int strip = stripHeight();
+        const int strip = stripHeightFor(size());
         if (contentsMargins().bottom() != strip)
             setContentsMargins(0, 0, 0, strip);
         m_strip->setFixedSize(width(), strip);

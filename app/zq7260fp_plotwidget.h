@@ -22,14 +22,17 @@ public:
     // The strip's height from now on: the height of this many entries (at least one).
     void setLegendRoom(int entries);
 
+    zq7260fp_plotLegend *stripLegend() const { return m_legend; }
+    // The strip's height in a plot of this size, in the plot's pixels: what the legend needs for
+    // the entries made room for at that width, at most a third of the height; 0 without a legend.
+    int stripHeightFor(const QSize &size);
+
     void updateLayout() override;
     // Those of the plot's own layout, and the strip below.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 private:
-    int stripHeight();
-
     // Of a fixed size and with a layout of its own, the strip keeps the legend's changes from
     // the plot: a legend in a widget without a layout asks it for a new layout at every change
     // of its entries.

@@ -1,6 +1,22 @@
 #include "zq7260fp_record.h"
 
 #include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqconfig_grid.h"
+
+double zq7260fp_daqRecord::scanIntervalTicks() const
+{
+    return zq7260fp_daqGrid::wholeTicks(scanInterval);
+}
+
+double zq7260fp_daqRecord::x(int scan) const
+{
+    if (!timeAxis())
+        return double(scan);
+    const double ticks = scanIntervalTicks();
+    if (ticks == 0)
+        return scan * scanInterval;
+    return scan * ticks / zq7260fp_daqGrid::TicksPerSecond;
+}
 
 const double *zq7260fp_daqRecord::channelValues(int k) const
 {

@@ -35,7 +35,7 @@ public:
     QString driverRevision;
     QString libRevision;
     QDateTime started;           // local time with its offset from UTC
-    int sequence = 0;            // which acquisition of this run, from 1
+    int sequence = 0;            // which completed acquisition of this run, from 1
 
     // What bounds the card's write at the read. A card writes scans times the channels of its own
     // pattern, whatever the dialog showed.
@@ -49,8 +49,14 @@ public:
     int channelCount() const { return channels.size(); }
     // Seconds on the x axis with the clock divider, sample numbers with any other trigger.
     bool timeAxis() const { return triggerSource == 0; }
-    // The x value of a scan: its time from the first scan, or its sample number.
-    double x(int scan) const { return timeAxis() ? scan * scanInterval : double(scan); }
+    // The x value of a scan: its time from the first scan, or its sample number. The plot, its
+    // cursors and statistics and the saved files all take it from here. An interval of whole
+    // ticks of the card's 100 ns clock, as every interval of its grid is, gives the time as scan
+    // times ticks over the ticks per second: the double nearest the decimal time (0.00512 for
+    // scan 100 of 51.2 us, where 100 x 5.12e-5 gives 0.0051199999999999996).
+    double x(int scan) const;
+    // The scan interval in ticks of 100 ns when it is a whole number of them; 0 when it is not.
+    double scanIntervalTicks() const;
     // The scans of the channel at list position k; null outside the list.
     const double *channelValues(int k) const;
     // True once scans have been read and kept.

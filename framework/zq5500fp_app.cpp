@@ -95,6 +95,18 @@ void zq5500fp_app::buildHeader(QHBoxLayout *headerRow)
     headerLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     headerRow->addWidget(headerLabel);
 
+    // On the header's own background, so that it reads as part of the header, in a colour of its
+    // own: the panel drives no card.
+    demoLabel = new QLabel(tr("DEMO"));
+    demoLabel->setStyleSheet(
+        QStringLiteral("QLabel { background-color: #1a2c5e; color: #ffc000; font: bold 20px; padding: 0px 12px }"));
+    demoLabel->setAlignment(Qt::AlignCenter);
+    demoLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+    zq5500fp_setHelp(demoLabel, tr("The panel runs in demo mode: no card is connected, and the acquisition "
+                                   "state, counts and data are simulated."));
+    demoLabel->setVisible(false);
+    headerRow->addWidget(demoLabel);
+
     carrierLogo = pictureLabel(QStringLiteral(":/vxi-logo.bmp"));
     headerRow->addWidget(carrierLogo);
 }
@@ -118,6 +130,7 @@ void zq5500fp_app::showAutoscale(bool show)
 void zq5500fp_app::setDemoMode(bool demo)
 {
     activeLed->setValue(demo ? 0 : 1);
+    demoLabel->setVisible(demo);
 }
 
 void zq5500fp_app::setHeaderText(const QString &text)

@@ -34,7 +34,8 @@ public:
 
     // Showing the autoscale switch also gives the window the size of a panel with a plot.
     void showAutoscale(bool show);
-    // The "Active" lamp is lit in real mode and dark in demo mode.
+    // The "Active" lamp is lit in real mode and dark in demo mode, when the header also shows
+    // the mark "DEMO" beside its text.
     void setDemoMode(bool demo);
     void setHeaderText(const QString &text); // rich text allowed
     // True replaces the VXI logo by the LXI one; false leaves the logo as it is.
@@ -70,6 +71,7 @@ protected:
     QWidget *workArea;
     bool layoutDone;
     QLabel *headerLabel;
+    QLabel *demoLabel;  // "DEMO" in the header, shown in demo mode only
     QLabel *carrierLogo;
     QLabel *carrierLabel;
     QLabel *cardLabel;

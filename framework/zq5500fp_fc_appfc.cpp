@@ -89,6 +89,9 @@ void zq5500fp_AppFC::showConnection(const QString &carrierText, const QString &c
     QString title = zq5500fp_windowTitle(model, tr(" Soft Front Panel"));
     if (!hostName.isEmpty())
         title += QStringLiteral(": ") + hostName;
+    // A window that drives no card says so wherever its title shows (task bar, window list).
+    if (d_demo)
+        title += tr(" (demo)");
     setWindowTitle(title);
     setHeaderText(QStringLiteral("<html>") + zq5500fp_cardName(model) + QStringLiteral("<br>") + QStringLiteral("<font size='2'>")
                   + d_fc->description() + QStringLiteral("</font></html>"));

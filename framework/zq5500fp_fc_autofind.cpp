@@ -5,6 +5,7 @@
 #include "zq5500fp_app_descriptor.h"
 #include "zq5500fp_app_util.h"
 #include "zq5500fp_fc.h"
+#include "zq5500fp_fc_opener.h"
 #include "zq5500fp_fc_resourceinfo.h"
 
 #include <visa.h>
@@ -12,18 +13,16 @@
 #include <zq5500_records.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
-#include <QThread>
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
-#include <QWindow>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -166,29 +165,31 @@ namespace {
 
 // ---- Find ----
 
-// Every instrument resource the resource manager finds, in the order of the search.
-QStringList findResources(ViSession manager)
+// Every instrument resource the resource manager finds, in the order of the search. *status is
+// what the search answered.
+QStringList findResources(ViSession manager, ViStatus *status)
 {
     ViSessionOwner list;
     ViUInt32 count = 0;
     char found[VI_FIND_BUFLEN] = {};
     QStringList resources;
-    if (viFindRsrc(manager, "?*INSTR", list.receive(), &count, found) != VI_SUCCESS || count == 0)
+    *status = viFindRsrc(manager, "?*INSTR", list.receive(), &count, found);
+    if (*status != VI_SUCCESS || count == 0)
         return resources;
-    ViStatus status = VI_SUCCESS;
+    ViStatus next = VI_SUCCESS;
     do {
         found[VI_FIND_BUFLEN - 1] = '\0';
         resources.append(zq5500fp_bufferLatin1(found, VI_FIND_BUFLEN));
         --count;
-        status = viFindNext(list.get(), found);
-    } while (status == VI_SUCCESS && count != 0);
+        next = viFindNext(list.get(), found);
+    } while (next == VI_SUCCESS && count != 0);
     return resources;
 }
 
 // ---- Probe ----
 
-// The card description as the pool threads see it: only isSupported, answered from a table made
-// from the real description before the search starts. Probes that a cancelled search leaves
+// The card description as the probing threads see it: only isSupported, answered from a table
+// made from the real description before the search starts. Probes that a cancelled search leaves
 // running use this copy, which the search state owns, so they outlive nothing they use.
 class SupportTable : public zq5500fp_genFC
 {
@@ -218,36 +219,31 @@ struct ProbeRecord
     std::atomic<bool> done{false}; // set by the prober once params.info is final
 };
 
-// What one search shares with the pool threads that probe its network resources. The threads
-// hold it through a shared pointer: when a search is cancelled it leaves the records, the
-// stand-in card description and the resource manager to the last probe that finishes.
+// What one search shares with the threads that probe its resources. They hold it through a
+// shared pointer: when a search is cancelled it leaves the records, the stand-in card
+// description and the resource manager to the last probe that finishes.
 struct SearchState
 {
     SearchState(const QStringList &resources, const zq5500fp_genFC *fc, ViSession manager)
-        : records(size_t(resources.size()))
+        : records(size_t(resources.size())), card(std::make_unique<SupportTable>(fc))
     {
         for (int i = 0; i < resources.size(); ++i) {
             ProbeRecord &record = records[size_t(i)];
-            record.params.fc = fc;
+            record.params.fc = card.get();
             record.params.rm = manager;
             record.params.info.resource = resources.at(i);
-            // Network resources wait longest: they are probed on the pool.
+            // Network resources wait longest: they are probed in parallel.
             if (record.params.info.resource.toUpper().contains(QLatin1String("TCPIP")))
                 network.push_back(&record);
             else
                 serial.push_back(&record);
         }
-        if (!network.empty()) {
-            poolCard = std::make_unique<SupportTable>(fc);
-            for (ProbeRecord *record : network)
-                record->params.fc = poolCard.get();
-        }
     }
 
     std::vector<ProbeRecord> records;   // one per resource, in search order
-    std::vector<ProbeRecord *> network; // probed in parallel
-    std::vector<ProbeRecord *> serial;  // probed on the GUI thread meanwhile
-    std::unique_ptr<SupportTable> poolCard;
+    std::vector<ProbeRecord *> network; // probed in parallel on the pool
+    std::vector<ProbeRecord *> serial;  // probed one after another on one pool thread meanwhile
+    std::unique_ptr<SupportTable> card;
     ViSessionOwner manager;             // held only by a cancelled search
 };
 
@@ -277,28 +273,19 @@ public:
         QObject::connect(&m_dialog, &QProgressDialog::canceled, [this]() { cancel(); });
     }
 
-    // Shows the dialog and gives the window system a moment to put it on the screen before the
-    // first probe holds this thread.
-    void show()
-    {
-        m_dialog.show();
-        QWindow *window = m_dialog.windowHandle();
-        QElapsedTimer clock;
-        clock.start();
-        QCoreApplication::processEvents();
-        while (window && !window->isExposed() && clock.elapsed() < 100) {
-            QThread::msleep(2);
-            QCoreApplication::processEvents();
-        }
-    }
-
+    void show() { m_dialog.show(); }
     void setDone(int serialDone, int networkDone) { m_dialog.setValue(serialDone + networkDone); }
     bool cancelled() const { return m_cancelled; }
-    // Runs the dialog until the probes on the pool have finished or the user cancels.
-    void waitFor(const QFutureWatcher<void> &watcher)
+    // Runs the dialog until both runs of probes have finished or the user cancels.
+    void waitFor(const QFutureWatcher<void> &serial, const QFutureWatcher<void> &network)
     {
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &m_loop, &QEventLoop::quit);
-        if (!m_cancelled && !watcher.isFinished())
+        const auto quitWhenBoth = [&]() {
+            if (serial.isFinished() && network.isFinished())
+                m_loop.quit();
+        };
+        QObject::connect(&serial, &QFutureWatcherBase::finished, &m_loop, quitWhenBoth);
+        QObject::connect(&network, &QFutureWatcherBase::finished, &m_loop, quitWhenBoth);
+        if (!m_cancelled && !(serial.isFinished() && network.isFinished()))
             m_loop.exec();
     }
 
@@ -314,21 +301,50 @@ private:
     bool m_cancelled = false;
 };
 
-// Probes every resource: the network ones in parallel on the global pool, started first, and
-// the others one after another on this thread while they run, behind the progress dialog, which
-// is up from the first probe to the last. A cancelled search ends at once with the resources
-// probed so far; the probes still running finish in the background. In search order.
+// Probes every resource off this thread, behind the progress dialog, which is up from the first
+// probe to the last: the network ones in parallel on the global pool, the others one after
+// another on one pool thread, started first. This thread only runs the dialog, so Escape takes
+// effect at once: a cancelled search ends with the resources probed so far, and the probes still
+// running finish in the background. In search order.
 QList<resourceInfo_t> probeResources(const QStringList &resources, const zq5500fp_genFC *fc,
                                      ViSessionOwner manager, QWidget *parent)
 {
     auto state = std::make_shared<SearchState>(resources, fc, manager.get());
-    QThreadPool::globalInstance()->setMaxThreadCount(qMin(resources.size(), 128));
+    QThreadPool *const pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(qMin(resources.size(), 128));
 
     SearchProgress progress(parent, fc ? fc->modelText() : QString(), resources.size());
     int serialDone = 0;
     int networkDone = 0;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, [&](int value) {
+
+    QFutureInterface<void> serialRun;
+    serialRun.setProgressRange(0, int(state->serial.size()));
+    serialRun.reportStarted();
+    QFutureWatcher<void> serialWatcher;
+    QObject::connect(&serialWatcher, &QFutureWatcherBase::progressValueChanged, [&](int value) {
+        serialDone = value;
+        progress.setDone(serialDone, networkDone);
+    });
+    serialWatcher.setFuture(serialRun.future());
+    if (state->serial.empty()) {
+        serialRun.reportFinished();
+    } else {
+        pool->start([state, serialRun]() mutable {
+            int done = 0;
+            for (ProbeRecord *record : state->serial) {
+                if (serialRun.isCanceled())
+                    break;
+                getResourceInfo(&record->params);
+                record->params.probed = true;
+                record->done.store(true, std::memory_order_release);
+                serialRun.setProgressValue(++done);
+            }
+            serialRun.reportFinished();
+        });
+    }
+
+    QFutureWatcher<void> networkWatcher;
+    QObject::connect(&networkWatcher, &QFutureWatcherBase::progressValueChanged, [&](int value) {
         networkDone = value;
         progress.setDone(serialDone, networkDone);
     });
@@ -336,26 +352,19 @@ QList<resourceInfo_t> probeResources(const QStringList &resources, const zq5500f
         getResourceInfo(&record->params);
         record->done.store(true, std::memory_order_release);
     };
-    watcher.setFuture(QtConcurrent::map(state->network, probe));
+    networkWatcher.setFuture(QtConcurrent::map(state->network, probe));
 
     progress.show();
-    for (ProbeRecord *record : state->serial) {
-        if (progress.cancelled())
-            break;
-        getResourceInfo(&record->params);
-        record->params.probed = true;
-        record->done.store(true, std::memory_order_relaxed);
-        progress.setDone(++serialDone, networkDone);
-        QCoreApplication::processEvents();
-    }
-    progress.waitFor(watcher);
+    progress.waitFor(serialWatcher, networkWatcher);
 
     if (progress.cancelled()) {
         // No probe starts any more; those running keep the manager open until they finish.
-        watcher.future().cancel();
+        serialRun.cancel();
+        networkWatcher.future().cancel();
         state->manager = std::move(manager);
     } else {
-        watcher.waitForFinished();
+        serialWatcher.waitForFinished();
+        networkWatcher.waitForFinished();
     }
 
     QList<resourceInfo_t> probed;
@@ -474,12 +483,21 @@ int zq5500fp_fcSelect::fillTree(const QList<resourceInfo_t> &resources)
 int zq5500fp_fcSelect::autoFind()
 {
     tree->clear();
+    lastSearchError.clear();
     ViSessionOwner manager;
-    if (viOpenDefaultRM(manager.receive()) != VI_SUCCESS)
+    const ViStatus opened = viOpenDefaultRM(manager.receive());
+    if (opened != VI_SUCCESS) {
+        lastSearchError = zq5500fp_fcOpener::errorText(fc, opened);
         return 0;
-    const QStringList found = findResources(manager.get());
-    if (found.isEmpty())
+    }
+    ViStatus searched = VI_SUCCESS;
+    const QStringList found = findResources(manager.get(), &searched);
+    if (found.isEmpty()) {
+        // No resource at all is an answer, not a failure.
+        if (searched != VI_SUCCESS && searched != VI_ERROR_RSRC_NFOUND)
+            lastSearchError = zq5500fp_fcOpener::errorText(fc, searched);
         return 0;
+    }
 
     QList<resourceInfo_t> resources =
         withoutDuplicateCarriers(probeResources(found, fc, std::move(manager), this));
@@ -488,4 +506,9 @@ int zq5500fp_fcSelect::autoFind()
     tree->resizeColumnToContents(0);
     tree->resizeColumnToContents(1);
     return selectable;
+}
+
+QString zq5500fp_fcSelect::searchError() const
+{
+    return lastSearchError;
 }

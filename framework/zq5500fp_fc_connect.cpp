@@ -5,22 +5,19 @@
 #include "zq5500fp_app_util.h"
 #include "zq5500fp_fc.h"
 #include "zq5500fp_fc_enteraddress.h"
-
-#include <zq5500.h>
+#include "zq5500fp_fc_opener.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QEventLoop>
+#include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -28,36 +25,8 @@ namespace {
 // nothing but the busy cursor.
 constexpr int ConnectingBoxDelayMs = 300;
 
-// What opening the card gave: its status and, when it failed, the text for it. The text is
-// taken on the thread that opened, right after the open, because the driver keeps the details
-// of a failure for the thread on which it happened.
-struct OpenOutcome
-{
-    ViStatus status = VI_ERROR_INV_RSRC_NAME;
-    QString errorText;
-};
-
-OpenOutcome openCard(zq5500fp_genFC *fc, const QString &descriptor, ViInt16 *fcNumbers, ViSession *session)
-{
-    OpenOutcome outcome;
-    // A descriptor that Latin-1 cannot carry would reach the driver altered, so it is refused as
-    // an invalid resource name instead.
-    const QByteArray latin1 = descriptor.toLatin1();
-    if (QString::fromLatin1(latin1) == descriptor)
-        outcome.status = fc->open(latin1.constData(), fcNumbers, 1, 1, session);
-    if (outcome.status == VI_SUCCESS)
-        return outcome;
-    outcome.errorText = fc->errorText(outcome.status);
-    if (outcome.errorText.isEmpty()) {
-        char buffer[zq5500_ERROR_MESSAGE_BUFLEN] = {};
-        zq5500_errorMessage(outcome.status, buffer);
-        outcome.errorText = zq5500fp_bufferText(buffer, sizeof buffer);
-    }
-    return outcome;
-}
-
-// The small modal box shown while a slow open runs. An open cannot be interrupted, so neither
-// Escape nor the title-bar button closes it; it goes when the open returns.
+// The small modal box shown while a slow open runs. Escape or the title-bar button gives the
+// open up: the workflow asks again how to connect, and the open runs on by itself.
 class ConnectingBox : public QProgressDialog
 {
 public:
@@ -70,14 +39,13 @@ public:
         setRange(0, 0);
         setMinimumDuration(std::numeric_limits<int>::max()); // shown by the caller's timer only
         setWindowModality(Qt::ApplicationModal);
-        setToolTip(zq5500fp_fcSelect::tr("The panel is opening the card; this can take as long as the network needs."));
+        setToolTip(zq5500fp_fcSelect::tr("The panel is opening the card; this can take as long as the network needs. "
+                                         "Escape stops waiting."));
         setWhatsThis(zq5500fp_fcSelect::tr("The panel is opening a session on the card at this descriptor. "
-                                           "The box closes by itself when the card answers or the open fails."));
+                                           "The box closes by itself when the card answers or the open fails. "
+                                           "Escape or the title-bar button stops waiting and asks again how to "
+                                           "connect; a session the card still gives is closed at once."));
     }
-
-protected:
-    void reject() override {}
-    void closeEvent(QCloseEvent *event) override { event->ignore(); }
 };
 
 // Shows the busy cursor for as long as it lives.
@@ -91,25 +59,34 @@ public:
 };
 
 // Opens the card on a thread of its own while this thread keeps the window system answered:
-// the busy cursor at once, the connecting box when the open takes longer than a moment.
-OpenOutcome openWhileShowing(const QString &title, zq5500fp_genFC *fc, const QString &descriptor, ViInt16 *fcNumbers,
-                             ViSession *session)
+// the busy cursor at once, the connecting box when the open takes longer than a moment. False
+// when the user gave up waiting; the open then closes the session it gets by itself.
+bool openWhileShowing(const QString &title, zq5500fp_genFC *fc, const QString &descriptor, const ViInt16 *fcNumbers,
+                      zq5500fp_fcOpener::Outcome *outcome)
 {
     const BusyCursor busy;
-    OpenOutcome outcome;
-    const std::unique_ptr<QThread> opener(
-        QThread::create([&]() { outcome = openCard(fc, descriptor, fcNumbers, session); }));
     QEventLoop loop;
-    QObject::connect(opener.get(), &QThread::finished, &loop, &QEventLoop::quit);
     ConnectingBox box(title, descriptor);
+    bool gaveUp = false;
+    const auto stopWaiting = [&]() {
+        gaveUp = true;
+        loop.quit();
+    };
+    QObject::connect(&box, &QDialog::rejected, &loop, stopWaiting);
+    QObject::connect(&box, &QProgressDialog::canceled, &loop, stopWaiting);
     QTimer delay;
     delay.setSingleShot(true);
     QObject::connect(&delay, &QTimer::timeout, &box, &QWidget::show);
     delay.start(ConnectingBoxDelayMs);
-    opener->start();
-    loop.exec();
-    opener->wait();
-    return outcome;
+
+    zq5500fp_fcOpener opener(fc, descriptor, fcNumbers, &loop);
+    while (!opener.finished() && !gaveUp)
+        loop.exec();
+    // An open that returned while the user gave up counts as returned.
+    if (gaveUp && opener.giveUp())
+        return false;
+    *outcome = opener.outcome();
+    return true;
 }
 
 // The entries of the address dialog are valid when every row in use has a descriptor and a card
@@ -189,6 +166,13 @@ zq5500fp_fcSelect::ConnectStep zq5500fp_fcSelect::findCards(const QString &title
     }
     QMessageBox none(QMessageBox::Question, title, tr("No %1 Function Card found on your system.").arg(fc->modelText()),
                      QMessageBox::NoButton, this);
+    // When the search could not run at all, say why: a broken simulated-system file, for one.
+    if (!searchError().isEmpty()) {
+        none.setInformativeText(tr("Error: %1").arg(searchError()));
+        // The line quotes the file, which may hold anything: it is shown as plain text.
+        if (auto *label = none.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     QPushButton *const tryAgain = none.addButton(tr("Try Again"), QMessageBox::ActionRole);
     QPushButton *const noneDemo = none.addButton(tr("Run In Demo Mode"), QMessageBox::ActionRole);
     none.addButton(tr("Cancel"), QMessageBox::ActionRole);
@@ -221,7 +205,10 @@ zq5500fp_fcSelect::ConnectStep zq5500fp_fcSelect::takeEnteredAddresses(zq5500fp_
 
 zq5500fp_fcSelect::ConnectStep zq5500fp_fcSelect::openChosenCards(const QString &title)
 {
-    const OpenOutcome opened = openWhileShowing(title, fc, descriptor, fcNumber, &session);
+    zq5500fp_fcOpener::Outcome opened;
+    if (!openWhileShowing(title, fc, descriptor, fcNumber, &opened))
+        return ConnectStep::Ask;
+    session = opened.session;
     if (opened.status == VI_SUCCESS)
         return ConnectStep::Connected;
 

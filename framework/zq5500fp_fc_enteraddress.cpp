@@ -243,6 +243,8 @@ zq5500fp_fcEnterAddress::zq5500fp_fcEnterAddress(zq5500fp_genFC *fc)
     auto *cancelButton = new QPushButton(tr("Cancel"), this);
     okButton->setAutoDefault(false);
     cancelButton->setAutoDefault(false);
+    // Return accepts the dialog from its fields, as in any dialog with an OK button.
+    okButton->setDefault(true);
     bottom->addWidget(okButton);
     bottom->addWidget(cancelButton);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -30,6 +30,9 @@ public:
     // number of selectable cards (0 to 256); for each one it sets descriptor and fcNumber[0], so
     // after a return of 1 they name the single card found.
     virtual int autoFind();
+    // Why the last search could not look for resources at all (no resource manager, a failing
+    // search), in the words of the card's driver or the common library; empty when it could.
+    QString searchError() const;
 
     // The connection workflow: asks how to connect, searches or takes a typed address, opens the
     // card. Returns 1 when a session is open or demo mode was chosen, 0 when the user cancelled.
@@ -67,6 +70,8 @@ private:
     // Builds the tree from the probed resources in sorted order and returns the number of
     // selectable cards; stops at the card limit, saying so when there are more.
     int fillTree(const QList<resourceInfo_t> &resources);
+
+    QString lastSearchError;
 };
 
 #endif // FRAMEWORK_ZQ5500FP_FC_SELECT_H

@@ -14,15 +14,13 @@ bool within(double seconds, double min, double max)
     return std::isfinite(seconds) && seconds >= min * (1 - 1e-9) && seconds <= max * (1 + 1e-9);
 }
 
-// The next grid point at or above seconds, for a step of stepTicks tenths of a microsecond: seconds
-// itself when it lies on the grid already (within a millionth of a step, as the caller's
-// arithmetic leaves it), else the point as the card counts it.
+// The next grid point at or above seconds, for a step of stepTicks tenths of a microsecond (a
+// point within a millionth of a step, as the caller's arithmetic leaves it, is that point), as
+// the card counts it: whole ticks, read back as the double nearest their decimal value.
 double snapToStep(double seconds, double stepTicks)
 {
     const double steps = seconds * 1e7 / stepTicks;
     const double n = std::ceil(steps - 1e-6);
-    if (std::fabs(steps - n) <= 1e-6)
-        return seconds;
     return n * stepTicks / 1e7;
 }
 

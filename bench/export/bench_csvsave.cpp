@@ -1,8 +1,14 @@
 // Saving an acquisition as CSV, as "Save Data..." does once its dialog has closed: 26 channels of
-// 630 scans and 1 channel of 16382 scans of a demo acquisition, through QSaveFile into a file,
-// against a bare fprintf("%.17g") loop writing the same doubles in the same layout to a file in
-// the same folder; beside it the strongest floor, the same text made with std::to_chars and
-// written with one fwrite.
+// 630 scans and 1 channel of 16382 scans of a demo acquisition, through saveCsv into a file. The
+// floors write the very bytes that saveCsv writes (checked in the run; a floor that writes other
+// text fails the benchmark), made by the fastest bare means: the comment lines and the header row
+// copied as they are, every number by std::to_chars into one buffer. Both floors write into the
+// same folder:
+//   fsync + rename  the buffer written to a temporary file with write(2), its data synced with
+//                   fdatasync(2) and the file renamed over the final name, as a safe save must
+//                   (QSaveFile syncs so too: a stronger sync here would flatter the save);
+//   plain write     the buffer written with one fwrite to the final name, nothing synced: what a
+//                   save costs that can lose the file.
 #include "benchpanel.h"
 
 #include "zq7260fp_daqconfig.h"
@@ -24,6 +30,9 @@
 #include <charconv>
 #include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +60,12 @@ zq7260fp_daqRecord acquisition(BenchPanel *panel, int channels, int scans)
     return panel->lastAcquisition();
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 double saveMs(const zq7260fp_daqRecord &record, const QString &path)
 {
     std::vector<double> times;
@@ -59,60 +74,110 @@ double saveMs(const zq7260fp_daqRecord &record, const QString &path)
         QElapsedTimer clock;
         clock.start();
         QString error;
-        if (!zq7260fp_export::saveCsv(path, record, &error))
+        if (!zq7260fp_export::saveCsv(path, record, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    return bench::median(times);
-}
-
-// The same rows of the same doubles with fprintf, into a plain file.
-double fprintfMs(const zq7260fp_daqRecord &record, const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    std::vector<double> times;
-    for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        FILE *file = std::fopen(name.constData(), "w");
-        if (!file)
-            return 0;
-        for (int j = 0; j < record.scans; ++j) {
-            std::fprintf(file, "%.17g", record.x(j));
-            for (int k = 0; k < record.channelCount(); ++k)
-                std::fprintf(file, ",%.17g", record.values[k * record.scans + j]);
-            std::fputc('\n', file);
+            return -1;
         }
-        std::fclose(file);
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
     return bench::median(times);
 }
 
-// The same rows made with std::to_chars in one buffer, written with one fwrite.
-double toCharsMs(const zq7260fp_daqRecord &record, const QString &path)
+// The floors' text: the product's comment lines and header row as they are, then the rows made
+// with std::to_chars.
+class BareText
 {
-    const QByteArray name = QFile::encodeName(path);
-    std::vector<double> times;
-    std::vector<char> text(size_t(record.scans) * size_t(record.channelCount() + 1) * 26 + 16);
-    for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        char *p = text.data();
-        char *const end = text.data() + text.size();
-        for (int j = 0; j < record.scans; ++j) {
-            p = std::to_chars(p, end, record.x(j)).ptr;
-            for (int k = 0; k < record.channelCount(); ++k) {
+public:
+    explicit BareText(const zq7260fp_daqRecord &record) : m_record(record)
+    {
+        // Everything up to the end of the first line that is not a comment: the header row.
+        const QByteArray whole = zq7260fp_export::csv(record);
+        int at = 0;
+        while (at < whole.size() && whole.at(at) == '#')
+            at = whole.indexOf('\n', at) + 1;
+        m_head = whole.left(whole.indexOf('\n', at) + 1);
+        m_text.resize(size_t(m_head.size()) + size_t(record.scans) * size_t(record.channelCount() + 1) * 25 + 16);
+    }
+
+    // Makes the text into the buffer; its length.
+    size_t make()
+    {
+        char *p = m_text.data();
+        char *const end = m_text.data() + m_text.size();
+        std::copy(m_head.constBegin(), m_head.constEnd(), p);
+        p += m_head.size();
+        const int count = m_record.channelCount();
+        for (int j = 0; j < m_record.scans; ++j) {
+            p = std::to_chars(p, end, m_record.x(j)).ptr;
+            for (int k = 0; k < count; ++k) {
                 *p++ = ',';
-                p = std::to_chars(p, end, record.values[k * record.scans + j]).ptr;
+                p = std::to_chars(p, end, m_record.values[k * m_record.scans + j]).ptr;
             }
             *p++ = '\n';
         }
+        return size_t(p - m_text.data());
+    }
+
+    const char *data() const { return m_text.data(); }
+
+private:
+    const zq7260fp_daqRecord &m_record;
+    QByteArray m_head;
+    std::vector<char> m_text;
+};
+
+bool writeFd(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// The text written to a temporary file beside path, synced, and renamed to path.
+double syncedMs(const zq7260fp_daqRecord &record, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray temporary = name + ".tmp";
+    BareText text(record);
+    std::vector<double> times;
+    for (int round = 0; round < Rounds; ++round) {
+        QFile::remove(path);
+        QElapsedTimer clock;
+        clock.start();
+        const size_t size = text.make();
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return -1;
+        const bool written = writeFd(fd, text.data(), size) && ::fdatasync(fd) == 0;
+        if (::close(fd) != 0 || !written || std::rename(temporary.constData(), name.constData()) != 0)
+            return -1;
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    return bench::median(times);
+}
+
+// The text written with one fwrite straight to path, not synced.
+double plainMs(const zq7260fp_daqRecord &record, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    BareText text(record);
+    std::vector<double> times;
+    for (int round = 0; round < Rounds; ++round) {
+        QFile::remove(path);
+        QElapsedTimer clock;
+        clock.start();
+        const size_t size = text.make();
         FILE *file = std::fopen(name.constData(), "w");
         if (!file)
-            return 0;
-        std::fwrite(text.data(), 1, size_t(p - text.data()), file);
-        std::fclose(file);
+            return -1;
+        const bool written = std::fwrite(text.data(), 1, size, file) == size;
+        if (std::fclose(file) != 0 || !written)
+            return -1;
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
     return bench::median(times);
@@ -134,10 +199,12 @@ int main(int argc, char *argv[])
     panel.show();
     QApplication::processEvents();
 
-    struct Case { const char *figure; const char *strongest; int channels; int scans; };
+    struct Case { const char *synced; const char *plain; int channels; int scans; };
     const Case cases[] = {
-        {"CSV save, 26 channels x 630 scans (ms)", "CSV save vs to_chars + fwrite, 26 x 630", 26, 630},
-        {"CSV save, 1 channel x 16382 scans (ms)", "CSV save vs to_chars + fwrite, 1 x 16382", 1, 16382}};
+        {"CSV save 26 x 630 (ms), same bytes + fdatasync + rename", "CSV save 26 x 630 (ms), same bytes, plain write", 26,
+         630},
+        {"CSV save 1 x 16382 (ms), same bytes + fdatasync + rename", "CSV save 1 x 16382 (ms), same bytes, plain write", 1,
+         16382}};
     for (const Case &c : cases) {
         const zq7260fp_daqRecord record = acquisition(&panel, c.channels, c.scans);
         if (record.scans != c.scans || record.channelCount() != c.channels) {
@@ -146,14 +213,29 @@ int main(int argc, char *argv[])
             return 1;
         }
         const QString saved = dir.filePath("saved.csv");
-        const QString bare = dir.filePath("bare.csv");
-        saveMs(record, saved); // warm-up of the page cache and the allocator
-        fprintfMs(record, bare);
-        const double floor = fprintfMs(record, bare);
-        const double strongest = toCharsMs(record, bare);
-        const double value = saveMs(record, saved);
-        bench::printFigure(c.figure, value, floor);
-        bench::printFigure(c.strongest, value, strongest);
+        const QString synced = dir.filePath("synced.csv");
+        const QString plain = dir.filePath("plain.csv");
+        // Warm-up of the page cache and the allocator; then every floor must have written what
+        // the save wrote, byte for byte.
+        if (saveMs(record, saved) < 0 || syncedMs(record, synced) < 0 || plainMs(record, plain) < 0) {
+            std::fprintf(stderr, "a file in %s could not be written\n", qPrintable(dir.path()));
+            return 1;
+        }
+        const QByteArray product = readAll(saved);
+        if (product.isEmpty() || readAll(synced) != product || readAll(plain) != product) {
+            std::fprintf(stderr, "the floors of %d x %d do not write the bytes saveCsv writes\n", c.channels, c.scans);
+            return 1;
+        }
+        std::fprintf(stderr, "%d x %d: %lld bytes written by each\n", c.channels, c.scans, qint64(product.size()));
+        // Interleaved, so that a disk that slows down meanwhile moves all of them alike.
+        std::vector<double> value, syncedFloor, plainFloor;
+        for (int pass = 0; pass < 3; ++pass) {
+            value.push_back(saveMs(record, saved));
+            syncedFloor.push_back(syncedMs(record, synced));
+            plainFloor.push_back(plainMs(record, plain));
+        }
+        bench::printFigure(c.synced, bench::median(value), bench::median(syncedFloor));
+        bench::printFigure(c.plain, bench::median(value), bench::median(plainFloor));
     }
     return 0;
 }

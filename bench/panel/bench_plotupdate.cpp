@@ -1,15 +1,21 @@
-// The plot at the start and at the completion of an acquisition, as a user drives them in demo
-// mode: the panel shown, its own 100 ms poll timer and the event loop running; start, a tick that
-// finds the acquisition waiting for its trigger, stop, and the tick that completes it with a full
-// simulated set. A start is timed from the click until the last paint it caused, a completion
-// from the beginning of the completing tick until the last paint it caused (nothing pending any
-// more); both are counted in paints of the canvas, of the legend (frame and entries) and of the
-// scales. The legend must be shown with one entry per curve after every completion.
+// The plot at the start and at the completion of an acquisition, as a user drives them, in demo
+// mode and against a simulated card: the panel shown, its own 100 ms poll timer and the event loop
+// running. In demo mode a round is a start, a tick that finds the acquisition waiting for its
+// trigger, stop, and the tick that completes it with a full simulated set; against the card it is
+// a start, the ticks while the card runs, and the tick that finds it done and reads the scans. A
+// start is timed from the click until the last paint it caused (until the first tick), a
+// completion from the beginning of the completing tick until the last paint it caused (nothing
+// pending any more); both are counted in paints of the canvas, of the legend (frame and entries),
+// of the scales and of the other controls. Every start and completion must paint the canvas, and
+// the legend must be shown with one entry per curve after every completion; a round that painted
+// nothing fails the benchmark. The controls' paints are set against the controls whose look the
+// completion changed (text, state, enabled, shown, checked or geometry), each of which needs one.
 //
 // The floors are measured in the same run, round by round between the rounds of the flow, so
 // that a machine that slows down or speeds up meanwhile moves both alike. They are measured on a
-// second panel of the same size whose plot has the library's own canvas, and whose plain Qwt
-// curves of the same data exist already, with their legend entries:
+// second panel's plot: the same plot and canvas class, the window at the panel's size, the legend
+// strip with room for as many entries, and plain Qwt curves of the same data that exist already,
+// with their legend entries (the run checks that both canvases and legends have the same size):
 //   plain        setSamples on every curve and one replot, until painted;
 //   raw          setRawSamples over the same arrays, no polygon clipping and no polyline
 //                splitting, one replot, until painted;
@@ -20,21 +26,28 @@
 
 #include "zq7260fp_daqconfig.h"
 #include "zq7260fp_fc.h"
+#include "zq7260fp_plotwidget.h"
+
+#include "zqsim.h"
 
 #include "zq5500fp_app_messages.h"
+#include "zq5500fp_led.h"
 #include "zq_resources.h"
 
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
 #include <qwt_painter.h>
 #include <qwt_plot.h>
-#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QHash>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPolygon>
 #include <QPushButton>
@@ -48,21 +61,29 @@
 
 namespace {
 
-constexpr int Rounds = 21; // each takes two poll ticks of the flow, and every floor once
+constexpr int Rounds = 21; // each takes the poll ticks of one acquisition, and every floor once
 constexpr qint64 QuietNs = 20 * 1000 * 1000; // no paint for this long: nothing is pending
+
+// A card whose acquisitions run at a fiftieth of their real time: 1 x 16382 runs for about three
+// poll ticks, 26 x 630 for one or two, as a user sees the lamp and the count while it runs.
+const char OneCard[] = R"({"timeScale": 0.02, "resources": [
+    {"descriptor": "VXI0::5::INSTR", "slot": 5, "carrier": {"model": 5500, "slots": [0, "0xC61E"]}}]})";
 
 struct Paints
 {
     int canvas = 0;
     int legend = 0; // the legend's frame and everything in it
     int scales = 0;
-    int other = 0;
+    int other = 0;  // the controls beside the plot, and the plot's own widget
+    QStringList otherNames; // which they were
 
     void keepMost(const Paints &p)
     {
         canvas = std::max(canvas, p.canvas);
         legend = std::max(legend, p.legend);
         scales = std::max(scales, p.scales);
+        if (p.other > other)
+            otherNames = p.otherNames;
         other = std::max(other, p.other);
     }
 };
@@ -73,15 +94,60 @@ struct Interval
     qint64 beginNs = 0;
     qint64 lastWorkEndNs = -1;
     Paints paints;
+    bool byMark = false; // begun by a mark, not by a tick
 
     double ms() const { return lastWorkEndNs < 0 ? 0.0 : (lastWorkEndNs - beginNs) / 1e6; }
 };
 
+// The look of every control of a window outside the plot, as far as a paint shows it.
+using Looks = QHash<const QWidget *, QString>;
+
+Looks looksOf(const QWidget *window, const QWidget *plot)
+{
+    Looks looks;
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (w == plot || plot->isAncestorOf(w) || !w->isVisible())
+            continue;
+        QString look = QStringLiteral("%1 %2 %3,%4 %5x%6 %7")
+                           .arg(QString::fromLatin1(w->metaObject()->className()))
+                           .arg(w->isEnabled())
+                           .arg(w->x())
+                           .arg(w->y())
+                           .arg(w->width())
+                           .arg(w->height())
+                           .arg(w->hasFocus());
+        if (const auto *label = qobject_cast<const QLabel *>(w))
+            look += QLatin1Char(' ') + label->text();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+            look += QStringLiteral(" %1 %2 %3").arg(button->text()).arg(button->isChecked()).arg(button->isDown());
+        if (const auto *lamp = qobject_cast<const zq5500fp_led *>(w))
+            look += QStringLiteral(" %1 %2").arg(lamp->value()).arg(lamp->text());
+        if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+            look += QLatin1Char(' ') + edit->text();
+        looks.insert(w, look);
+    }
+    return looks;
+}
+
+// The controls whose look differs, by their class.
+QStringList changedControls(const Looks &before, const Looks &after)
+{
+    QStringList changed;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        if (before.value(it.key()) != it.value())
+            changed.append(QString::fromLatin1(it.key()->metaObject()->className()));
+    }
+    changed.sort();
+    return changed;
+}
+
 // Watches one panel window. Every tick of its poll timer begins a new interval, and so does a
-// mark.
+// mark. At each tick it notes the controls' looks, outside the interval's time.
 class WindowWatch : public EventWatcher
 {
 public:
+    explicit WindowWatch(const BenchApplication &app) : m_app(app) {}
+
     void watch(BenchPanel *panel)
     {
         m_window = panel;
@@ -95,12 +161,17 @@ public:
         previous = current;
         current = Interval();
         current.beginNs = ns;
+        current.byMark = true;
     }
 
-    int begin(QObject *receiver, QEvent::Type type, qint64 ns) override
+    int begin(QObject *receiver, QEvent::Type type, qint64) override
     {
         if (type == QEvent::Timer && receiver == m_timer) {
-            mark(ns);
+            lookBeforeTick = looksOf(m_window, m_plot);
+            if (current.byMark)
+                marked = current; // what a start did until the first tick
+            mark(m_app.nowNs());
+            current.byMark = false;
             ++ticks;
             return 0;
         }
@@ -111,14 +182,18 @@ public:
         if (widget->window() != m_window)
             return 0;
         if (type == QEvent::Paint) {
-            if (widget == m_plot->canvas())
+            if (widget == m_plot->canvas()) {
                 ++current.paints.canvas;
-            else if (widget == m_legend || m_legend->isAncestorOf(widget))
+            } else if (widget == m_legend || m_legend->isAncestorOf(widget)) {
                 ++current.paints.legend;
-            else if (qobject_cast<QwtScaleWidget *>(widget))
+            } else if (qobject_cast<QwtScaleWidget *>(widget)) {
                 ++current.paints.scales;
-            else
+            } else {
                 ++current.paints.other;
+                current.paints.otherNames.append(widget->objectName().isEmpty()
+                                                     ? QString::fromLatin1(widget->metaObject()->className())
+                                                     : widget->objectName());
+            }
         }
         return Work;
     }
@@ -131,11 +206,14 @@ public:
 
     Interval current;
     Interval previous; // the one the last mark or tick ended
+    Interval marked;   // the last one begun by a mark and ended by a tick
+    Looks lookBeforeTick;
     int ticks = 0;
     qint64 lastWorkEndNs = -1;
 
 private:
     enum { Work = 1 };
+    const BenchApplication &m_app;
     QWidget *m_window = nullptr;
     QwtPlot *m_plot = nullptr;
     QWidget *m_legend = nullptr;
@@ -179,7 +257,8 @@ int shownLegendEntries(const BenchPanel &panel)
     return shown;
 }
 
-// The dialog as a user leaves it: the first channels of its list checked, the scans set.
+// The dialog as a user leaves it: the first channels of its list checked, the scans set, the
+// card set up so.
 bool configure(BenchPanel *panel, int channels, int scans)
 {
     zq7260fp_daqConfigWidget *dialog = panel->daqPanel;
@@ -193,6 +272,7 @@ bool configure(BenchPanel *panel, int channels, int scans)
         }
     }
     dialog->scans->setValue(scans);
+    dialog->setConfig();
     return dialog->selCount == channels && dialog->scans->value() == scans;
 }
 
@@ -202,6 +282,8 @@ struct Flow
     std::vector<double> completionMs;
     Paints startPaints;      // the most of any round
     Paints completionPaints;
+    QStringList changedControls; // the most of any completion
+    int ticks = 0;           // the most ticks an acquisition took
     bool legendShown = true; // after every completion, with one entry per curve
 };
 
@@ -212,32 +294,46 @@ void clickFromEventLoop(QPushButton *button)
     QMetaObject::invokeMethod(button, [button]() { button->click(); }, Qt::QueuedConnection);
 }
 
-// One acquisition as a user makes it: start, the first tick (waiting), stop, the completing tick.
-bool flowRound(const BenchApplication &app, BenchPanel *panel, WindowWatch *watch, int channels, Flow *flow)
+// One acquisition as a user makes it. In demo mode: start, the first tick (waiting), stop, the
+// completing tick. Against the card: start, and the ticks until the completing one.
+// Out of warm-up, a start or completion that painted no canvas fails (the very first start has
+// no curves to take away).
+bool flowRound(const BenchApplication &app, BenchPanel *panel, WindowWatch *watch, int channels, bool demo,
+               bool warmUp, Flow *flow)
 {
     settle(app, *watch);
     const int ticks = watch->ticks;
+    watch->marked = Interval();
     watch->mark(app.nowNs());
-    clickFromEventLoop(panel->startContButton);
-    if (!waitUntil(app, [&]() { return watch->ticks > ticks; }))
-        return false;
-    const Interval started = watch->previous; // ended by the first tick
-
     bool completed = false;
     const QMetaObject::Connection done =
         QObject::connect(panel, &zq7260fp_App::acquisitionCompleted, [&completed]() { completed = true; });
-    clickFromEventLoop(panel->startContButton); // stopped while waiting: the next tick completes it
-    const bool ok = waitUntil(app, [&]() { return completed; });
+    clickFromEventLoop(panel->startContButton);
+    bool ok = waitUntil(app, [&]() { return watch->ticks > ticks; });
+    if (ok && demo && !completed) {
+        clickFromEventLoop(panel->startContButton); // stopped while waiting: the next tick completes it
+    }
+    ok = ok && waitUntil(app, [&]() { return completed; });
     QObject::disconnect(done);
     if (!ok)
         return false;
     waitQuiet(app, *watch);
+    const Interval started = watch->marked;     // ended by the first tick
     const Interval completion = watch->current; // began with the completing tick
+    if (!warmUp && (started.paints.canvas < 1 || completion.paints.canvas < 1)) {
+        std::fprintf(stderr, "a %s of %d channels painted no canvas\n", started.paints.canvas < 1 ? "start" : "completion",
+                     channels);
+        return false;
+    }
 
     flow->startMs.push_back(started.ms());
     flow->completionMs.push_back(completion.ms());
     flow->startPaints.keepMost(started.paints);
     flow->completionPaints.keepMost(completion.paints);
+    const QStringList changed = changedControls(watch->lookBeforeTick, looksOf(panel, panel->plot));
+    if (changed.size() > flow->changedControls.size())
+        flow->changedControls = changed;
+    flow->ticks = std::max(flow->ticks, watch->ticks - ticks);
     flow->legendShown = flow->legendShown && shownLegendEntries(*panel) == channels;
     return true;
 }
@@ -275,7 +371,7 @@ public:
     bool legendShown() const { return shownLegendEntries(*m_panel) == m_record.channelCount(); }
     const Paints &plainPaints() const { return m_plainPaints; }
 
-    // One round of each floor.
+    // One round of each floor; a floor that painted no canvas gives -1.
     double plainMs()
     {
         return timed(&m_plainPaints, [this]() {
@@ -303,13 +399,11 @@ public:
     // An empty canvas: the curves hidden, one replot.
     double hiddenMs()
     {
-        settle(m_app, *m_watch);
-        m_watch->mark(m_app.nowNs());
-        for (auto &curve : m_curves)
-            curve->setVisible(false);
-        m_plot->replot();
-        waitQuiet(m_app, *m_watch);
-        const double ms = m_watch->current.ms();
+        Paints paints;
+        const double ms = timed(&paints, [this]() {
+            for (auto &curve : m_curves)
+                curve->setVisible(false);
+        });
         for (auto &curve : m_curves)
             curve->setVisible(true);
         m_plot->replot();
@@ -346,6 +440,8 @@ private:
         update();
         m_plot->replot();
         waitQuiet(m_app, *m_watch);
+        if (m_watch->current.paints.canvas < 1)
+            return -1;
         paints->keepMost(m_watch->current.paints);
         return m_watch->current.ms();
     }
@@ -388,16 +484,39 @@ private:
     Paints m_plainPaints;
 };
 
-void printCount(const char *what, const char *when, int channels, int scans, int value, double floor)
+// The floor's plot as the panel's: the window at its size, the legend strip with the same room.
+// False, with the reason on standard error, when they still differ.
+bool matchFloor(BenchPanel *panel, BenchPanel *floorPanel, int channels)
+{
+    floorPanel->plotWidget->setLegendRoom(channels);
+    floorPanel->resize(panel->size());
+    QApplication::processEvents();
+    const QSize canvas = panel->plot->canvas()->size();
+    const QSize floorCanvas = floorPanel->plot->canvas()->size();
+    const QSize legend = panel->legend->size();
+    const QSize floorLegend = floorPanel->legend->size();
+    std::fprintf(stderr, "%d channels: window %dx%d, canvas %dx%d, legend %dx%d; floor's window %dx%d, canvas %dx%d, "
+                         "legend %dx%d\n",
+                 channels, panel->width(), panel->height(), canvas.width(), canvas.height(), legend.width(),
+                 legend.height(), floorPanel->width(), floorPanel->height(), floorCanvas.width(), floorCanvas.height(),
+                 floorLegend.width(), floorLegend.height());
+    if (panel->size() != floorPanel->size() || canvas != floorCanvas || legend != floorLegend) {
+        std::fprintf(stderr, "the floor's plot does not have the panel's sizes\n");
+        return false;
+    }
+    return true;
+}
+
+void printCount(const char *what, const char *when, const char *mode, int channels, int scans, int value, double floor)
 {
     char figure[96];
-    std::snprintf(figure, sizeof figure, "%s paints per %s, %d x %d", what, when, channels, scans);
+    std::snprintf(figure, sizeof figure, "%s paints per %s%s, %d x %d", what, when, mode, channels, scans);
     bench::printFigure(figure, value, floor, 0);
 }
 
 // One size: the flow on the panel, then the floors on the second panel, with the same data.
-bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, WindowWatch *watch, int channels,
-             int scans)
+bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, WindowWatch *watch, bool demo,
+             int channels, int scans)
 {
     if (!configure(panel, channels, scans)) {
         std::fprintf(stderr, "the dialog does not take %d channels of %d scans\n", channels, scans);
@@ -406,16 +525,24 @@ bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, W
     watch->watch(panel);
     Flow flow;
     for (int round = 0; round < 2; ++round) { // warm-up
-        if (!flowRound(app, panel, watch, channels, &flow))
+        if (!flowRound(app, panel, watch, channels, demo, true, &flow))
             return false;
     }
     flow = Flow();
+    const zq7260fp_daqRecord record = panel->lastAcquisition();
+    if (record.scans != scans || record.channelCount() != channels) {
+        std::fprintf(stderr, "the acquisition has %d x %d, not %d x %d\n", record.channelCount(), record.scans, channels,
+                     scans);
+        return false;
+    }
+    if (!matchFloor(panel, floorPanel, channels))
+        return false;
 
-    FloorPlot floor(app, floorPanel, watch, panel->lastAcquisition());
+    FloorPlot floor(app, floorPanel, watch, record);
     std::vector<double> plain, raw, pixel, hidden;
     for (int round = 0; round < Rounds; ++round) {
         watch->watch(panel);
-        if (!flowRound(app, panel, watch, channels, &flow)) {
+        if (!flowRound(app, panel, watch, channels, demo, false, &flow)) {
             std::fprintf(stderr, "the acquisition of %d x %d did not complete\n", channels, scans);
             return false;
         }
@@ -428,39 +555,72 @@ bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, W
         raw.push_back(floor.rawMs());
         pixel.push_back(floor.pixelBoundMs());
         hidden.push_back(floor.hiddenMs());
+        if (plain.back() < 0 || raw.back() < 0 || hidden.back() < 0) {
+            std::fprintf(stderr, "a floor of %d x %d painted no canvas\n", channels, scans);
+            return false;
+        }
     }
     const Paints floorPaints = floor.plainPaints();
     if (!flow.legendShown) {
         std::fprintf(stderr, "the legend was not shown with %d entries after a completion\n", channels);
         return false;
     }
+    const char *const mode = demo ? "" : ", card";
+    std::fprintf(stderr, "%d x %d%s: up to %d ticks an acquisition; at a completion the controls changed: %s; painted: %s\n",
+                 channels, scans, mode, flow.ticks, qPrintable(flow.changedControls.join(QLatin1Char(' '))),
+                 qPrintable(flow.completionPaints.otherNames.join(QLatin1Char(' '))));
 
     const double completion = bench::median(flow.completionMs);
     char figure[96];
-    std::snprintf(figure, sizeof figure, "completion %d x %d (ms), plain floor", channels, scans);
+    std::snprintf(figure, sizeof figure, "completion %d x %d%s (ms), plain floor", channels, scans, mode);
     bench::printFigure(figure, completion, bench::median(plain));
-    std::snprintf(figure, sizeof figure, "completion %d x %d (ms), raw floor", channels, scans);
+    std::snprintf(figure, sizeof figure, "completion %d x %d%s (ms), raw floor", channels, scans, mode);
     bench::printFigure(figure, completion, bench::median(raw));
-    std::snprintf(figure, sizeof figure, "completion %d x %d (ms), pixel bound", channels, scans);
+    std::snprintf(figure, sizeof figure, "completion %d x %d%s (ms), pixel bound", channels, scans, mode);
     bench::printFigure(figure, completion, bench::median(pixel));
-    std::snprintf(figure, sizeof figure, "start %d x %d (ms), hidden-curves floor", channels, scans);
+    std::snprintf(figure, sizeof figure, "start %d x %d%s (ms), hidden-curves floor", channels, scans, mode);
     bench::printFigure(figure, bench::median(flow.startMs), bench::median(hidden));
-    printCount("canvas", "completion", channels, scans, flow.completionPaints.canvas, floorPaints.canvas);
-    printCount("legend", "completion", channels, scans, flow.completionPaints.legend, channels);
-    printCount("scale", "completion", channels, scans, flow.completionPaints.scales, floorPaints.scales);
-    printCount("canvas", "start", channels, scans, flow.startPaints.canvas, 1);
+    printCount("canvas", "completion", mode, channels, scans, flow.completionPaints.canvas, floorPaints.canvas);
+    printCount("legend", "completion", mode, channels, scans, flow.completionPaints.legend, channels);
+    printCount("scale", "completion", mode, channels, scans, flow.completionPaints.scales, floorPaints.scales);
+    // Each control whose look the completion changed needs one paint.
+    printCount("control", "completion", mode, channels, scans, flow.completionPaints.other,
+               flow.changedControls.size());
+    printCount("canvas", "start", mode, channels, scans, flow.startPaints.canvas, 1);
     // Entries that go leave the widget behind them to paint; nothing else of the legend.
-    printCount("legend", "start", channels, scans, flow.startPaints.legend, 1);
-    printCount("scale", "start", channels, scans, flow.startPaints.scales, 0);
+    printCount("legend", "start", mode, channels, scans, flow.startPaints.legend, 1);
+    printCount("scale", "start", mode, channels, scans, flow.startPaints.scales, 0);
     return true;
 }
 
-// The floors draw on the library's own canvas, looking like the panel's.
-void useLibraryCanvas(BenchPanel *panel)
+struct Size { int channels; int scans; };
+
+// Every size in one mode, on a panel and a floor panel of their own.
+bool measureMode(BenchApplication &app, bool demo, zq7260_fc *fc, const std::vector<Size> &sizes)
 {
-    const QBrush background = panel->plot->canvasBackground();
-    panel->plot->setCanvas(new QwtPlotCanvas); // the panel's canvas goes, with its zoomer
-    panel->plot->setCanvasBackground(background);
+    std::unique_ptr<BenchPanel> panel;
+    if (demo) {
+        panel = std::make_unique<BenchPanel>(fc, BenchPanel::Demo{});
+    } else {
+        bench::answerNextBox("Auto Find");
+        panel = std::make_unique<BenchPanel>(fc);
+    }
+    panel->show();
+    // The floor needs no card: its plot is drawn from the bench's own curves.
+    BenchPanel floorPanel(fc, BenchPanel::Demo{});
+    floorPanel.show();
+    WindowWatch watch(app);
+    watch.watch(panel.get());
+    app.setWatcher(&watch);
+    QApplication::processEvents();
+    bool ok = true;
+    for (const Size &size : sizes) {
+        ok = measure(app, panel.get(), &floorPanel, &watch, demo, size.channels, size.scans);
+        if (!ok)
+            break;
+    }
+    app.setWatcher(nullptr);
+    return ok;
 }
 
 } // namespace
@@ -472,31 +632,33 @@ int main(int argc, char *argv[])
     zq7260_fc fc;
     zq5500fp_setModelText(fc.modelText());
 
-    BenchPanel panel(&fc, BenchPanel::Demo{});
-    panel.show();
-    BenchPanel floorPanel(&fc, BenchPanel::Demo{});
-    useLibraryCanvas(&floorPanel);
-    floorPanel.show();
-    WindowWatch watch;
-    watch.watch(&panel);
-    app.setWatcher(&watch);
-    QApplication::processEvents();
-
-    struct Size { int channels; int scans; };
     std::vector<Size> sizes = {{1, 630}, {1, 2048}, {1, 8192}, {1, 16382}, {2, 630}, {6, 630}, {13, 630}, {26, 630}};
-    // Sizes given as CHANNELSxSCANS arguments replace the table.
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (!arguments.isEmpty())
-        sizes.clear();
-    for (const QString &argument : arguments) {
+    // The simulated card's sizes: the two the panel is judged by.
+    std::vector<Size> cardSizes = {{1, 16382}, {26, 630}};
+    // Sizes given as CHANNELSxSCANS arguments replace both tables; --demo or --card measures one
+    // mode alone.
+    bool demo = true;
+    bool card = true;
+    std::vector<Size> given;
+    for (const QString &argument : QCoreApplication::arguments().mid(1)) {
         const QStringList parts = argument.split(QLatin1Char('x'));
-        if (parts.size() == 2)
-            sizes.push_back({parts[0].toInt(), parts[1].toInt()});
+        if (argument == QLatin1String("--demo"))
+            card = false;
+        else if (argument == QLatin1String("--card"))
+            demo = false;
+        else if (parts.size() == 2)
+            given.push_back({parts[0].toInt(), parts[1].toInt()});
     }
-    for (const Size &size : sizes) {
-        if (!measure(app, &panel, &floorPanel, &watch, size.channels, size.scans))
-            return 1;
+    if (!given.empty())
+        sizes = cardSizes = given;
+    if (demo && !measureMode(app, true, &fc, sizes))
+        return 1;
+    if (!card)
+        return 0;
+    QString error;
+    if (!zqsim::loadSystemFromText(OneCard, &error)) {
+        std::fprintf(stderr, "simulated system: %s\n", qPrintable(error));
+        return 1;
     }
-    app.setWatcher(nullptr);
-    return 0;
+    return measureMode(app, false, &fc, cardSizes) ? 0 : 1;
 }

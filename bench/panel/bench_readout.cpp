@@ -263,11 +263,20 @@ int main(int argc, char *argv[])
         bench::printFigure(figure, double(canvasPaints.count) / double(readoutTimes.size()), 1.0, 2);
 
         const QwtPlot *plot = panel.plot;
-        const double search = searchUs(
-            readout.path, [plot](const QPoint &pos) { return zq7260fp_plotReadout::nearestPoint(plot, pos).distance; });
+        const zq7260fp_plotReadout *finder = panel.plotTools->readout();
+        const double search = searchUs(readout.path, [finder](const QPoint &pos) { return finder->nearestPoint(pos).distance; });
         const double every = searchUs(readout.path, [plot](const QPoint &pos) { return everyPointSearch(plot, pos); });
         std::snprintf(figure, sizeof figure, "nearest-point search, %d x %d (us)", c.channels, c.scans);
         bench::printFigure(figure, search, every, 2);
+        // The first search after new data makes the index of the drawn points by column; new data
+        // also redraw the tracker once.
+        zq7260fp_plotReadout *indexed = panel.plotTools->readout();
+        const double first = searchUs(readout.path, [indexed](const QPoint &pos) {
+            indexed->dataChanged();
+            return indexed->nearestPoint(pos).distance;
+        });
+        std::snprintf(figure, sizeof figure, "new data: index, tracker and search, %d x %d (us)", c.channels, c.scans);
+        bench::printFigure(figure, first, every, 2);
 
         if (c.channels == 26)
             statistics(panel.lastAcquisition());

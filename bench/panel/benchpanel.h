@@ -27,12 +27,16 @@ public:
     using zq7260fp_App::daqState;
     using zq7260fp_App::legend;
     using zq7260fp_App::plot;
+    using zq7260fp_App::plotWidget;
     using zq7260fp_App::plotTools;
     using zq7260fp_App::pollTimer;
     using zq7260fp_App::removeCurves;
     using zq7260fp_App::updatePlot;
     using zq7260fp_App::scansLabel;
     using zq5500fp_app::startContButton;
+    using zq7260fp_App::daqButton;
+    using zq7260fp_App::feButton;
+    using zq7260fp_App::itriButton;
 };
 
 // The application of a benchmark that watches every event delivered. The watcher hears of each

@@ -1,6 +1,7 @@
 // The data-acquisition dialog driven through its controls, in demo mode and against a simulated
-// card: the channel rule, the scans limit, the scan-interval grid and minimum, the conversion-time
-// steps and presets, and the voltage reference.
+// card: the channel rule, the scans limit and what is typed above it, the scan-interval grid and
+// minimum as decimal values, the notes beside scans and interval, the conversion-time steps and
+// presets, and the voltage reference.
 #include "zqtest_dialogs.h"
 
 #include "boxanswerer.h"
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -50,6 +52,76 @@ void addModes()
     QTest::addColumn<Parent::Mode>("mode");
 }
 
+// The double nearest ticks tenths of a microsecond, read from its decimal text.
+double decimalSeconds(qint64 ticks)
+{
+    const std::string text = std::to_string(ticks) + "e-7";
+    double value = std::numeric_limits<double>::quiet_NaN();
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The shortest text that reads back as value.
+QString shortest(double value)
+{
+    char text[32];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+    return QString::fromLatin1(text, int(result.ptr - text));
+}
+
+// What a user types for ticks tenths of a microsecond in a control that takes three decimals:
+// "14.336e-4" for 1.4336 ms.
+QString typedTicks(qint64 ticks)
+{
+    return QStringLiteral("%1.%2e-4").arg(ticks / 1000).arg(ticks % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// The scan-interval grid in ticks from the minimum for one channel (19 steps of 3.2 us) to the
+// maximum: 237 fine points and 249 coarse ones.
+QVector<qint64> gridTicks()
+{
+    QVector<qint64> ticks;
+    for (qint64 t = 19 * 32; t < 8192; t += 32)
+        ticks.append(t);
+    for (qint64 t = 8192; t <= 262144; t += 1024)
+        ticks.append(t);
+    return ticks;
+}
+
+// The shortest interval the channel rule allows, in ticks: channels conversions of convTicks and
+// 82 ticks more, rounded up on the grid that this falls in, within the interval's range.
+qint64 minimumTicks(int channels, qint64 convTicks)
+{
+    const qint64 scan = std::max<qint64>(channels * convTicks + 82, 512);
+    const qint64 step = channels * convTicks + 82 < 8192 ? 32 : 1024;
+    return std::min<qint64>((scan + step - 1) / step * step, 262144);
+}
+
+QLabel *noteLabel(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QLabel *>(QLatin1String(name));
+}
+
+// Replaces the control's text by text as a paste does, then presses Return: one key for a value,
+// for tests that enter hundreds of them.
+void paste(zq5500fp_digitCtrl *control, const QString &text)
+{
+    QLineEdit *edit = control->findChild<QLineEdit *>();
+    edit->selectAll();
+    edit->insert(text);
+    QTest::keyClick(control, Qt::Key_Return);
+}
+
+// Replaces the spin box's text by typing text, then presses Return.
+void typeScans(QSpinBox *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
 } // namespace
 
 class tst_daqconfig : public QObject
@@ -70,14 +142,29 @@ private slots:
     void scanIntervalGrid();
     void scanIntervalMinimum_data();
     void scanIntervalMinimum();
+    void scanIntervalDecimal_data();
+    void scanIntervalDecimal();
+    void scanIntervalMinimumDecimal_data();
+    void scanIntervalMinimumDecimal();
+    void scansAboveMaximum_data();
+    void scansAboveMaximum();
+    void scansLoweredByChannels();
+    void scansAboveMaximumThenEscape();
+    void timingNote_data();
+    void timingNote();
+    void raisedIntervalNote_data();
+    void raisedIntervalNote();
     void convTimeStep_data();
     void convTimeStep();
+    void convTimeStepsDecimal_data();
+    void convTimeStepsDecimal();
     void filterPresets_data();
     void filterPresets();
     void itriEnablesScanInterval();
     void vrefNearestEntry_data();
     void vrefNearestEntry();
     void vrefWrite();
+    void vrefEqualEntriesByKeys();
     void demoCallsNothing();
 
 private:
@@ -408,6 +495,289 @@ void tst_daqconfig::scanIntervalMinimum()
     }
 }
 
+void tst_daqconfig::scanIntervalDecimal_data()
+{
+    channelRule_data();
+}
+
+// Every grid point, entered as its decimal or as a value a half step below it, is held as the
+// double nearest its decimal value, on the control and on the card.
+void tst_daqconfig::scanIntervalDecimal()
+{
+    QFETCH(Parent::Mode, mode);
+    Parent parent(mode);
+    // Not shown: a shown control repaints at once at every value, which would make the test
+    // slow under the sanitizers, and the keys reach it all the same.
+    auto *dialog = new Dialog(parent.window());
+
+    const QVector<qint64> grid = gridTicks();
+    QCOMPARE(grid.size(), 486);
+    QStringList wrong;
+    for (const qint64 ticks : grid) {
+        const double expected = decimalSeconds(ticks);
+        const qint64 halfStep = ticks <= 8192 ? 16 : 512; // the step below the point
+        for (const qint64 typed : {ticks, ticks - halfStep}) {
+            paste(dialog->freq, typedTicks(typed));
+            const double value = dialog->freq->doublevalue();
+            const double onCard = mode == Parent::Real ? zqtest::card().scanInterval : expected;
+            if (digits(value) != digits(expected) || digits(onCard) != digits(expected))
+                wrong << QStringLiteral("%1 typed: %2, card %3, expected %4")
+                             .arg(typedTicks(typed), digits(value), digits(onCard), shortest(expected));
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 typed values, first: %3")
+                                             .arg(wrong.size()).arg(2 * grid.size()).arg(wrong.value(0))));
+}
+
+void tst_daqconfig::scanIntervalMinimumDecimal_data()
+{
+    addModes();
+    QTest::addColumn<qint64>("convTicks");
+    const struct {
+        const char *name;
+        qint64 convTicks;
+    } rows[] = {{"5.12e-5", 512}, {"1.6e-4", 1600}, {"1 KHz preset", 15104}};
+    for (const auto &row : rows) {
+        QTest::addRow("demo, %s", row.name) << Parent::Demo << row.convTicks;
+        QTest::addRow("card, %s", row.name) << Parent::Real << row.convTicks;
+    }
+}
+
+// The minimum the channel rule raises the interval to is the double nearest its decimal value,
+// for every channel count.
+void tst_daqconfig::scanIntervalMinimumDecimal()
+{
+    QFETCH(Parent::Mode, mode);
+    QFETCH(qint64, convTicks);
+    Parent parent(mode);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    zqtest::type(dialog->adel, typedTicks(convTicks));
+    QCOMPARE(digits(dialog->adel->doublevalue()), digits(decimalSeconds(convTicks)));
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    dialog->show();
+    zqtest::type(dialog->freq, QStringLiteral("1e-9"));
+
+    QStringList wrong;
+    for (int channels = 1; channels <= Dialog::ChannelCount; ++channels) {
+        if (channels > 1)
+            QTest::mouseClick(channelBox(dialog, channels - 1), Qt::LeftButton);
+        const double expected = decimalSeconds(minimumTicks(channels, convTicks));
+        const double value = dialog->freq->doublevalue();
+        const double onCard = mode == Parent::Real ? zqtest::card().scanInterval : expected;
+        if (dialog->selCount != channels || digits(value) != digits(expected) || digits(onCard) != digits(expected))
+            wrong << QStringLiteral("%1 channels: %2, card %3, expected %4")
+                         .arg(dialog->selCount).arg(digits(value), digits(onCard), shortest(expected));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+void tst_daqconfig::scansAboveMaximum_data()
+{
+    addModes();
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("note");
+    const QString limit = QStringLiteral("at most 2730 with 6 channels");
+    const struct {
+        const char *name;
+        const char *typed;
+        int value;
+        bool clamped;
+    } rows[] = {
+        {"20000: the maximum", "20000", 2730, true},
+        {"3000: the maximum", "3000", 2730, true},
+        {"999999999: the maximum", "999999999", 2730, true},
+        {"the maximum itself", "2730", 2730, false},
+        {"below the maximum", "2000", 2000, false},
+    };
+    for (const auto &row : rows) {
+        const QString note = row.clamped ? limit : QString();
+        QTest::addRow("demo, %s", row.name) << Parent::Demo << row.typed << row.value << note;
+        QTest::addRow("card, %s", row.name) << Parent::Real << row.typed << row.value << note;
+    }
+}
+
+// With 6 channels at most 2730 scans fit: a larger number typed becomes 2730, told beside the
+// field, and the tool tip names the limit.
+void tst_daqconfig::scansAboveMaximum()
+{
+    QFETCH(Parent::Mode, mode);
+    QFETCH(QString, typed);
+    QFETCH(int, value);
+    QFETCH(QString, note);
+    Parent parent(mode);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    for (int id = 1; id < 6; ++id)
+        QTest::mouseClick(channelBox(dialog, id), Qt::LeftButton);
+    QCOMPARE(dialog->scans->maximum(), 2730);
+    QCOMPARE(dialog->scans->toolTip(),
+             QStringLiteral("Select number of scans to be collected\n(at most 2730 with 6 channels)"));
+    QCOMPARE(dialog->scans->whatsThis(), QStringLiteral("Select number of scans to be collected"));
+    QLabel *scansNote = noteLabel(dialog, "scansNote");
+    QVERIFY(scansNote);
+    QCOMPARE(scansNote->text(), QString());
+
+    typeScans(dialog->scans, typed);
+    QCOMPARE(dialog->scans->value(), value);
+    QCOMPARE(scansNote->text(), note);
+    if (mode == Parent::Real)
+        QCOMPARE(zqtest::card().nScans, value);
+
+    // A number within the limit takes the note away.
+    typeScans(dialog->scans, QStringLiteral("1000"));
+    QCOMPARE(dialog->scans->value(), 1000);
+    QCOMPARE(scansNote->text(), QString());
+}
+
+// Channels added with the scans above their new maximum bring the scans down, and say so.
+void tst_daqconfig::scansLoweredByChannels()
+{
+    Parent parent(Parent::Real);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    typeScans(dialog->scans, QStringLiteral("16382"));
+    QCOMPARE(dialog->scans->value(), 16382);
+    QLabel *scansNote = noteLabel(dialog, "scansNote");
+    QVERIFY(scansNote);
+    QCOMPARE(scansNote->text(), QString());
+
+    QTest::mouseClick(channelBox(dialog, 1), Qt::LeftButton);
+    QCOMPARE(dialog->scans->value(), 8190);
+    QCOMPARE(scansNote->text(), QStringLiteral("at most 8190 with 2 channels"));
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QCOMPARE(dialog->scans->value(), 630);
+    QCOMPARE(zqtest::card().nScans, 630);
+    QCOMPARE(scansNote->text(), QStringLiteral("at most 630 with 26 channels"));
+    QCOMPARE(dialog->scans->toolTip(),
+             QStringLiteral("Select number of scans to be collected\n(at most 630 with 26 channels)"));
+}
+
+// Escape right after typing too many scans closes the dialog with the maximum, not with the
+// digits before the last one.
+void tst_daqconfig::scansAboveMaximumThenEscape()
+{
+    Parent parent(Parent::Real);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    for (int id = 1; id < 6; ++id)
+        QTest::mouseClick(channelBox(dialog, id), Qt::LeftButton);
+    dialog->scans->setFocus();
+    dialog->scans->selectAll();
+    QTest::keyClick(dialog->scans, Qt::Key_Backspace);
+    QTest::keyClicks(dialog->scans, QStringLiteral("20000"));
+    QTest::keyClick(dialog->scans, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->scans->value(), 2730);
+    QCOMPARE(zqtest::card().nScans, 2730);
+    QCOMPARE(noteLabel(dialog, "scansNote")->text(), QStringLiteral("at most 2730 with 6 channels"));
+}
+
+void tst_daqconfig::timingNote_data()
+{
+    addModes();
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("scans");
+    QTest::addColumn<QString>("note");
+    const struct {
+        const char *name;
+        const char *interval;
+        const char *scans;
+        const char *note;
+    } rows[] = {
+        {"102.4 us, 100 scans", "1.024e-4", "100", "9765.625 Hz, 100 scans in 10.24 ms"},
+        {"1.024 ms, 16382 scans", "1.024e-3", "16382", "976.5625 Hz, 16382 scans in 16.7752 s"},
+        {"80 us, 1 scan", "8e-5", "1", "12500 Hz, 1 scan in 0.08 ms"},
+        {"above the maximum, 3 scans", "0.03", "3", "38.14697 Hz, 3 scans in 78.6432 ms"},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("demo, %s", row.name) << Parent::Demo << row.interval << row.scans << row.note;
+        QTest::addRow("card, %s", row.name) << Parent::Real << row.interval << row.scans << row.note;
+    }
+}
+
+// Beside the interval: the scan rate and the time the scans take, greyed with the interval when
+// another trigger paces the scans.
+void tst_daqconfig::timingNote()
+{
+    QFETCH(Parent::Mode, mode);
+    QFETCH(QString, interval);
+    QFETCH(QString, scans);
+    QFETCH(QString, note);
+    Parent parent(mode);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QLabel *freqNote = noteLabel(dialog, "freqNote");
+    QVERIFY(freqNote);
+
+    zqtest::type(dialog->freq, interval);
+    typeScans(dialog->scans, scans);
+    QCOMPARE(freqNote->text(), note);
+    QVERIFY(freqNote->isEnabled());
+    QVERIFY(zqtest::choose(dialog->itri, QStringLiteral("Software")));
+    QVERIFY(!freqNote->isEnabled());
+    QVERIFY(zqtest::choose(dialog->itri, QStringLiteral("Clock Divider")));
+    QVERIFY(freqNote->isEnabled());
+}
+
+void tst_daqconfig::raisedIntervalNote_data()
+{
+    channelRule_data();
+}
+
+// Channels that raise the interval are told beside it, until the user sets an interval or the
+// channels change without a raise.
+void tst_daqconfig::raisedIntervalNote()
+{
+    QFETCH(Parent::Mode, mode);
+    Parent parent(mode);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QLabel *freqNote = noteLabel(dialog, "freqNote");
+    QVERIFY(freqNote);
+    zqtest::type(dialog->freq, QStringLiteral("1e-9"));
+    QCOMPARE(dialog->freq->doublevalue(), 5.12e-5);
+    QCOMPARE(freqNote->text(), QStringLiteral("19531.25 Hz, 100 scans in 5.12 ms"));
+
+    // 2 channels need 35 steps of 3.2 us.
+    QTest::mouseClick(channelBox(dialog, 1), Qt::LeftButton);
+    QCOMPARE(dialog->freq->doublevalue(), 1.12e-4);
+    QCOMPARE(freqNote->text(), QStringLiteral("8928.571 Hz, 100 scans in 11.2 ms\n"
+                                              "raised to the shortest for 2 channels"));
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QCOMPARE(dialog->freq->doublevalue(), 1.4336e-3);
+    QCOMPARE(freqNote->text(), QStringLiteral("697.5446 Hz, 100 scans in 143.36 ms\n"
+                                              "raised to the shortest for 26 channels"));
+
+    // Fewer channels leave the interval where it is, and the raise is no longer news.
+    dialog->show();
+    QTest::mouseClick(channelBox(dialog, 25), Qt::LeftButton);
+    QCOMPARE(dialog->freq->doublevalue(), 1.4336e-3);
+    QCOMPARE(freqNote->text(), QStringLiteral("697.5446 Hz, 100 scans in 143.36 ms"));
+    QTest::mouseClick(channelBox(dialog, 25), Qt::LeftButton);
+    QCOMPARE(freqNote->text(), QStringLiteral("697.5446 Hz, 100 scans in 143.36 ms"));
+
+    // An interval the user sets ends the note too.
+    QTest::mouseClick(channelBox(dialog, 25), Qt::LeftButton);
+    zqtest::type(dialog->freq, QStringLiteral("1e-9"));
+    QCOMPARE(dialog->freq->doublevalue(), 1.3312e-3);
+    QCOMPARE(freqNote->text(), QStringLiteral("751.2019 Hz, 100 scans in 133.12 ms"));
+    QTest::mouseClick(channelBox(dialog, 25), Qt::LeftButton);
+    QCOMPARE(freqNote->text(), QStringLiteral("697.5446 Hz, 100 scans in 143.36 ms\n"
+                                              "raised to the shortest for 26 channels"));
+    zqtest::type(dialog->freq, QStringLiteral("2.048e-3"));
+    QCOMPARE(freqNote->text(), QStringLiteral("488.2813 Hz, 100 scans in 204.8 ms"));
+}
+
 void tst_daqconfig::convTimeStep_data()
 {
     QTest::addColumn<double>("convTime");
@@ -433,6 +803,33 @@ void tst_daqconfig::convTimeStep()
     dialog->adel->setValue(convTime);
     QCOMPARE(dialog->adel->doublevalue(), convTime);
     QCOMPARE(zqtest::step(dialog->adel), step);
+}
+
+void tst_daqconfig::convTimeStepsDecimal_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::newRow("1 step") << 1;
+    QTest::newRow("25 steps") << 25;
+    QTest::newRow("150 steps") << 150;
+}
+
+// A conversion time stepped up with the arrow key from the minimum sums its steps, one ulp off
+// here and there (5.12e-5 + 1.6e-6 is 5.2799999999999996e-05). Written to the card, it is held and
+// read back as the double nearest its decimal value.
+void tst_daqconfig::convTimeStepsDecimal()
+{
+    QFETCH(int, steps);
+    Parent parent(Parent::Real);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    zqtest::type(dialog->adel, QStringLiteral("5.12e-5"));
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(dialog->adel, Qt::Key_Up);
+    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    const double expected = decimalSeconds(512 + 16 * steps);
+    QCOMPARE(digits(zqtest::card().convTime), digits(expected));
+    QCOMPARE(digits(dialog->adel->doublevalue()), digits(expected));
 }
 
 void tst_daqconfig::filterPresets_data()
@@ -548,6 +945,29 @@ void tst_daqconfig::vrefWrite()
     QVERIFY(zqsim::callCount("zq7260_setChanPattern") == 1);
 }
 
+// The default table holds 0 V twice. The Down key walks through every entry, the second 0 V
+// included, and each one is written to the card and stays chosen.
+void tst_daqconfig::vrefEqualEntriesByKeys()
+{
+    Parent parent(Parent::Real);
+    auto *dialog = new Dialog(parent.window());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(dialog->vrefCombo->currentIndex(), 0);
+    for (int i = 1; i < dialog->vrefCombo->count(); ++i) {
+        QTest::keyClick(dialog->vrefCombo, Qt::Key_Down);
+        QCOMPARE(dialog->vrefCombo->currentIndex(), i);
+        QCOMPARE(zqtest::card().vrefOutput, Dialog::vrefTable[i]);
+    }
+    // Up again past the second 0 V, and a read of the card keeps what is shown.
+    for (int i = dialog->vrefCombo->count() - 2; i >= 0; --i) {
+        QTest::keyClick(dialog->vrefCombo, Qt::Key_Up);
+        QCOMPARE(dialog->vrefCombo->currentIndex(), i);
+        dialog->getConfig();
+        QCOMPARE(dialog->vrefCombo->currentIndex(), i);
+    }
+}
+
 void tst_daqconfig::demoCallsNothing()
 {
     Parent parent(Parent::Demo);
@@ -573,11 +993,14 @@ void tst_daqconfig::demoCallsNothing()
     QCOMPARE(dialog->itri->currentIndex(), 3);
     QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Select All")), Qt::LeftButton);
     QCOMPARE(dialog->selCount, 26);
-    zqtest::BoxAnswerer answerer;
-    answerer.answer(QStringLiteral("OK"));
-    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
-    QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
-    QVERIFY(answerer.waitDone());
+    {
+        // The one box: no channel is selected. The front-end dialog below is the test's own.
+        zqtest::BoxAnswerer answerer;
+        answerer.answer(QStringLiteral("OK"));
+        QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Clear All")), Qt::LeftButton);
+        QTest::mouseClick(zqtest::button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+        QVERIFY(answerer.waitDone());
+    }
     QCOMPARE(selection(dialog), QVector<int>{0});
 
     frontEnd->show();

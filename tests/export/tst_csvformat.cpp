@@ -6,6 +6,7 @@
 
 #include "zqtest.h"
 
+#include "zq7260fp_datacontrols.h"
 #include "zq7260fp_export.h"
 #include "zq7260fp_record.h"
 #include "zq7260fp_recorder.h"
@@ -16,9 +17,14 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cfloat>
 #include <clocale>
@@ -88,7 +94,7 @@ void printResult(bool ok, const QString &error)
 // The file size limit of a full disk: a write beyond it fails with EFBIG instead of a signal.
 ZQ_CHILD_SCENARIO(saveUnderFileSizeLimit)
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    zq7260fp_export::ignoreFileSizeSignal(); // as the panel's main does
     const rlimit limit{8192, 8192};
     setrlimit(RLIMIT_FSIZE, &limit);
     QString error;
@@ -130,6 +136,18 @@ private slots:
     void recorderNames();
     void recorderNeverOverwrites();
     void recorderStopsAtFailure();
+    void recordersShareFolder();
+    void recorderWritesQueueWhenDestroyed();
+    void recorderNumbersEachRecordingFromOne();
+    void recorderQueueBounded();
+    void recorderHasOwnThread();
+    void recorderFolderShown_data();
+    void recorderFolderShown();
+
+    void textTables_data();
+    void textTables();
+    void commentValuesOnOneLine_data();
+    void commentValuesOnOneLine();
 };
 
 // The format others read: comment lines, header, rows, nothing else.
@@ -140,7 +158,7 @@ void tst_csvformat::wholeFile()
                                             "# card number: 2\n"
                                             "# driver revision: 7260 driver 2.1\n"
                                             "# library revision: 5500 library 3.4\n"
-                                            "# started: 2026-12-18T21:13:11+01:00\n"
+                                            "# started: 2026-12-18T21:13:11.250+01:00\n"
                                             "# scans: 3\n"
                                             "# trigger source: Clock Divider\n"
                                             "# scan interval [s]: 0.001024\n"
@@ -243,11 +261,11 @@ void tst_csvformat::startTimes_data()
     QTest::addColumn<QDateTime>("time");
     QTest::addColumn<QString>("text");
     QTest::newRow("UTC") << QDateTime(QDate(2026, 12, 18), QTime(21, 13, 11), Qt::UTC)
-                         << "2026-12-18T21:13:11+00:00";
+                         << "2026-12-18T21:13:11.000+00:00";
     QTest::newRow("west") << QDateTime(QDate(2026, 7, 1), QTime(8, 0, 59, 999), Qt::OffsetFromUTC, -(4 * 3600 + 1800))
-                          << "2026-07-01T08:00:59-04:30";
+                          << "2026-07-01T08:00:59.999-04:30";
     QTest::newRow("zone with summer time")
-        << QDateTime(QDate(2026, 7, 1), QTime(12, 0), QTimeZone("Europe/Berlin")) << "2026-07-01T12:00:00+02:00";
+        << QDateTime(QDate(2026, 7, 1), QTime(12, 0, 0, 7), QTimeZone("Europe/Berlin")) << "2026-07-01T12:00:00.007+02:00";
     QTest::newRow("invalid") << QDateTime() << "";
 }
 
@@ -412,6 +430,259 @@ void tst_csvformat::recorderStopsAtFailure()
     QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("moved/" + zq7260fp_recorder::fileName(twoChannels().started, 1))),
                                         twoChannels()),
              QString());
+}
+
+// Two panels recording into one folder, started together: every acquisition handed to either
+// is a file of its own, none written over by the other, each holding what was handed over.
+void tst_csvformat::recordersShareFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    constexpr int PerRecorder = 60;
+    zq7260fp_recorder first;
+    zq7260fp_recorder second;
+    QString error;
+    QVERIFY(first.start(dir.path(), &error));
+    QVERIFY(second.start(dir.path(), &error));
+    QSignalSpy firstWritten(&first, &zq7260fp_recorder::written);
+    QSignalSpy secondWritten(&second, &zq7260fp_recorder::written);
+    // The same start time, so both take the same names; each its own reference voltage.
+    zq7260fp_daqRecord a = large(26, 600);
+    a.vref = 1.0;
+    zq7260fp_daqRecord b = a;
+    b.vref = 2.0;
+    first.setHeld(true);
+    second.setHeld(true);
+    for (int i = 0; i < PerRecorder; ++i) {
+        first.record(a);
+        second.record(b);
+    }
+    first.setHeld(false);
+    second.setHeld(false);
+    QVERIFY(first.waitIdle(60000));
+    QVERIFY(second.waitIdle(60000));
+    QCOMPARE(firstWritten.count(), PerRecorder);
+    QCOMPARE(secondWritten.count(), PerRecorder);
+
+    const QStringList files = zqtest::filesIn(dir.path());
+    QCOMPARE(files.size(), 2 * PerRecorder); // no temporary file either
+    QSet<QString> paths;
+    for (const auto &[spy, vref] : {qMakePair(&firstWritten, QString("1")), qMakePair(&secondWritten, QString("2"))}) {
+        for (const QList<QVariant> &signal : qAsConst(*spy)) {
+            const QString path = signal.first().toString();
+            QVERIFY2(!paths.contains(path), qPrintable(path));
+            paths.insert(path);
+            const zqtest::Csv csv = zqtest::readCsv(path);
+            QCOMPARE(csv.comment("reference [V]"), vref);
+        }
+    }
+    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(firstWritten.last().first().toString()), a), QString());
+    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(secondWritten.last().first().toString()), b), QString());
+}
+
+// A recorder that goes while acquisitions still wait writes them first.
+void tst_csvformat::recorderWritesQueueWhenDestroyed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const zq7260fp_daqRecord r = twoChannels();
+    {
+        zq7260fp_recorder recorder;
+        QString error;
+        QVERIFY(recorder.start(dir.path(), &error));
+        recorder.setHeld(true);
+        for (int i = 0; i < 4; ++i)
+            recorder.record(r);
+        QCOMPARE(recorder.waiting(), 4);
+    }
+    const QStringList files = zqtest::filesIn(dir.path());
+    QStringList expected;
+    for (int i = 1; i <= 4; ++i)
+        expected.append(zq7260fp_recorder::fileName(r.started, i));
+    QCOMPARE(files, expected);
+    for (const QString &file : files)
+        QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath(file)), r), QString());
+}
+
+// Every recording numbers its files from 1, whether into another folder or the same one again
+// (where the names taken are skipped).
+void tst_csvformat::recorderNumbersEachRecordingFromOne()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("a"));
+    QVERIFY(QDir(dir.path()).mkdir("b"));
+    zq7260fp_daqRecord r = twoChannels();
+    zq7260fp_recorder recorder;
+    QSignalSpy written(&recorder, &zq7260fp_recorder::written);
+    QString error;
+    QVERIFY(recorder.start(dir.filePath("a"), &error));
+    recorder.record(r);
+    recorder.record(r);
+    QVERIFY(recorder.waitIdle());
+    QCOMPARE(recorder.writtenCount(), 2);
+    recorder.stop();
+    QVERIFY(recorder.start(dir.filePath("b"), &error));
+    QCOMPARE(recorder.writtenCount(), 0);
+    r.started = r.started.addSecs(1);
+    recorder.record(r);
+    QVERIFY(recorder.waitIdle());
+    QCOMPARE(written.count(), 3);
+    QCOMPARE(written.last().first().toString(), QDir(dir.filePath("b")).filePath(zq7260fp_recorder::fileName(r.started, 1)));
+    QCOMPARE(recorder.writtenCount(), 1);
+}
+
+// Acquisitions that complete faster than they are written fill the bound: the recording stops
+// with one message, and everything taken before is still written.
+void tst_csvformat::recorderQueueBounded()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    zq7260fp_recorder recorder;
+    QCOMPARE(recorder.queueLimit(), qint64(256) << 20);
+    QSignalSpy failed(&recorder, &zq7260fp_recorder::failed);
+    QSignalSpy waiting(&recorder, &zq7260fp_recorder::waitingChanged);
+    QString error;
+    QVERIFY(recorder.start(dir.path(), &error));
+    zq7260fp_daqRecord r = large(8, 2048);
+    r.values.squeeze(); // the whole read buffer, as the panel keeps an acquisition
+    recorder.setQueueLimit(5 * 16384 * 8 + 8192);
+    recorder.setHeld(true);
+    for (int i = 0; i < 12; ++i)
+        recorder.record(r);
+    QCOMPARE(recorder.waiting(), 5);
+    QVERIFY(recorder.queuedBytes() <= recorder.queueLimit());
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(),
+             QString("The files are written more slowly than the acquisitions complete: 5 acquisitions waiting to be "
+                     "written fill the 648 KiB the recording may take.\nRecording to the folder has stopped; those "
+                     "waiting are still written, this acquisition and the later ones are not recorded."));
+    QCOMPARE(waiting.last().first().toInt(), 5);
+    recorder.setHeld(false);
+    QVERIFY(recorder.waitIdle());
+    QCOMPARE(zqtest::filesIn(dir.path()).size(), 5);
+    QCOMPARE(waiting.last().first().toInt(), 0);
+    QCOMPARE(recorder.queuedBytes(), qint64(0));
+    QCOMPARE(failed.count(), 1);
+}
+
+// The files are written on the recorder's own thread: work that holds every thread of the
+// global pool (Auto Find's probes of carriers that do not answer) does not hold them up.
+void tst_csvformat::recorderHasOwnThread()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    QSemaphore running;
+    const int threads = pool->maxThreadCount();
+    QList<QFuture<void>> blockers;
+    for (int i = 0; i < threads; ++i) {
+        blockers.append(QtConcurrent::run(pool, [&]() {
+            running.release();
+            release.acquire();
+        }));
+    }
+    QVERIFY(running.tryAcquire(threads, 10000));
+    auto unblock = qScopeGuard([&]() {
+        release.release(threads);
+        for (QFuture<void> &f : blockers)
+            f.waitForFinished();
+    });
+    zq7260fp_recorder recorder;
+    QString error;
+    QVERIFY(recorder.start(dir.path(), &error));
+    recorder.record(twoChannels());
+    const bool idle = recorder.waitIdle(20000);
+    unblock.dismiss();
+    release.release(threads);
+    for (QFuture<void> &f : blockers)
+        f.waitForFinished();
+    recorder.waitIdle();
+    QVERIFY(idle);
+    QCOMPARE(zqtest::filesIn(dir.path()).size(), 1);
+}
+
+void tst_csvformat::recorderFolderShown_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("shown");
+    const QString home = QDir::homePath();
+    QTest::newRow("home") << home << "~";
+    QTest::newRow("below home") << home + "/runs/day 1" << "~/runs/day 1";
+    QTest::newRow("below home, trailing slash") << home + "/runs/" << "~/runs";
+    QTest::newRow("name starting like home") << home + "x/runs" << home + "x/runs";
+    QTest::newRow("elsewhere") << "/srv/data" << "/srv/data";
+}
+
+void tst_csvformat::recorderFolderShown()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, shown);
+    QCOMPARE(zq7260fp_dataControls::shortFolder(folder), shown);
+}
+
+void tst_csvformat::textTables_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("gain");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("first") << 0 << "1" << "Bypass" << "Clock Divider";
+    QTest::newRow("last") << 3 << "1000" << "10 Hz" << "Front Panel";
+    QTest::newRow("one past the end") << 4 << "unknown (4)" << "unknown (4)" << "unknown (4)";
+    QTest::newRow("negative") << -1 << "unknown (-1)" << "unknown (-1)" << "unknown (-1)";
+}
+
+// An index the card should never report is named as such, never read past the texts.
+void tst_csvformat::textTables()
+{
+    QFETCH(int, index);
+    QFETCH(QString, gain);
+    QFETCH(QString, filter);
+    QFETCH(QString, trigger);
+    QCOMPARE(zq7260fp_export::gainText(index), gain);
+    QCOMPARE(zq7260fp_export::filterText(index), filter);
+    QCOMPARE(zq7260fp_export::triggerSourceText(index), trigger);
+    zq7260fp_daqRecord r = twoChannels();
+    r.gain = index;
+    r.filter = index;
+    r.triggerSource = index;
+    const zqtest::Csv csv = zqtest::parseCsv(zq7260fp_export::csv(r));
+    QCOMPARE(csv.comment("gain"), gain);
+    QCOMPARE(csv.comment("filter"), filter);
+    QCOMPARE(csv.comment("trigger source"), trigger);
+}
+
+void tst_csvformat::commentValuesOnOneLine_data()
+{
+    QTest::addColumn<QString>("revision");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("line feed") << "7260 driver 2.1\nbuild 7" << "7260 driver 2.1 build 7";
+    QTest::newRow("carriage return and line feed") << "2.1\r\nbuild 7\r\n" << "2.1  build 7";
+    QTest::newRow("carriage return") << "2.1\rbuild 7" << "2.1 build 7";
+}
+
+// A text from the card or a library with a line break stays on its '#' line: the file's header
+// row and rows are still where a reader looks for them.
+void tst_csvformat::commentValuesOnOneLine()
+{
+    QFETCH(QString, revision);
+    QFETCH(QString, written);
+    zq7260fp_daqRecord r = twoChannels();
+    r.driverRevision = revision;
+    r.libRevision = revision;
+    r.descriptor = "VXI0::5::INSTR\n";
+    const QByteArray text = zq7260fp_export::csv(r);
+    QVERIFY2(text.contains(("\n# driver revision: " + written + "\n# library revision: " + written + "\n").toUtf8()),
+             text.constData());
+    QVERIFY(text.contains("\n# descriptor: VXI0::5::INSTR\n# card number: 2\n"));
+    const zqtest::Csv csv = zqtest::parseCsv(text);
+    QCOMPARE(csv.error, QString());
+    QCOMPARE(csv.comments.size(), 13);
+    QCOMPARE(csv.header, QStringList({"Time [s]", "Ch 1 [V]", "Gnd [V]"}));
+    QCOMPARE(csv.columns.at(1), QVector<double>({0.0, 0.5, -1.25}));
 }
 
 ZQ_TEST_MAIN(tst_csvformat)

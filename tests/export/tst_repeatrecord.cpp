@@ -11,6 +11,7 @@
 #include "zqtest.h"
 
 #include "zq7260fp_datacontrols.h"
+#include "zq7260fp_export.h"
 #include "zq7260fp_recorder.h"
 
 #include "zq5500fp_app_messages.h"
@@ -21,6 +22,7 @@
 #include <qwt_plot_curve.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -106,7 +108,7 @@ void recordThenFail(bool readOnly)
     if (readOnly) {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     } else {
-        std::signal(SIGXFSZ, SIG_IGN);
+        zq7260fp_export::ignoreFileSizeSignal(); // as the panel's main does
         const rlimit limit{16384, 16384};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -176,6 +178,9 @@ private slots:
     void repeatOnSimulatedCard();
     void repeatSwitchedOff();
     void failedReadEndsRepeat();
+    void failedCallEndsRepeat_data();
+    void failedCallEndsRepeat();
+    void refusedStartIsNoAcquisition();
 
     void recordDuringRepeat();
     void recordCancelled();
@@ -183,6 +188,9 @@ private slots:
     void recordFailsInChild_data();
     void recordFailsInChild();
     void chooseReadOnlyFolder();
+    void recordStatusBesideSwitch();
+    void closeWhileFilesWait_data();
+    void closeWhileFilesWait();
 
 private:
     void openDemo();
@@ -344,6 +352,125 @@ void tst_repeatrecord::failedReadEndsRepeat()
     QCOMPARE(panel->plotCurves().size(), 0);
 }
 
+void tst_repeatrecord::failedCallEndsRepeat_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("box");  // how the one report begins
+    QTest::addColumn<int>("kept");     // acquisitions completed, plotted and recorded
+    // Each call fails from the third acquisition on.
+    const int error = int(VI_ERROR_TMO);
+    const int warning = int(VI_SUCCESS_MAX_CNT);
+    QTest::newRow("start fails") << "zq7260_startDAQ" << error << "zq7260_startDAQ(d_vi) failed due to [" << 2;
+    QTest::newRow("stop fails") << "zq7260_stopDAQ" << error << "zq7260_stopDAQ(d_vi) failed due to [" << 3;
+    QTest::newRow("stop warns") << "zq7260_stopDAQ" << warning << "Warning: [" << 3;
+    QTest::newRow("channels not read back")
+        << "zq7260_getChanPattern" << error << "zq7260_getChanPattern(d_vi, &pat) failed due to [" << 3;
+    QTest::newRow("trigger source not read back")
+        << "zq7260_getITRI" << error << "zq7260_getITRI(d_vi, &src) failed due to [" << 3;
+    QTest::newRow("read warns") << "zq7260_readAcquisition" << warning << "Warning: [" << 2;
+}
+
+// Any driver call of a repeat that fails ends the repeat with its one report, instead of a report
+// at every start. An acquisition whose start failed, or whose read gave nothing, is not counted,
+// plotted or recorded; every acquisition before it is, once.
+void tst_repeatrecord::failedCallEndsRepeat()
+{
+    QFETCH(QString, function);
+    QFETCH(int, status);
+    QFETCH(QString, box);
+    QFETCH(int, kept);
+    // The calls the panel makes while it opens, so that the fault hits the third acquisition.
+    openCard();
+    const int atOpen = zqsim::callCount(function.toLatin1().constData());
+    QVERIFY(atOpen >= 0);
+    panel.reset();
+    openCard(QJsonObject{{"faults", QJsonObject{{function, QJsonObject{{"status", status}, {"after", atOpen + 2}}}}}});
+    QTemporaryDir dir;
+    zqtest::BoxAnswerer answerer;
+    QVERIFY(startRecording(panel.get(), dir.path(), answerer));
+    zqtest::clickCheckBox(panel->dataControls()->repeatBox);
+    Completions completions(panel.get());
+    zqsim::resetCallCounts();
+
+    answerer.answer(status < 0 ? "No" : "OK");
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    // Ticks well past the report: a repeat that went on would start again and report again.
+    for (int i = 0; i < 40; ++i) {
+        panel->pollTimer->stop();
+        panel->timerCallback();
+    }
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(answerer.seen.size(), 2); // the folder dialog, then the one report
+    QVERIFY2(answerer.seen.last().text.startsWith(box), qPrintable(answerer.seen.last().text));
+    QCOMPARE(zqsim::callCount("zq7260_startDAQ"), 3);
+    QVERIFY(!panel->startContButton->isChecked());
+    QVERIFY(panel->startContButton->isEnabled());
+    QVERIFY(!panel->pollTimer->isActive());
+    QVERIFY(panel->feButton->isEnabled());
+    QVERIFY(!panel->itriButton->isEnabled());
+
+    QCOMPARE(completions.records.size(), kept);
+    for (int i = 0; i < kept; ++i) {
+        QCOMPARE(completions.records.at(i).sequence, i + 1);
+        QCOMPARE(completions.records.at(i).scans, 100);
+    }
+    QCOMPARE(panel->lastAcquisition().sequence, kept);
+    QVERIFY(panel->dataControls()->recorder()->waitIdle());
+    const QStringList files = zqtest::filesIn(dir.path());
+    QCOMPARE(files.size(), kept);
+    for (int i = 0; i < kept; ++i)
+        QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath(files.at(i))), completions.records.at(i)),
+                 QString());
+    if (kept == 2) {
+        // Nothing of the third is shown as if it were an acquisition.
+        QCOMPARE(panel->scansText(), QString("No scans read"));
+        QCOMPARE(panel->plotCurves().size(), 0);
+    } else {
+        QCOMPARE(panel->plotCurves().size(), 1);
+        QCOMPARE(int(panel->plotCurves().first()->dataSize()), 100);
+    }
+}
+
+// Without repeat, a start the card refused is reported once and is no acquisition: nothing is
+// read, plotted, kept for saving or recorded, and the acquisition before stays the last one.
+void tst_repeatrecord::refusedStartIsNoAcquisition()
+{
+    openCard();
+    const int atOpen = zqsim::callCount("zq7260_startDAQ");
+    panel.reset();
+    openCard(QJsonObject{
+        {"faults", QJsonObject{{"zq7260_startDAQ", QJsonObject{{"status", int(VI_ERROR_TMO)}, {"after", atOpen + 1}}}}}});
+    QTemporaryDir dir;
+    zqtest::BoxAnswerer answerer;
+    QVERIFY(startRecording(panel.get(), dir.path(), answerer));
+    QVERIFY(zqtest::acquire(panel.get()));
+    const zq7260fp_daqRecord first = panel->lastAcquisition();
+    QCOMPARE(first.sequence, 1);
+
+    QSignalSpy completed(panel.get(), &zq7260fp_App::acquisitionCompleted);
+    zqsim::resetCallCounts();
+    answerer.answer("No");
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    QVERIFY(answerer.waitDone());
+    for (int i = 0; i < 5 && panel->pollTimer->isActive(); ++i) {
+        panel->pollTimer->stop();
+        panel->timerCallback();
+    }
+    QVERIFY(!panel->pollTimer->isActive());
+    QCOMPARE(answerer.seen.size(), 2);
+    QVERIFY(answerer.seen.last().text.startsWith("zq7260_startDAQ(d_vi) failed due to ["));
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 0);
+    QCOMPARE(panel->scansText(), QString("No scans read"));
+    QCOMPARE(panel->plotCurves().size(), 0);
+    QVERIFY(!panel->startContButton->isChecked());
+    QCOMPARE(panel->lastAcquisition().sequence, 1);
+    QCOMPARE(panel->lastAcquisition().started, first.started);
+    QVERIFY(panel->dataControls()->recorder()->waitIdle());
+    QCOMPARE(zqtest::filesIn(dir.path()).size(), 1);
+}
+
 // Repeat and record together, with the real timer: one file for each completed acquisition,
 // numbered in order, holding that acquisition.
 void tst_repeatrecord::recordDuringRepeat()
@@ -494,6 +621,104 @@ void tst_repeatrecord::chooseReadOnlyFolder()
     QVERIFY2(child.output.contains(QString("seen: Zentrix 7260 SFP Warning message | The folder %1 cannot be written.\n").arg(folder)),
              qPrintable(child.output));
     QVERIFY(child.output.contains("recording: off\n"));
+}
+
+// Below the switch: the files written and the folder while recording, and the files still to
+// be written while the recording is behind.
+void tst_repeatrecord::recordStatusBesideSwitch()
+{
+    openDemo();
+    panel->daqPanel->scans->setValue(4);
+    QLabel *status = panel->dataControls()->recordStatus;
+    QVERIFY(!status->isVisible());
+    QTemporaryDir dir(QDir::tempPath() + "/zqr-XXXXXX"); // short enough to be shown whole
+    zqtest::BoxAnswerer answerer;
+    const int widthBefore = panel->width();
+    QVERIFY(startRecording(panel.get(), dir.path(), answerer));
+
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), QString("Recording: 0 files in %1").arg(dir.path()));
+    QCOMPARE(status->toolTip(), dir.path());
+    zq7260fp_recorder *recorder = panel->dataControls()->recorder();
+    QVERIFY(zqtest::acquire(panel.get()));
+    QVERIFY(recorder->waitIdle());
+    QCOMPARE(status->text(), QString("Recording: 1 file in %1").arg(dir.path()));
+
+    recorder->setHeld(true);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(zqtest::acquire(panel.get()));
+    QCOMPARE(status->text(), QString("Recording: 1 file in %1\n3 waiting").arg(dir.path()));
+    // Switched off while behind: what waits is still written, and still shown.
+    zqtest::clickCheckBox(panel->dataControls()->recordBox);
+    QCOMPARE(status->text(), QString("3 waiting"));
+    recorder->setHeld(false);
+    QVERIFY(recorder->waitIdle());
+    QCOMPARE(zqtest::filesIn(dir.path()).size(), 4);
+    QVERIFY(!status->isVisible());
+    QCOMPARE(status->text(), QString());
+
+    // A long folder is shortened in its middle; the tool tip names it whole.
+    const QString deep = dir.filePath(QString(40, 'a') + "/" + QString(40, 'b') + "/end");
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(startRecording(panel.get(), deep, answerer));
+    QVERIFY2(status->text().startsWith("Recording: 0 files in /"), qPrintable(status->text()));
+    QVERIFY2(status->text().endsWith("b/end"), qPrintable(status->text()));
+    QVERIFY2(status->text().contains(QChar(0x2026)), qPrintable(status->text()));
+    QCOMPARE(status->toolTip(), deep);
+    // Wrapped in the column below the switch: the panel keeps its width.
+    QCOMPARE(panel->width(), widthBefore);
+}
+
+void tst_repeatrecord::closeWhileFilesWait_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("wait") << false;
+    QTest::newRow("stop") << true;
+}
+
+// Closing while files are still to be written says how many and where: the panel closes once
+// they are written, or at once with "Stop", which lets them go unwritten.
+void tst_repeatrecord::closeWhileFilesWait()
+{
+    QFETCH(bool, stop);
+    openDemo();
+    panel->daqPanel->scans->setValue(4);
+    QTemporaryDir dir;
+    zqtest::BoxAnswerer answerer;
+    QVERIFY(startRecording(panel.get(), dir.path(), answerer));
+    zq7260fp_recorder *recorder = panel->dataControls()->recorder();
+    recorder->setHeld(true);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(zqtest::acquire(panel.get()));
+    QCOMPARE(recorder->waiting(), 3);
+
+    answerer.answer("Yes");
+    QString shown;
+    bool closedByItself = false;
+    if (stop) {
+        answerer.answer("Stop");
+    } else {
+        // Waited for: the files are written meanwhile, and the box goes by itself.
+        answerer.act([&](QWidget *box) {
+            shown = box->findChild<QLabel *>("qt_msgbox_label")->text();
+            recorder->setHeld(false);
+            closedByItself = QTest::qWaitFor([box] { return !box->isVisible(); }, 10000);
+        });
+    }
+    QVERIFY(panel->close());
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(closedByItself, !stop);
+    QCOMPARE(answerer.seen.size(), 3);
+    QCOMPARE(answerer.seen.at(1).text, QString("Do you really want to exit?"));
+    const zqtest::BoxAnswerer::Seen box = answerer.seen.at(2);
+    QCOMPARE(box.title, QString("Zentrix 7260 SFP Record"));
+    QCOMPARE(box.text, QString("3 recorded files are still to be written to %1.").arg(dir.path()));
+    QCOMPARE(box.buttons, QStringList{"Stop"});
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!recorder->isBusy());
+    QVERIFY(!recorder->isRecording());
+    QCOMPARE(zqtest::filesIn(dir.path()).size(), stop ? 0 : 3);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 ZQ_TEST_MAIN(tst_repeatrecord)

@@ -177,7 +177,7 @@ void tst_savedata::roundTrip()
     }
     QVERIFY(zqtest::selectChannels(panel.get(), channels));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), trigger);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), trigger));
     panel->daqPanel->scans->setValue(73);
     QTest::keyClick(panel->daqPanel->vrefCombo, Qt::Key_Down);
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));

@@ -54,6 +54,32 @@ QString bits(double v)
     return QStringLiteral("%1 (0x%2)").arg(v, 0, 'g', 17).arg(u, 16, 16, QLatin1Char('0'));
 }
 
+// The x value of scan j: with an interval of whole tenths of a microsecond, as the card's grid
+// has, the double nearest j times the interval's decimal value, read from the decimal text of that
+// product; j times the interval otherwise.
+double timeOfScan(int j, double interval)
+{
+    char text[32];
+    const std::to_chars_result shortest =
+        std::to_chars(text, text + sizeof text, interval, std::chars_format::scientific);
+    const QByteArray scientific(text, int(shortest.ptr - text)); // "1.024e-03"
+    const int e = scientific.indexOf('e');
+    QByteArray digits = scientific.left(e);
+    int exponent = scientific.mid(e + 1).toInt();
+    const int dot = digits.indexOf('.');
+    if (dot >= 0) {
+        exponent -= digits.size() - dot - 1;
+        digits.remove(dot, 1);
+    }
+    bool ok = false;
+    const qint64 mantissa = digits.toLongLong(&ok);
+    qint64 product = 0;
+    if (!ok || mantissa <= 0 || exponent < -7 || __builtin_mul_overflow(mantissa, qint64(j), &product))
+        return j * interval;
+    double value = 0;
+    return readNumber(QByteArray::number(product) + 'e' + QByteArray::number(exponent), &value) ? value : j * interval;
+}
+
 } // namespace
 
 QString Csv::comment(const QString &key) const
@@ -158,8 +184,8 @@ QString differenceToRecord(const Csv &csv, const zq7260fp_daqRecord &record)
             return QStringLiteral("comment %1 is \"%2\", expected \"%3\"").arg(i + 1).arg(key, expected.at(i).first);
         if (key == QLatin1String("started")) {
             const QDateTime started = QDateTime::fromString(value, Qt::ISODate);
-            if (!started.isValid() || value.size() != 25
-                || started.toSecsSinceEpoch() != record.started.toSecsSinceEpoch()
+            if (!started.isValid() || value.size() != 29
+                || started.toMSecsSinceEpoch() != record.started.toMSecsSinceEpoch()
                 || started.offsetFromUtc() != record.started.offsetFromUtc())
                 return QStringLiteral("started \"%1\", the acquisition started %2").arg(value, record.started.toString(Qt::ISODateWithMs));
             continue;
@@ -185,7 +211,7 @@ QString differenceToRecord(const Csv &csv, const zq7260fp_daqRecord &record)
         return QStringLiteral("header \"%1\", expected \"%2\"").arg(csv.header.join(','), names.join(','));
 
     for (int j = 0; j < record.scans; ++j) {
-        const double x = record.timeAxis() ? j * record.scanInterval : double(j);
+        const double x = record.timeAxis() ? timeOfScan(j, record.scanInterval) : double(j);
         if (csv.columns.at(0).size() != record.scans)
             return QStringLiteral("%1 rows, the acquisition has %2 scans").arg(csv.columns.at(0).size()).arg(record.scans);
         if (!sameBits(csv.columns.at(0).at(j), x))

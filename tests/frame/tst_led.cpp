@@ -108,6 +108,8 @@ private slots:
     void bevelFromTen();
     void narrowerThanMinimum();
     void looksFollowEveryChange();
+    void resizedShowsItsSize_data();
+    void resizedShowsItsSize();
 };
 
 void tst_led::minimumSize_data()
@@ -358,6 +360,55 @@ void tst_led::looksFollowEveryChange()
 
     led.resize(led.width() + 10, led.height());
     QCOMPARE(picture().size(), led.size());
+}
+
+void tst_led::resizedShowsItsSize_data()
+{
+    QTest::addColumn<QSize>("change");
+    QTest::addColumn<int>("value");
+    QTest::newRow("wider, dark") << QSize(40, 0) << 0;
+    QTest::newRow("wider, lit") << QSize(40, 0) << 1;
+    QTest::newRow("narrower") << QSize(-30, 0) << 0;
+    QTest::newRow("taller") << QSize(0, 12) << 1;
+}
+
+// A lamp whose size changes shows the picture of its new size, as a lamp made at that size does,
+// not the one it kept from before: a lamp widened by its layout centres its face anew.
+void tst_led::resizedShowsItsSize()
+{
+    QFETCH(QSize, change);
+    QFETCH(int, value);
+    QFont font;
+    font.setPixelSize(20);
+    const auto make = [&font, value](zq5500fp_led *led) {
+        QPalette palette = led->palette();
+        palette.setColor(QPalette::Window, Background);
+        palette.setColor(QPalette::WindowText, Foreground);
+        led->setPalette(palette);
+        led->setFont(font);
+        led->setValue(value);
+    };
+    const auto picture = [](zq5500fp_led *led) { return led->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    zq5500fp_led led(QStringLiteral("Running"), OnColour, OffColour);
+    make(&led);
+    const QSize before = led.minimumSizeHint() + QSize(40, 0);
+    led.resize(before);
+    const QImage first = picture(&led);
+    led.resize(before + change);
+    const QImage resized = picture(&led);
+
+    zq5500fp_led fresh(QStringLiteral("Running"), OnColour, OffColour);
+    make(&fresh);
+    fresh.resize(before + change);
+    const QImage expected = picture(&fresh);
+    QCOMPARE(resized.size(), expected.size());
+    QVERIFY(resized != first);
+    QVERIFY(resized == expected);
+    // The face where the new width puts it.
+    const int h = QFontMetrics(font).height();
+    const QPoint face(((led.width() - led.minimumSizeHint().width()) >> 1) + 2 + h / 2, h / 2);
+    QCOMPARE(QColor(resized.pixel(face)), value ? OnColour : OffColour);
 }
 
 ZQ_TEST_MAIN(tst_led)

@@ -34,6 +34,7 @@ public:
     using zq5500fp_app::carrierLabel;
     using zq5500fp_app::carrierLogo;
     using zq5500fp_app::closeButton;
+    using zq5500fp_app::demoLabel;
     using zq5500fp_app::headerLabel;
     using zq5500fp_app::helpButton;
     using zq5500fp_app::identButton;
@@ -390,13 +391,26 @@ void tst_window::showAutoscale()
     QCOMPARE(w.size(), QSize(700, 550));
 }
 
+// Demo mode darkens the lamp and puts "DEMO" into the header, right of its text.
 void tst_window::setDemoMode()
 {
     Frame w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.demoLabel->isVisible());
     w.setDemoMode(false);
     QCOMPARE(w.activeLed->value(), 1);
+    QVERIFY(!w.demoLabel->isVisible());
     w.setDemoMode(true);
     QCOMPARE(w.activeLed->value(), 0);
+    QVERIFY(w.demoLabel->isVisible());
+    QCOMPARE(w.demoLabel->text(), QStringLiteral("DEMO"));
+    QVERIFY(!w.demoLabel->whatsThis().isEmpty());
+    QApplication::processEvents(); // the header row lays out the mark
+    QCOMPARE(w.demoLabel->geometry().left(), w.headerLabel->geometry().right() + 1);
+    QVERIFY(w.demoLabel->geometry().right() < w.carrierLogo->geometry().left());
+    w.setDemoMode(false);
+    QVERIFY(!w.demoLabel->isVisible());
 }
 
 void tst_window::headerAndLogo()

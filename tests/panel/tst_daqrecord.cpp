@@ -1,10 +1,14 @@
 // The acquisition record as plain data: how much the card may write at the read, when the read is
-// refused, and how many scans of a read are trusted.
+// refused, how many scans of a read are trusted, and the time of each scan.
+#include "zq7260fp_export.h"
 #include "zq7260fp_record.h"
 
 #include "zqtest.h"
 
 #include <QtTest>
+
+#include <charconv>
+#include <string>
 
 class tst_daqrecord : public QObject
 {
@@ -18,9 +22,26 @@ private slots:
     void trustedScans_data();
     void trustedScans();
     void channelValues();
+    void gridTimes();
+    void timesOffTheGrid_data();
+    void timesOffTheGrid();
 };
 
 namespace {
+
+// The double nearest ticks tenths of a microsecond, and its decimal text, from the integer's digits.
+std::string decimalText(qint64 ticks)
+{
+    return std::to_string(ticks) + "e-7";
+}
+
+double decimalSeconds(qint64 ticks)
+{
+    const std::string text = decimalText(ticks);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
 
 zq7260fp_daqRecord record(int channels, int scansAsked, int cardChannels, bool scansWritten = true)
 {
@@ -130,6 +151,69 @@ void tst_daqrecord::channelValues()
     QCOMPARE(r.channelValues(1)[0], 4.0);
     QVERIFY(!r.channelValues(2));
     QVERIFY(!r.channelValues(-1));
+}
+
+// At every interval of the card's grid, the time of a scan is the double nearest scan x interval
+// in decimal, and the CSV writes it as that decimal's shortest text.
+void tst_daqrecord::gridTimes()
+{
+    QVector<qint64> grid;
+    for (qint64 t = 512; t < 8192; t += 32)
+        grid.append(t);
+    for (qint64 t = 8192; t <= 262144; t += 1024)
+        grid.append(t);
+    QCOMPARE(grid.size(), 489);
+
+    zq7260fp_daqRecord r;
+    r.triggerSource = 0;
+    QStringList wrong;
+    int checked = 0;
+    for (const qint64 ticks : grid) {
+        r.scanInterval = decimalSeconds(ticks);
+        for (const int scan : {0, 1, 2, 3, 5, 7, 10, 25, 99, 100, 1000, 4095, 8191, 16381}) {
+            const double expected = decimalSeconds(scan * ticks);
+            const QString text = zq7260fp_export::number(r.x(scan));
+            // The shortest text of a decimal of at most 10 digits, 7 of them below the second:
+            // "0.00512", "5.12e-05", "429.4180864".
+            if (QString::number(r.x(scan), 'g', 17) != QString::number(expected, 'g', 17)
+                || text.toDouble() != expected || text.size() > 12)
+                wrong << QStringLiteral("%1 x %2 ticks: %3 \"%4\"")
+                             .arg(scan).arg(ticks).arg(QString::number(r.x(scan), 'g', 17), text);
+            ++checked;
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 times, first: %3")
+                                             .arg(wrong.size()).arg(checked).arg(wrong.value(0))));
+    QCOMPARE(zq7260fp_export::number(r.x(100)), QStringLiteral("2.62144"));
+    r.scanInterval = 5.12e-5;
+    QCOMPARE(zq7260fp_export::number(r.x(100)), QStringLiteral("0.00512"));
+}
+
+void tst_daqrecord::timesOffTheGrid_data()
+{
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<int>("trigger");
+    QTest::newRow("not whole ticks") << 1.23456789e-3 << 0;
+    QTest::newRow("a tenth of a tick") << 1e-8 << 0;
+    QTest::newRow("beyond 2^31 ticks") << 300.0 << 0;
+    QTest::newRow("negative") << -1.024e-3 << 0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0;
+    QTest::newRow("samples") << 1.024e-3 << 2;
+}
+
+// An interval the grid does not have is multiplied as it is; without the clock divider the scan
+// number is the x value.
+void tst_daqrecord::timesOffTheGrid()
+{
+    QFETCH(double, interval);
+    QFETCH(int, trigger);
+    zq7260fp_daqRecord r;
+    r.triggerSource = trigger;
+    r.scanInterval = interval;
+    for (const int scan : {0, 1, 3, 100, 16381}) {
+        const double expected = trigger == 0 ? scan * interval : double(scan);
+        QCOMPARE(QString::number(r.x(scan), 'g', 17), QString::number(expected, 'g', 17));
+    }
 }
 
 ZQ_TEST_MAIN(tst_daqrecord)

@@ -157,7 +157,7 @@ void tst_panelconstruct::demoPanel()
     QVERIFY(!panel->startContButton->isHidden());
     QVERIFY(panel->startButton->isHidden());
     QVERIFY(!panel->autoscaleButton->isHidden());
-    QCOMPARE(panel->windowTitle(), QString("Zentrix 7260 Soft Front Panel"));
+    QCOMPARE(panel->windowTitle(), QString("Zentrix 7260 Soft Front Panel (demo)"));
     QVERIFY(!panel->windowIcon().isNull());
     QCOMPARE(panel->windowIcon().availableSizes().size(), 3);
 

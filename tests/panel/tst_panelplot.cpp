@@ -247,7 +247,7 @@ void tst_panelplot::curvesGoAtStart()
 void tst_panelplot::samplesAxis()
 {
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 3);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 3));
     panel->daqPanel->scans->setValue(37);
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(acquire());
@@ -262,7 +262,7 @@ void tst_panelplot::samplesAxis()
 
     // Back to the internal clock: seconds again.
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 0);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 0));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(acquire());
     QCOMPARE(panel->plot->axisTitle(QwtPlot::xBottom).text(), QString("Seconds"));
@@ -290,7 +290,7 @@ void tst_panelplot::emptyAcquisitionKeepsLegend()
     panel = zqtest::openPanel(&fc);
     QVERIFY(zqtest::selectChannels(panel.get(), {2, 24, 25}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     panel->pollTimer->stop();

@@ -22,6 +22,7 @@
 #include <qwt_text.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -70,6 +71,7 @@ private slots:
     void statusNeverAnswers();
     void failingStopLeavesAWayToStop();
     void noTickUnderTheTriggerBox();
+    void countKeepsTheControlsInPlace();
 
 private:
     [[nodiscard]] bool open(const QJsonObject &cardRecord = QJsonObject());
@@ -171,7 +173,7 @@ void tst_panelreal::softwareTrigger()
     QVERIFY(open());
     QVERIFY(zqtest::selectChannels(panel.get(), {5}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(card().itri, ViInt16(zq7260_ITRI_SRC_SW));
 
@@ -209,7 +211,7 @@ void tst_panelreal::countOfThirtyOutOfHundred()
 {
     QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     panel->daqPanel->scans->setValue(30);
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QCOMPARE(card().nScans, 30);
@@ -239,7 +241,7 @@ void tst_panelreal::startWhileRunningAndStopWhileIdle()
 {
     QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(start());
     panel->timerCallback();
@@ -264,7 +266,7 @@ void tst_panelreal::unknownState()
 {
     QVERIFY(open());
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(start());
     QVERIFY(zqsim::editCard(zqtest::CardDescriptor, zqtest::CardFc, [](zqsim::CardState &s) { s.daqState = 7; }));
@@ -285,8 +287,9 @@ void tst_panelreal::unknownState()
     QVERIFY(!panel->startContButton->isChecked());
 }
 
-// A refused start is reported and the panel goes on: the poll finds the card idle, the read is
-// refused too, and the acquisition is stopped all the same.
+// A refused start is reported and the panel goes on: the poll finds the card idle, and the
+// acquisition is stopped all the same. Nothing is read: the card still holds the acquisition
+// before, which is not this one.
 void tst_panelreal::startFails()
 {
     QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_startDAQ", int(VI_ERROR_TMO)}}}}));
@@ -303,11 +306,13 @@ void tst_panelreal::startFails()
     QVERIFY(panel->pollTimer->isActive());
     panel->pollTimer->stop();
 
-    answerer.answer("No");
+    QSignalSpy completed(panel.get(), &zq7260fp_App::acquisitionCompleted);
     QVERIFY(completingTick());
-    QCOMPARE(answerer.seen.size(), 2);
-    QVERIFY2(answerer.seen.at(1).text.startsWith(ReadCall), qPrintable(answerer.seen.at(1).text));
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 0);
     QCOMPARE(zqsim::callCount("zq7260_stopDAQ"), 1);
+    QCOMPARE(completed.count(), 0);
+    QVERIFY(!panel->lastAcquisition().hasData());
     QVERIFY(panel->plotCurves().isEmpty());
     // The idle card that never started reads as one with no scan left: that is no count.
     QCOMPARE(panel->scansText(), QString("No scans read"));
@@ -348,7 +353,7 @@ void tst_panelreal::statusFailsOneBoxAtATime()
 {
     QVERIFY(open(faults("zq7260_getDAQstatus", VI_ERROR_CONN_LOST, 1)));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(start());
     panel->timerCallback(); // the one query that works
@@ -484,7 +489,7 @@ void tst_panelreal::statusStorm()
     QFETCH(QString, button);
     QVERIFY(open(faults("zq7260_getDAQstatus", status, 5)));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
 
     // Every box that comes is answered and counted.
@@ -557,7 +562,7 @@ void tst_panelreal::failingStopLeavesAWayToStop()
 {
     QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_stopDAQ", int(VI_ERROR_TMO)}}}}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(start());
     panel->timerCallback();
@@ -598,7 +603,7 @@ void tst_panelreal::noTickUnderTheTriggerBox()
 {
     QVERIFY(open(QJsonObject{{"faults", QJsonObject{{"zq7260_pulseITRI", int(VI_ERROR_TMO)}}}}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(start());
     panel->timerCallback();
@@ -640,6 +645,44 @@ void tst_panelreal::ticksBehindTheBox(zqtest::BoxAnswerer &answerer, int *querie
         panel->pollTimer->stop();
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
     });
+}
+
+// The count changes its text at every start and completion ("0  scans acquired", then "630  scans
+// acquired"); the controls beside it stay where they are, rather than move sideways by a few
+// pixels (and repaint) whenever the count's text needs another width.
+void tst_panelreal::countKeepsTheControlsInPlace()
+{
+    QVERIFY(open());
+    panel->daqPanel->scans->setValue(630);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    const QWidget *const controls[] = {panel->daqLed, panel->scansLabel, panel->itriButton, panel->feButton,
+                                       panel->itriButton->parentWidget(), panel->daqLed->parentWidget()};
+    const auto places = [&]() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(); // the layouts that a text change asks for
+        QList<QRect> rects;
+        for (const QWidget *w : controls)
+            rects.append(QRect(w->mapTo(panel.get(), QPoint()), w->size()));
+        return rects;
+    };
+    const QList<QRect> first = places();
+
+    QVERIFY(start());
+    QVERIFY(completingTick());
+    QCOMPARE(panel->scansText(), QString("630  scans acquired"));
+    // The count grew: the row may make room for it once.
+    const QList<QRect> completed = places();
+    QCOMPARE(completed.at(0).top(), first.at(0).top());
+
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(start());
+        QCOMPARE(panel->scansText(), QString("0  scans acquired"));
+        QCOMPARE(places(), completed);
+        QVERIFY(completingTick());
+        QCOMPARE(panel->scansText(), QString("630  scans acquired"));
+        QCOMPARE(places(), completed);
+    }
 }
 
 ZQ_TEST_MAIN(tst_panelreal)

@@ -163,7 +163,7 @@ void tst_panelrecord::closingTheDialog()
     zq7260fp_daqConfigWidget *dialog = panel->daqPanel;
     QVERIFY(dialog->isVisible());
     if (change == "Software trigger")
-        zqtest::selectTriggerSource(panel.get(), 2);
+        QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     else
         QVERIFY(zqtest::clickButton(dialog, change));
 

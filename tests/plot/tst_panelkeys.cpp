@@ -134,7 +134,7 @@ void tst_panelkeys::inputTriggerOnACard()
     panel->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 2);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     panel->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));

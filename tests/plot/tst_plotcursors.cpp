@@ -52,6 +52,7 @@ private slots:
     void removedByKeyAndMenu();
     void keptWhileTheirTimesExist();
     void samplesAxis();
+    void secondsToSamples();
 
 private:
     // Ch 1, Ch 5 and Gnd, 100 scans 0.2048 ms apart; returns false when the acquisition failed.
@@ -302,11 +303,33 @@ void tst_plotcursors::samplesAxis()
     QVERIFY2(summary.contains(QString("%1n = 30").arg(QChar(0x0394))), qPrintable(summary));
 
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel.get(), 0);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 0));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
     QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(!cursors()->isSet(0));
     QVERIFY(!cursors()->isSet(1));
+}
+
+// Cursors on seconds, then a trigger source that plots samples: 4.096 ms and 14.336 ms are no
+// sample numbers, so both cursors go rather than jump to sample 0.
+void tst_plotcursors::secondsToSamples()
+{
+    QVERIFY(acquireThree());
+    QWidget *canvas = panel->plot->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, pixelOfScan(20));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, pixelOfScan(70));
+    QVERIFY(cursors()->bothSet());
+
+    QTest::mouseClick(panel->daqButton, Qt::LeftButton);
+    QVERIFY(zqtest::selectTriggerSource(panel.get(), 2));
+    QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
+    QVERIFY(zqtest::acquire(panel.get()));
+    QVERIFY(!panel->lastAcquisition().timeAxis());
+    QVERIFY(!cursors()->isSet(0));
+    QVERIFY(!cursors()->isSet(1));
+    QVERIFY(!cursors()->marker(0)->isVisible());
+    QVERIFY(!cursors()->marker(1)->isVisible());
+    QVERIFY2(!panel->plotTools->summaryText().contains("n1"), qPrintable(panel->plotTools->summaryText()));
 }
 
 ZQ_TEST_MAIN(tst_plotcursors)

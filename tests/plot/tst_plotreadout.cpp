@@ -8,6 +8,7 @@
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"
+#include "zq7260fp_datacontrols.h"
 #include "zq7260fp_plot_format.h"
 #include "zq7260fp_plot_readout.h"
 #include "zq7260fp_plot_tools.h"
@@ -17,10 +18,19 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
+#include <qwt_legend_label.h>
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
+#include <qwt_widget_overlay.h>
 
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QVector>
 
 #include <cmath>
 #include <limits>
@@ -60,11 +70,13 @@ Reading parse(const QString &line)
     return r;
 }
 
-// The nearest point by distance on the screen, found the slow way: every point of every curve.
+// The nearest point by distance on the screen, found the slow way: every point of every curve
+// that is drawn within the canvas.
 zq7260fp_plotReadout::NearestPoint everyPoint(const QwtPlot *plot, const QPoint &pos)
 {
     const QwtScaleMap xMap = plot->canvasMap(QwtPlot::xBottom);
     const QwtScaleMap yMap = plot->canvasMap(QwtPlot::yLeft);
+    const QRectF area(plot->canvas()->contentsRect());
     zq7260fp_plotReadout::NearestPoint best;
     best.distance = std::numeric_limits<double>::infinity();
     for (const QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
@@ -73,7 +85,10 @@ zq7260fp_plotReadout::NearestPoint everyPoint(const QwtPlot *plot, const QPoint 
             continue;
         for (size_t i = 0; i < curve->dataSize(); ++i) {
             const QPointF p = curve->sample(int(i));
-            const double d = std::hypot(xMap.transform(p.x()) - pos.x(), yMap.transform(p.y()) - pos.y());
+            const QPointF pixel(xMap.transform(p.x()), yMap.transform(p.y()));
+            if (!area.contains(pixel))
+                continue;
+            const double d = std::hypot(pixel.x() - pos.x(), pixel.y() - pos.y());
             if (d < best.distance) {
                 best.curve = curve;
                 best.index = int(i);
@@ -83,6 +98,45 @@ zq7260fp_plotReadout::NearestPoint everyPoint(const QwtPlot *plot, const QPoint 
         }
     }
     return best;
+}
+
+// A plot of its own with a readout on its canvas, the canvas width wide and height high, its axes
+// at the ranges given.
+struct BarePlot
+{
+    BarePlot(const QSize &canvasSize, const QRectF &range)
+    {
+        plot.setAutoReplot(false);
+        plot.setAxisScale(QwtPlot::xBottom, range.left(), range.right());
+        plot.setAxisScale(QwtPlot::yLeft, range.top(), range.bottom());
+        readout = new zq7260fp_plotReadout(plot.canvas());
+        plot.resize(canvasSize + QSize(120, 80));
+        plot.show();
+        ok = QTest::qWaitForWindowExposed(&plot);
+        const QSize now = plot.canvas()->contentsRect().size();
+        plot.resize(plot.size() + canvasSize - now);
+        plot.replot();
+        QCoreApplication::processEvents();
+        ok = ok && plot.canvas()->contentsRect().size() == canvasSize;
+    }
+
+    QwtPlot plot;
+    zq7260fp_plotReadout *readout = nullptr; // owned by the canvas
+    bool ok = false;
+};
+
+// The overlay that shows a tracker: the only one shown while no rubber band is drawn.
+const QwtWidgetOverlay *trackerOverlay(const QWidget *canvas)
+{
+    const QwtWidgetOverlay *shown = nullptr;
+    for (const QwtWidgetOverlay *overlay : canvas->findChildren<QwtWidgetOverlay *>()) {
+        if (overlay->isVisible()) {
+            if (shown)
+                return nullptr;
+            shown = overlay;
+        }
+    }
+    return shown;
 }
 
 // The tracker draws its text where its rectangle is; none while it shows nothing.
@@ -112,6 +166,12 @@ private slots:
     void nearestPoint_data();
     void nearestPoint();
     void givesWayToTheRubberBand();
+    void nearestPointFarAway();
+    void notPastTheLastPoint();
+    void hiddenCurveNotNamed();
+    void newDataOfTheSameSize();
+    void followsAZoom();
+    void noToolTipOverTheReadout();
 
 private:
     zq7260_fc fc;
@@ -296,7 +356,7 @@ void tst_plotreadout::nearestPoint()
     const QRect area = plot->canvas()->contentsRect();
     const QPoint pos(area.left() + qRound(where.x() * (area.width() - 1)),
                      area.top() + qRound(where.y() * (area.height() - 1)));
-    const auto found = zq7260fp_plotReadout::nearestPoint(plot, pos);
+    const auto found = panel->plotTools->readout()->nearestPoint(pos);
     const auto expected = everyPoint(plot, pos);
     QVERIFY(expected.curve);
     QVERIFY(found.curve);
@@ -326,6 +386,194 @@ void tst_plotreadout::givesWayToTheRubberBand()
     QCOMPARE(panel->zoomer->zoomRectIndex(), 1u);
     zqtest::moveMouse(canvas, from);
     QVERIFY(shown(readout));
+}
+
+// 16382 scans of +1 V and then -1 V, 1.024 s on a canvas 555 pixels wide: with the mouse at
+// (0.821 s, +1 V) the nearest point is the last scan at +1 V, about 175 pixels and 5000 scans
+// away, not a point of the -1 V level below.
+void tst_plotreadout::nearestPointFarAway()
+{
+    constexpr int Scans = 16382;
+    constexpr double Interval = 6.25e-5;
+    QVector<double> x(Scans);
+    QVector<double> y(Scans);
+    for (int i = 0; i < Scans; ++i) {
+        x[i] = i * Interval;
+        y[i] = i < 8000 ? 1.0 : -1.0;
+    }
+    BarePlot bare(QSize(555, 400), QRectF(0.0, -1.2, (Scans - 1) * Interval, 2.4));
+    QVERIFY(bare.ok);
+    auto *curve = new QwtPlotCurve(QStringLiteral("Ch 1"));
+    curve->setSamples(x, y);
+    curve->attach(&bare.plot);
+    bare.plot.replot();
+
+    const QPoint pos = zqtest::canvasPoint(&bare.plot, 0.821, 1.0);
+    const auto found = bare.readout->nearestPoint(pos);
+    const auto expected = everyPoint(&bare.plot, pos);
+    QCOMPARE(expected.index, 7999);
+    QVERIFY2(expected.distance > 170 && expected.distance < 180, qPrintable(QString::number(expected.distance)));
+    QCOMPARE(found.curve, curve);
+    QCOMPARE(found.index, expected.index);
+    QCOMPARE(found.distance, expected.distance);
+
+    // Everywhere on the canvas the search agrees with every point's distance.
+    const QRect area = bare.plot.canvas()->contentsRect();
+    for (int px = area.left(); px <= area.right(); px += 37) {
+        for (int py = area.top(); py <= area.bottom(); py += 41) {
+            const auto a = bare.readout->nearestPoint(QPoint(px, py));
+            const auto b = everyPoint(&bare.plot, QPoint(px, py));
+            QVERIFY2(qFuzzyCompare(a.distance, b.distance), qPrintable(QString("%1 %2: %3 against %4").arg(px).arg(py).arg(a.distance).arg(b.distance)));
+        }
+    }
+}
+
+// The mouse right of the last point, where a point lies in the arrays behind the curve beyond
+// its size: the last point of the curve is named, nothing beyond it.
+void tst_plotreadout::notPastTheLastPoint()
+{
+    const double x[] = {0.0, 0.25, 0.5, 0.75, 1.0, 1.5};
+    const double y[] = {0.0, 0.1, 0.2, 0.1, 0.0, 0.5};
+    BarePlot bare(QSize(400, 300), QRectF(0.0, -1.0, 2.0, 2.0));
+    QVERIFY(bare.ok);
+    auto *curve = new QwtPlotCurve(QStringLiteral("Ch 2"));
+    curve->setRawSamples(x, y, 5); // the sixth point is not the curve's
+    curve->attach(&bare.plot);
+    bare.plot.replot();
+
+    const QPoint pos = zqtest::canvasPoint(&bare.plot, 1.5, 0.5);
+    const auto found = bare.readout->nearestPoint(pos);
+    QCOMPARE(found.curve, curve);
+    QCOMPARE(found.index, 4);
+    QCOMPARE(found.point, QPointF(1.0, 0.0));
+    const QStringList lines = bare.readout->readoutText(pos).split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(1).startsWith("Ch 2: t = 1.0"), qPrintable(lines.at(1)));
+}
+
+// The mouse rests on a point of Ch 1; hiding Ch 1 through its legend item makes the readout name
+// the other channel, without a move of the mouse and without a change of the scales.
+void tst_plotreadout::hiddenCurveNotNamed()
+{
+    QVERIFY(zqtest::setUp(panel.get(), {0, 4}, 100));
+    QVERIFY(zqtest::acquire(panel.get()));
+    panel->autoscaleButton->click();
+    QVERIFY(!panel->autoscaleButton->isChecked());
+    QwtPlot *plot = panel->plot;
+    QwtPlotCurve *first = zqtest::curveOf(panel.get(), 0);
+    QVERIFY(first);
+    const QPoint pos = zqtest::canvasPoint(plot, first->sample(25).x(), first->sample(25).y());
+    zqtest::moveMouse(plot->canvas(), pos);
+    QCoreApplication::processEvents();
+    zq7260fp_plotReadout *readout = panel->plotTools->readout();
+    QVERIFY2(readout->shownText().section('\n', 1).startsWith("Ch 1: "), qPrintable(readout->shownText()));
+
+    const QRectF scales = zqtest::scaleRect(panel.get());
+    QTest::mouseClick(zqtest::legendLabel(panel.get(), first), Qt::LeftButton);
+    QVERIFY(!first->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(zqtest::scaleRect(panel.get()), scales);
+    QCOMPARE(readout->nearestPoint(pos).curve, zqtest::curveOf(panel.get(), 4));
+    QVERIFY2(readout->shownText().section('\n', 1).startsWith("Ch 5: "), qPrintable(readout->shownText()));
+    QCOMPARE(readout->shownText(), readout->readoutText(pos));
+}
+
+// The mouse rests on the reference channel at 0 V while Repeat keeps the plot from one
+// acquisition to the next; the next acquisition has as many scans at 4.5 V, above the scales (the
+// switch is off): its points are not drawn, so the readout names none.
+void tst_plotreadout::newDataOfTheSameSize()
+{
+    QVERIFY(zqtest::setUp(panel.get(), {25}, 100));
+    QVERIFY(zqtest::acquire(panel.get()));
+    panel->autoscaleButton->click();
+    QVERIFY(!panel->autoscaleButton->isChecked());
+    QwtPlot *plot = panel->plot;
+    plot->setAxisScale(QwtPlot::yLeft, -1.0, 1.0);
+    QwtPlotCurve *vref = zqtest::curveOf(panel.get(), 25);
+    QVERIFY(vref);
+    QCOMPARE(vref->sample(50).y(), 0.0);
+    const QPoint pos = zqtest::canvasPoint(plot, vref->sample(50).x(), 0.0);
+    zqtest::moveMouse(plot->canvas(), pos);
+    QCoreApplication::processEvents();
+    zq7260fp_plotReadout *readout = panel->plotTools->readout();
+    QVERIFY2(readout->shownText().section('\n', 1).startsWith("Vref: "), qPrintable(readout->shownText()));
+
+    const QRectF scales = zqtest::scaleRect(panel.get());
+    panel->dataControls()->repeatBox->click();
+    QVERIFY(panel->dataControls()->repeatBox->isChecked());
+    QSignalSpy completed(panel.get(), &zq7260fp_App::acquisitionCompleted);
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->stop();
+    QTest::keyClick(panel->daqPanel->vrefCombo, Qt::Key_Down); // 4.5 V from the next acquisition on
+    for (int i = 0; i < 100000 && completed.count() < 2; ++i) {
+        if (panel->daqState == 1 && panel->itriButton->isEnabled())
+            QTest::mouseClick(panel->itriButton, Qt::LeftButton); // demo mode waits for its trigger
+        panel->timerCallback();
+        panel->pollTimer->stop();
+    }
+    QCOMPARE(completed.count(), 2);
+    QCOMPARE(panel->lastAcquisition().scans, 100);
+    QCOMPARE(zqtest::curveOf(panel.get(), 25), vref);
+    QCOMPARE(vref->sample(50).y(), 4.5);
+    QCoreApplication::processEvents();
+    QCOMPARE(zqtest::scaleRect(panel.get()), scales);
+    QCOMPARE(readout->nearestPoint(pos).curve, nullptr);
+    QCOMPARE(readout->shownText(), readout->readoutText(pos));
+    QVERIFY2(!readout->shownText().contains("Vref: "), qPrintable(readout->shownText()));
+
+    panel->dataControls()->repeatBox->click();
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->timerCallback();
+}
+
+// A zoom under the resting mouse: the readout shows the values of the new scales.
+void tst_plotreadout::followsAZoom()
+{
+    QVERIFY(zqtest::acquire(panel.get()));
+    QWidget *canvas = panel->plot->canvas();
+    const QPoint pos = canvas->rect().center();
+    zqtest::moveMouse(canvas, pos);
+    QCoreApplication::processEvents();
+    zq7260fp_plotReadout *readout = panel->plotTools->readout();
+    const QString old = readout->shownText();
+    QVERIFY(!old.isEmpty());
+
+    const QRectF all = zqtest::scaleRect(panel.get());
+    panel->zoomer->zoom(QRectF(all.left(), all.top(), all.width() / 3, all.height() / 3));
+    QCoreApplication::processEvents();
+    QVERIFY(zqtest::scaleRect(panel.get()) != all);
+    QVERIFY2(readout->shownText() != old, qPrintable(old));
+    QCOMPARE(readout->shownText(), readout->readoutText(pos));
+    // Drawn whole: the tracker's overlay shows the rectangle of the new text.
+    const QwtWidgetOverlay *overlay = trackerOverlay(canvas);
+    QVERIFY(overlay);
+    QCOMPARE(overlay->mask().boundingRect(), readout->trackerRect(readout->trackerFont()));
+}
+
+// The mouse resting on the canvas asks for a tool tip: the plot's would cover the readout, so none
+// is shown while the readout is; its text is still the help of what's-this.
+void tst_plotreadout::noToolTipOverTheReadout()
+{
+    QVERIFY(zqtest::acquire(panel.get()));
+    QWidget *canvas = panel->plot->canvas();
+    zq7260fp_plotReadout *readout = panel->plotTools->readout();
+    const QString help = QStringLiteral("Displays the data acquired from all selected channels");
+    QVERIFY(panel->plot->toolTip().isEmpty() || panel->plot->toolTip() == help);
+    QVERIFY(canvas->whatsThis().startsWith(help));
+
+    const QPoint pos = canvas->rect().center();
+    zqtest::moveMouse(canvas, pos);
+    QVERIFY(shown(readout));
+    QHelpEvent ask(QEvent::ToolTip, pos, canvas->mapToGlobal(pos));
+    QApplication::sendEvent(canvas, &ask);
+    QVERIFY(!QToolTip::isVisible());
+
+    // Beside the canvas, on an axis, there is no readout to cover.
+    QWidget *axis = panel->plot->axisWidget(QwtPlot::xBottom);
+    QHelpEvent beside(QEvent::ToolTip, axis->rect().center(), axis->mapToGlobal(axis->rect().center()));
+    QApplication::sendEvent(axis, &beside);
+    QCOMPARE(QToolTip::isVisible(), !panel->plot->toolTip().isEmpty());
+    QToolTip::hideText();
 }
 
 ZQ_TEST_MAIN(tst_plotreadout)

@@ -94,6 +94,8 @@ private slots:
     void zoomToFit_data();
     void zoomToFit();
     void contextMenu();
+    void timeAxisFitsTheData_data();
+    void timeAxisFitsTheData();
 
 private:
     zq7260_fc fc;
@@ -402,6 +404,46 @@ void tst_plotview::contextMenu()
         QCOMPARE(menus.opened, 1);
     }
     QVERIFY(panel->plotTools->removeCursorsAction()->isEnabled());
+}
+
+void tst_plotview::timeAxisFitsTheData_data()
+{
+    QTest::addColumn<int>("triggerSource"); // 0 the clock divider (seconds), 2 software (samples)
+    QTest::addColumn<bool>("autoscale");     // off: Zoom to Fit after a zoom
+    QTest::newRow("seconds, autoscale") << 0 << true;
+    QTest::newRow("seconds, zoom to fit") << 0 << false;
+    QTest::newRow("samples, autoscale") << 2 << true;
+    QTest::newRow("samples, zoom to fit") << 2 << false;
+}
+
+// 1000 scans 1.024 ms apart are 1.023 s of data: the time axis runs from 0 to 1.023 s, not to
+// 1.5 s, with every major tick within; on samples from 0 to 999.
+void tst_plotview::timeAxisFitsTheData()
+{
+    QFETCH(int, triggerSource);
+    QFETCH(bool, autoscale);
+    QVERIFY(zqtest::setUp(panel.get(), {0}, 1000, triggerSource));
+    panel->daqPanel->freq->setValue(1.024e-3);
+    if (!autoscale)
+        QTest::mouseClick(panel->autoscaleButton, Qt::LeftButton);
+    QVERIFY(zqtest::acquire(panel.get()));
+    const zq7260fp_daqRecord &record = panel->lastAcquisition();
+    QCOMPARE(record.scans, 1000);
+    const double last = record.x(999);
+    QCOMPARE(last, triggerSource == 0 ? 999 * 1.024e-3 : 999.0);
+    if (!autoscale) {
+        const QRectF all = zqtest::scaleRect(panel.get());
+        panel->zoomer->zoom(QRectF(all.left() + all.width() / 4, all.top(), all.width() / 4, all.height()));
+        QVERIFY(zqtest::scaleRect(panel.get()).right() < last);
+        QTest::keyClick(panel.get(), Qt::Key_0, Qt::ControlModifier);
+    }
+    const QwtScaleDiv &x = panel->plot->axisScaleDiv(QwtPlot::xBottom);
+    QCOMPARE(x.lowerBound(), 0.0);
+    QCOMPARE(x.upperBound(), last);
+    const QList<double> ticks = x.ticks(QwtScaleDiv::MajorTick);
+    QVERIFY(ticks.size() >= 3);
+    for (const double tick : ticks)
+        QVERIFY2(tick >= 0.0 && tick <= last, qPrintable(QString::number(tick)));
 }
 
 ZQ_TEST_MAIN(tst_plotview)

@@ -48,7 +48,7 @@ bool setUp(zqtest::TestPanel *panel, const QList<int> &channels, int scans, int 
 {
     ZQ_VERIFY(selectChannels(panel, channels));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    selectTriggerSource(panel, triggerSource);
+    ZQ_VERIFY(selectTriggerSource(panel, triggerSource));
     panel->daqPanel->scans->setValue(scans);
     ZQ_VERIFY(clickButton(panel->daqPanel, QStringLiteral("Close")));
     // The offscreen platform leaves the closed dialog the active window; a window manager would

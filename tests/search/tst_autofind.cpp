@@ -16,6 +16,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
@@ -47,6 +48,7 @@ private slots:
     void progressWhileProbingNetwork();
     void progressFromFirstSerialProbe();
     void cancelEndsTheWait();
+    void cancelDuringSlowSerialProbe();
     void threadCountFollowsResources_data();
     void threadCountFollowsResources();
     void slotCountBeyondRecord();
@@ -273,18 +275,20 @@ void tst_autofind::noCard_data()
 {
     QTest::addColumn<QByteArray>("system");
     QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<bool>("failed"); // the search itself could not run
 
-    QTest::newRow("no resources") << systemText({}) << QStringList();
+    QTest::newRow("no resources") << systemText({}) << QStringList() << false;
     QTest::newRow("no carriers")
         << systemText({plainResource("GPIB0::7::INSTR"), plainResource("USB0::0x1234::0x0001::SN1::INSTR")})
-        << QStringList({"GPIB0||enabled|open", "USB0||enabled|open"});
-    QTest::newRow("an unusable system") << QByteArray("{ \"resources\": [ ") << QStringList();
+        << QStringList({"GPIB0||enabled|open", "USB0||enabled|open"}) << false;
+    QTest::newRow("an unusable system") << QByteArray("{ \"resources\": [ ") << QStringList() << true;
 }
 
 void tst_autofind::noCard()
 {
     QFETCH(QByteArray, system);
     QFETCH(QStringList, tree);
+    QFETCH(bool, failed);
     QString error;
     zqsim::loadSystemFromText(system, &error);
 
@@ -292,6 +296,10 @@ void tst_autofind::noCard()
     zq5500fp_fcSelect dialog(&card, false);
     QCOMPARE(dialog.autoFind(), 0);
     QCOMPARE(treeLines(dialog.tree), tree);
+    // Why the search could not run, in the common library's words (the card has no text of its
+    // own), naming the line of the system text; nothing when it ran and found nothing.
+    QCOMPARE(dialog.searchError(),
+             failed ? QStringLiteral("The simulated system is unusable: ") + error : QString());
 }
 
 void tst_autofind::openFailuresAndDelays()
@@ -366,37 +374,38 @@ void tst_autofind::progressWhileProbingNetwork()
     QVERIFY(!QApplication::activeModalWidget()); // it closed itself
 }
 
-// A card description that notes, at each probe of a carrier on the GUI thread, whether the
-// search's progress dialog was up.
-class SightCard : public zqtest_card
-{
-public:
-    bool isSupported(ViUInt16 hardwareCode) const override
-    {
-        if (QThread::currentThread() == qApp->thread()) {
-            auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-            sights.append(progress && progress->isVisible() ? progress->labelText() : QStringLiteral("none"));
-        }
-        return zqtest_card::isSupported(hardwareCode);
-    }
-
-    mutable QStringList sights;
-};
-
 void tst_autofind::progressFromFirstSerialProbe()
 {
-    // VXI carriers only: each is probed on the GUI thread, the first one as soon as the search
-    // begins; the dialog is up at every one of them.
+    // Resources that are not network ones only, each taking 150 ms to open: they are probed one
+    // after another off the GUI thread, and the dialog is up at every one of them, from the
+    // first, which begins as soon as the search does.
     QVERIFY(load(systemText({
-        vxiCarrier("VXI0::1::INSTR", 1, 5500, {"0xC61E"}),
-        vxiCarrier("VXI0::2::INSTR", 2, 5500, {"0xC41C"}),
-        plainResource("ASRL1::INSTR"),
-        vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"}),
-    })));
-    SightCard card;
+        withOpen(vxiCarrier("VXI0::1::INSTR", 1, 5500, {"0xC61E"}), 150),
+        withOpen(vxiCarrier("VXI0::2::INSTR", 2, 5500, {"0xC41C"}), 150),
+        withOpen(plainResource("ASRL1::INSTR"), 150),
+        withOpen(vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"}), 150),
+    }, 1.0)));
+    zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
+
+    QSet<int> opensSeen;   // how many probes had begun, at each look while the search ran
+    QStringList sights;    // what was on screen at those looks
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, [&]() {
+        const int opens = zqsim::callCount("viOpen");
+        if (opens < 1)
+            return;
+        opensSeen.insert(opens);
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        sights.append(progress && progress->isVisible() ? progress->labelText() : QStringLiteral("none"));
+    });
+    watch.start();
     QCOMPARE(dialog.autoFind(), 2);
-    QCOMPARE(card.sights, QStringList({"Searching...", "Searching...", "Searching..."}));
+    watch.stop();
+    // The window system was answered while each probe ran, and the dialog was up at each look.
+    QCOMPARE(opensSeen, QSet<int>({1, 2, 3, 4}));
+    QCOMPARE(sights.count(QStringLiteral("Searching...")), sights.size());
     QVERIFY(!QApplication::activeModalWidget()); // closed at the end
 }
 
@@ -453,6 +462,52 @@ void tst_autofind::cancelEndsTheWait()
     QCOMPARE(zqsim::carrierInfoCount(), 0);
     QVERIFY2(zqsim::callCount("viOpen") <= 1 + QThreadPool::globalInstance()->maxThreadCount(),
              qPrintable(QString::number(zqsim::callCount("viOpen"))));
+}
+
+// A VXI carrier that takes 6 s to open does not hold the window: Escape half a second into the
+// search ends it at once with what was found, and the probe finishes in the background.
+void tst_autofind::cancelDuringSlowSerialProbe()
+{
+    const int slowOpenMs = 6000;
+    QVERIFY(load(systemText({
+        vxiCarrier("VXI0::1::INSTR", 1, 5500, {"0xC61E"}),
+        withOpen(vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"}), slowOpenMs),
+    }, 1.0)));
+    zqtest_card card;
+    zq5500fp_fcSelect dialog(&card, false);
+
+    QElapsedTimer clock;
+    qint64 escapedAt = -1;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, [&]() {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (escapedAt >= 0 || !progress || !progress->isVisible() || clock.elapsed() < 500
+            || zqsim::callCount("viOpen") < 2)
+            return;
+        escapedAt = clock.elapsed();
+        QTest::keyClick(progress, Qt::Key_Escape);
+    });
+    watch.start();
+    clock.start();
+    QCOMPARE(dialog.autoFind(), 1);
+    const qint64 returnedAt = clock.elapsed();
+    watch.stop();
+
+    QVERIFY(escapedAt >= 0);
+    // The slow probe still runs and holds the resource manager: the search did not wait for it.
+    QVERIFY(zqsim::openSessionCount() > 0);
+    QVERIFY2(returnedAt - escapedAt < 2000 && returnedAt < slowOpenMs,
+             qPrintable(QStringLiteral("Escape at %1 ms, returned at %2 ms").arg(escapedAt).arg(returnedAt)));
+    QCOMPARE(treeLines(dialog.tree), QStringList({
+        "VXI0||enabled|open",
+        "  Slot 1 - 5500 MB||enabled|open",
+        "    FC 1|7260|selectable,enabled|1|VXI0::1::INSTR",
+    }));
+    QVERIFY(!QApplication::activeModalWidget());
+    // The probe ends by itself and releases all it took (cleanup checks the counts).
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(zqsim::openSessionCount(), 0);
 }
 
 void tst_autofind::threadCountFollowsResources_data()

@@ -48,8 +48,12 @@ private slots:
     void badFile();
     void unwritableFolder();
     void valueWithCommas();
+    void returnAccepts_data();
+    void returnAccepts();
     void serialisedValues_data();
     void serialisedValues();
+    void quotedLineEnds_data();
+    void quotedLineEnds();
     void typedMarkersComeBack_data();
     void typedMarkersComeBack();
     void byteOrderMarkKept();
@@ -503,6 +507,60 @@ void tst_enteraddress::unwritableFolder()
     QCOMPARE(numbers, QList<int>({3}));
 }
 
+void tst_enteraddress::returnAccepts_data()
+{
+    QTest::addColumn<bool>("fromDescriptor"); // Return in the descriptor field, else in the card number
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the descriptor field") << true << int(Qt::Key_Return);
+    QTest::newRow("Enter in the descriptor field") << true << int(Qt::Key_Enter);
+    QTest::newRow("Return in the card number") << false << int(Qt::Key_Return);
+    QTest::newRow("Enter in the card number") << false << int(Qt::Key_Enter);
+}
+
+// OK is the dialog's default button: Return (or the keypad's Enter) accepts what was typed, from
+// the descriptor field as from the card-number box.
+void tst_enteraddress::returnAccepts()
+{
+    QFETCH(bool, fromDescriptor);
+    QFETCH(int, key);
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QPushButton *ok = button(&dialog, QStringLiteral("OK"));
+    QVERIFY(ok);
+    QVERIFY(ok->isDefault());
+    QVERIFY(!button(&dialog, QStringLiteral("Cancel"))->isDefault());
+
+    zqtest::BoxAnswerer answerer;
+    bool stayedOpen = false;
+    bool hadFocus = false;
+    answerer.act([&](QWidget *w) {
+        QCOMPARE(w, &dialog);
+        QVERIFY(fillRow(dialog.rows[0], QStringLiteral("VXI0::4::INSTR"), 3));
+        QWidget *field = fromDescriptor ? static_cast<QWidget *>(dialog.rows[0]->descriptorBox->lineEdit())
+                                        : dialog.rows[0]->fcNumberBox;
+        field->setFocus();
+        hadFocus = field->hasFocus();
+        QTest::keyClick(field, Qt::Key(key));
+        stayedOpen = dialog.isVisible();
+        if (stayedOpen)
+            dialog.reject(); // the key did nothing: end the run so that the test fails plainly
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(answerer.waitDone(0));
+    QVERIFY(hadFocus);
+    QVERIFY(!stayedOpen);
+    QStringList descriptors;
+    QList<int> numbers;
+    dialog.saveDescriptors(&descriptors, &numbers);
+    QCOMPARE(descriptors, QStringList("VXI0::4::INSTR"));
+    QCOMPARE(numbers, QList<int>({3}));
+    // Remembered once, first, before the address offered before.
+    QCOMPARE(storedValue("7260/1.1.Descriptor"), QStringLiteral("VXI0::4::INSTR"));
+    QCOMPARE(storedValue("7260/1.2.Descriptor"), defaultDescriptor);
+    QCOMPARE(storedValue("7260/1.3.Descriptor"), QString());
+}
+
 void tst_enteraddress::valueWithCommas()
 {
     QVERIFY(connectOnce(QStringLiteral("VXI0::1::INSTR,VXI0::2::INSTR"), 1));
@@ -589,6 +647,42 @@ void tst_enteraddress::serialisedValues()
     expected.prepend(QStringLiteral("VXI0::9::INSTR"));
     QCOMPARE(items(again.rows[0]->descriptorBox), expected.mid(0, 5));
     QCOMPARE(again.rows[0]->fcNumberBox->currentIndex(), 1);
+}
+
+// Inside quotes a ';' or a line break does not end the line, for the settings reader as for the
+// filter: a serialised item after such a quoted item is found and taken out.
+void tst_enteraddress::quotedLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("value");    // the text after "1.2.Descriptor="
+    QTest::addColumn<QByteArray>("filtered"); // the file's text after the filter
+    const QByteArray head = "[7260]\n1.2.Descriptor=";
+    const QByteArray tail = "\n1.3.Descriptor=VXI0::3::INSTR\n";
+    QTest::newRow("a quoted ';'") << QByteArray("\"a;b\", @Variant(x)") << head + tail;
+    QTest::newRow("a quoted ';' then a comment") << QByteArray("\"a;b\", @Variant(x) ;note") << head + ";note" + tail;
+    QTest::newRow("a quoted line break") << QByteArray("\"a\nb\", @Variant(x)") << head + tail;
+    QTest::newRow("a quoted ';' and line break") << QByteArray("\"a;\n;b\", @DateTime(y)") << head + tail;
+}
+
+void tst_enteraddress::quotedLineEnds()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, filtered);
+    const QByteArray ini = "[7260]\n1.2.Descriptor=" + value + "\n1.3.Descriptor=VXI0::3::INSTR\n";
+
+    // The reader takes the whole value as one line: a list of two items, the second serialised.
+    QVERIFY(writeIni(ini));
+    {
+        const QSettings settings(iniFile(), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("7260/1.2.Descriptor")).toList().size(), 2);
+        QCOMPARE(settings.value(QStringLiteral("7260/1.3.Descriptor")).toString(), QStringLiteral("VXI0::3::INSTR"));
+    }
+
+    QCOMPARE(zq5500fp_withoutSerialisedValues(ini), filtered);
+    // The dialog offers what is left, the entry after it included.
+    zqtest_card card;
+    zq5500fp_fcEnterAddress dialog(&card);
+    dialog.loadDescriptors();
+    QCOMPARE(items(dialog.rows[0]->descriptorBox), QStringList({defaultDescriptor, "VXI0::3::INSTR"}));
 }
 
 // What the user typed is stored as typed and offered again, markers and all.

@@ -289,9 +289,11 @@ void tst_fcselect::cancelRejects()
 {
     zq5500fp_fcSelect dialog(&m_card, false);
     QVERIFY(fill(&dialog));
-    zqtest::BoxAnswerer answerer;
-    answerer.answer(QStringLiteral("Cancel"));
-    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    {
+        zqtest::BoxAnswerer answerer;
+        answerer.answer(QStringLiteral("Cancel"));
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    }
     zqtest::BoxAnswerer escaper;
     escaper.escape();
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));

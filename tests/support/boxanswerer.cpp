@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -59,6 +60,9 @@ void closeBox(QWidget *box)
         dialog->reject(); // closes a message box without an Escape button too
     else
         box->close();
+    // A box that refuses to be rejected or closed is hidden, which ends its exec() too.
+    if (box->isVisible())
+        box->hide();
 }
 
 // Fails the running test function with message; outside one it can only be said.
@@ -78,6 +82,8 @@ BoxAnswerer::BoxAnswerer(QObject *parent)
     m_timer->setInterval(5);
     connect(m_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
     m_timer->start();
+    // A box already open belongs to the test that made the answerer.
+    noteOpen();
 }
 
 BoxAnswerer::~BoxAnswerer() = default;
@@ -124,10 +130,31 @@ void BoxAnswerer::enqueue(const Answer &answer)
 {
     if (m_queue.isEmpty())
         m_firstWaiting.start();
+    noteOpen();
+    m_queue.append(answer);
+}
+
+void BoxAnswerer::noteOpen()
+{
     QWidget *open = QApplication::activeModalWidget();
     if (isBox(open) && !wasThere(open))
         m_alreadyThere.append(open);
-    m_queue.append(answer);
+}
+
+void BoxAnswerer::leave(QWidget *dialog)
+{
+    if (dialog && !wasThere(dialog))
+        m_alreadyThere.append(dialog);
+}
+
+bool BoxAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The box answered last is left alone only until it closes: shown again, it is a new box.
+    if (event->type() == QEvent::Hide && watched == m_lastAnswered) {
+        watched->removeEventFilter(this);
+        m_lastAnswered = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool BoxAnswerer::wasThere(const QWidget *box) const
@@ -174,23 +201,26 @@ bool BoxAnswerer::waitDone(int timeoutMs)
 void BoxAnswerer::poll()
 {
     QWidget *box = QApplication::activeModalWidget();
+    if (!isBox(box))
+        box = nullptr;
     if (m_gaveUp) {
         // The test has failed already: no box is left to block it.
-        if (isBox(box) && box != m_lastAnswered && !wasThere(box))
+        if (box && box != m_lastAnswered && !wasThere(box))
             closeUnanswered(box, QStringLiteral("closed after giving up"));
         return;
     }
-    if (m_queue.isEmpty())
-        return;
-    if (m_firstWaiting.elapsed() > m_deadlineMs) {
+    if (!m_queue.isEmpty() && m_firstWaiting.elapsed() > m_deadlineMs) {
         giveUp(QStringLiteral("%1 still waits after %2 ms").arg(m_queue.first().describe()).arg(m_deadlineMs));
         return;
     }
-    if (!isBox(box))
+    // A box is answered once, and one the test drives itself is its own business.
+    if (!box || box == m_lastAnswered || wasThere(box))
         return;
-    // A box is answered once; wait for the next one while it is still closing.
-    if (box == m_lastAnswered)
+    if (m_queue.isEmpty()) {
+        // Nothing will answer it: left open, it would hold the test until the suite's time-out.
+        giveUp(QStringLiteral("a box opened with no answer queued for it"));
         return;
+    }
 
     const Answer next = m_queue.first();
     const Seen seenBox = record(box);
@@ -204,10 +234,8 @@ void BoxAnswerer::poll()
             }
         }
         if (!target) {
-            // Not the box this answer is meant for (yet). One the test opened itself before
-            // queueing is its own business; one that opened since and stays unanswered blocks.
-            if (wasThere(box))
-                return;
+            // Not the box this answer is meant for (yet): it may still be filling in its buttons,
+            // or the test's own sweeper may answer it.
             if (m_unfitting != box) {
                 m_unfitting = box;
                 m_unfittingSince.start();
@@ -227,7 +255,10 @@ void BoxAnswerer::give(QWidget *box, const Answer &next, QAbstractButton *target
     m_firstWaiting.start();
     m_unfitting = nullptr;
     seen.append(seenBox);
+    if (m_lastAnswered)
+        m_lastAnswered->removeEventFilter(this);
     m_lastAnswered = box;
+    box->installEventFilter(this);
     if (next.escape) {
         QTest::keyClick(box, Qt::Key_Escape);
     } else if (next.action) {
@@ -236,9 +267,15 @@ void BoxAnswerer::give(QWidget *box, const Answer &next, QAbstractButton *target
         ++m_acting;
         next.action(box);
         --m_acting;
-        // A check that failed inside the action returned from it and left the box open.
-        if (!failedBefore && QTest::currentTestFailed() && isBox(acted))
+        if (!isBox(acted) || m_gaveUp)
+            return;
+        if (failedBefore || QTest::currentTestFailed()) {
+            // A check that failed inside the action returned from it and left the box open.
             closeUnanswered(acted, QStringLiteral("closed after a check failed in the action on it"));
+        } else {
+            // An action that works closes its box; one still open would hold the test.
+            giveUp(QStringLiteral("the action on it left the box open"), acted);
+        }
     } else {
         target->click();
     }
@@ -252,12 +289,13 @@ void BoxAnswerer::closeUnanswered(QWidget *box, const QString &why)
     closeBox(box);
 }
 
-void BoxAnswerer::giveUp(const QString &reason)
+void BoxAnswerer::giveUp(const QString &reason, QWidget *box)
 {
     QString message = QStringLiteral("BoxAnswerer gave up: %1; on screen: %2").arg(reason, onScreen());
     m_gaveUp = true;
     m_queue.clear();
-    QWidget *box = QApplication::activeModalWidget();
+    if (!box)
+        box = QApplication::activeModalWidget();
     // Progress dialogs belong to the code under test and close themselves; a box being acted on
     // is the action's.
     if (isBox(box) && !(m_acting > 0 && box == m_lastAnswered)) {

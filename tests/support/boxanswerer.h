@@ -3,11 +3,15 @@
 // with the queued text (or presses Escape). Answers are taken in order, so nested boxes can be
 // answered by queueing several.
 //
-// It gives up rather than leave a test hanging: when a box that no queued answer fits stays open
-// (a box that opened after the answer was queued; a mistyped button text, an unexpected box), or
-// a queued answer still waits after its deadline, it fails the running test with what was on
-// screen (class, title, text, buttons), closes that box, and from then on closes every box that
-// opens. When a check fails inside an act() action, the box it left open is closed.
+// It never leaves a box open for the test to hang on. While it lives, a box that opens with no
+// answer queued for it fails the running test at once, naming the box (class, title, text,
+// buttons), and is closed; so is a box that an act() action left open, and a box that no queued
+// answer fits (a mistyped button text, a box the test did not expect) once it has stayed open a
+// moment, and the box on screen when a queued answer still waits after its deadline. From the
+// first failure on it closes every box that opens.
+//
+// Boxes open when the answerer is made or an answer is queued, and dialogs handed to leave(), are
+// the test's own: it drives them itself.
 #ifndef TESTS_SUPPORT_BOXANSWERER_H
 #define TESTS_SUPPORT_BOXANSWERER_H
 
@@ -21,6 +25,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QEvent;
 class QTimer;
 class QWidget;
 
@@ -49,6 +54,9 @@ public:
     void escape();
     // Run action on the next modal widget (not a progress dialog); it must close the widget itself.
     void act(const std::function<void(QWidget *)> &action);
+    // A dialog that the test opens and drives itself (a configuration dialog shown by a button):
+    // the answerer leaves it alone whenever it is open.
+    void leave(QWidget *dialog);
 
     // How long the first queued answer may wait for its box before the answerer gives up
     // (20 s unless set), counted from when it was queued or the answer before it was given.
@@ -78,16 +86,19 @@ private:
     void enqueue(const Answer &answer);
     void poll();
     void give(QWidget *box, const Answer &next, QAbstractButton *target, const Seen &record);
-    void giveUp(const QString &reason);
+    // Fails the test with reason and what is on screen, and closes box (the modal box when null).
+    void giveUp(const QString &reason, QWidget *box = nullptr);
     void closeUnanswered(QWidget *box, const QString &why);
     QString onScreen() const;
     bool wasThere(const QWidget *box) const;
+    void noteOpen();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QList<Answer> m_queue;
     QTimer *m_timer;
     QPointer<QWidget> m_lastAnswered;
-    // Boxes already open when an answer was queued: the test itself drives those, so they are
-    // never taken for a box that no answer fits.
+    // Boxes already open when the answerer was made or an answer was queued, and the dialogs
+    // handed to leave(): the test itself drives those, so they are never answered or closed.
     QList<QPointer<QWidget>> m_alreadyThere;
     QPointer<QWidget> m_unfitting;
     QElapsedTimer m_unfittingSince;

@@ -377,8 +377,9 @@ QString acquireOnce(zqtest::TestPanel *panel, bool softwareTrigger)
 bool setTrigger(zqtest::TestPanel *panel, bool softwareTrigger)
 {
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
-    zqtest::selectTriggerSource(panel, softwareTrigger ? 2 : 0);
-    return zqtest::clickButton(panel->daqPanel, QStringLiteral("Close"));
+    const bool selected = zqtest::selectTriggerSource(panel, softwareTrigger ? 2 : 0);
+    // Closed whatever happened: an open modal dialog would hold every later step.
+    return zqtest::clickButton(panel->daqPanel, QStringLiteral("Close")) && selected;
 }
 
 } // namespace

@@ -113,13 +113,19 @@ bool selectChannels(TestPanel *panel, const QList<int> &ids)
     return true;
 }
 
-void selectTriggerSource(TestPanel *panel, int index)
+bool selectTriggerSource(TestPanel *panel, int index)
 {
     QComboBox *itri = panel->daqPanel->itri;
-    while (itri->currentIndex() < index)
-        QTest::keyClick(itri, Qt::Key_Down);
-    while (itri->currentIndex() > index)
-        QTest::keyClick(itri, Qt::Key_Up);
+    ZQ_VERIFY2(index >= 0 && index < itri->count(), qPrintable(QStringLiteral("no trigger source %1").arg(index)));
+    // Each key moves one entry: more presses than entries mean a key that did not move it.
+    for (int presses = 0; itri->currentIndex() != index; ++presses) {
+        ZQ_VERIFY2(presses < itri->count(),
+                   qPrintable(QStringLiteral("the arrow keys did not reach trigger source %1 (at %2)")
+                                  .arg(index)
+                                  .arg(itri->currentIndex())));
+        QTest::keyClick(itri, itri->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    }
+    return true;
 }
 
 QPoint canvasPoint(const QwtPlot *plot, double x, double y)

@@ -43,6 +43,7 @@ public:
     using zq7260fp_App::plot;
     using zq7260fp_App::plotTools;
     using zq7260fp_App::pollTimer;
+    using zq7260fp_App::progressLabel;
     using zq7260fp_App::scansLabel;
     using zq7260fp_App::zoomer;
     using zq5500fp_AppFC::d_demo;
@@ -50,6 +51,7 @@ public:
     using zq5500fp_app::aboutDialog;
     using zq5500fp_app::closeButton;
     using zq5500fp_app::helpButton;
+    using zq5500fp_app::resetButton;
     using zq5500fp_app::autoscaleButton;
     using zq5500fp_app::startButton;
     using zq5500fp_app::startContButton;
@@ -84,8 +86,9 @@ std::unique_ptr<TestPanel> openDemoPanel(zq7260_fc *fc);
 // one by one, closed with "Close". False, the test failed, when a step did not work.
 [[nodiscard]] bool selectChannels(TestPanel *panel, const QList<int> &ids);
 // Input-trigger source by pressing the arrow keys in its combo box (0 "Clock Divider",
-// 2 "Software"), taking effect on the card with the next write of the dialog.
-void selectTriggerSource(TestPanel *panel, int index);
+// 2 "Software"), taking effect on the card with the next write of the dialog. False, the test
+// failed, when there is no such source or the keys do not reach it.
+[[nodiscard]] bool selectTriggerSource(TestPanel *panel, int index);
 // False, the test failed, when parent has no such button.
 [[nodiscard]] bool clickButton(QWidget *parent, const QString &text);
 

@@ -46,6 +46,7 @@ public:
     using zq5500fp_app::cardLabel;
     using zq5500fp_app::carrierLabel;
     using zq5500fp_app::carrierLogo;
+    using zq5500fp_app::demoLabel;
     using zq5500fp_app::headerLabel;
 };
 

@@ -181,6 +181,7 @@ void tst_connectedcard::vxiCard()
     QCOMPARE(window->cardLabel->whatsThis(), CardWhatsThis);
     QCOMPARE(pictureOf(window->carrierLogo), picture(":/vxi-logo.bmp"));
     QCOMPARE(window->activeLed->value(), 1);
+    QVERIFY(window->demoLabel->isHidden());
     QVERIFY(!window->d_isLXI);
     QVERIFY(window->d_vi != 0);
 }
@@ -219,6 +220,7 @@ void tst_connectedcard::lxiCarrier()
     QCOMPARE(window->cardLabel->whatsThis(), CardWhatsThis);
     QCOMPARE(pictureOf(window->carrierLogo), picture(":/lxi-logo.bmp"));
     QCOMPARE(window->activeLed->value(), 1);
+    QVERIFY(window->demoLabel->isHidden());
     QVERIFY(window->d_isLXI);
 }
 
@@ -241,8 +243,10 @@ void tst_connectedcard::demoMode()
     QCOMPARE(window->d_demo, 1);
     QCOMPARE(window->d_vi, ViSession(0));
     QVERIFY(!window->d_isLXI);
-    QCOMPARE(window->windowTitle(), Title);
+    QCOMPARE(window->windowTitle(), Title + QStringLiteral(" (demo)"));
     QCOMPARE(window->headerLabel->text(), Header);
+    QVERIFY(!window->demoLabel->isHidden());
+    QCOMPARE(window->demoLabel->text(), QStringLiteral("DEMO"));
     QCOMPARE(window->carrierLabel->text(), QString());
     QCOMPARE(window->carrierLabel->whatsThis(), VxiWhatsThis);
     QCOMPARE(window->cardLabel->text(), QString());

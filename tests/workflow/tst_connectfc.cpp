@@ -9,6 +9,7 @@
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_fc_enteraddress.h"
+#include "zq5500fp_fc_opener.h"
 #include "zq5500fp_fc_select.h"
 #include "zq7260fp_fc.h"
 #include "zq_resources.h"
@@ -18,12 +19,15 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProgressDialog>
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -210,6 +214,53 @@ public:
     QThread *openThread = nullptr;
 };
 
+// The system of resources with every simulated wait taking its full time.
+QByteArray realTimeSystem(const QJsonArray &resources)
+{
+    QJsonObject system = QJsonDocument::fromJson(systemText(resources)).object();
+    system.insert(QStringLiteral("timeScale"), 1.0);
+    return QJsonDocument(system).toJson(QJsonDocument::Compact);
+}
+
+// The VXI carrier in slot 5 with its 7260 as FC 2, taking openMs to open.
+QJsonArray slowCard(int openMs)
+{
+    QJsonObject carrier = vxiCarrier(Vxi5, 5, {0, QLatin1String(Card7260)});
+    carrier.insert(QStringLiteral("openDelayMs"), openMs);
+    return {carrier};
+}
+
+// Gives up the "Connecting..." box as soon as it is up, by Escape or by its title-bar button,
+// noting when.
+class ConnectingGiveUp : public QObject
+{
+public:
+    explicit ConnectingGiveUp(bool escape) : m_escape(escape)
+    {
+        m_watch.setInterval(10);
+        connect(&m_watch, &QTimer::timeout, this, [this]() {
+            auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (m_clock.isValid() || !box || !box->isVisible()
+                || !box->labelText().startsWith(QLatin1String("Connecting to ")))
+                return;
+            m_clock.start();
+            if (m_escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        m_watch.start();
+    }
+
+    bool gaveUp() const { return m_clock.isValid(); }
+    qint64 sinceGivingUp() const { return m_clock.isValid() ? m_clock.elapsed() : -1; }
+
+private:
+    bool m_escape;
+    QTimer m_watch;
+    QElapsedTimer m_clock;
+};
+
 } // namespace
 
 // Runs the window's constructor with the system in ZQTEST_SYSTEM and the answers in
@@ -235,6 +286,10 @@ ZQ_CHILD_SCENARIO(connectInChild)
         else
             answerer.answer(answer);
     }
+    // With ZQTEST_GIVE_UP set, the "Connecting..." box is given up by Escape as soon as it shows.
+    std::unique_ptr<ConnectingGiveUp> giveUp;
+    if (qEnvironmentVariableIsSet("ZQTEST_GIVE_UP"))
+        giveUp = std::make_unique<ConnectingGiveUp>(true);
     zq7260_fc fc;
     PanelWindow window(&fc);
     std::printf("window constructed\n");
@@ -260,6 +315,7 @@ private slots:
     void severalCardsOkOpensSelected();
     void noCardFoundTryAgainThenDemo();
     void noCardFoundDemo();
+    void brokenSystemFileIsShown();
     void cardNumberLeftAtSelect();
     void typedDescriptorOpensAndIsRemembered_data();
     void typedDescriptorOpensAndIsRemembered();
@@ -270,6 +326,9 @@ private slots:
     void failingOpen();
     void severalTypedCards();
     void slowOpenShowsConnecting();
+    void giveUpConnecting_data();
+    void giveUpConnecting();
+    void giveUpThenCancelEndsAtOnce();
 
 private:
     QString storedValue(const QString &key) const;
@@ -302,6 +361,9 @@ void tst_connectfc::init()
 
 void tst_connectfc::cleanup()
 {
+    qunsetenv("ZQ_SIM_SYSTEM");
+    // Opens given up in a failed test end before the system goes.
+    QTRY_COMPARE_WITH_TIMEOUT(zq5500fp_fcOpener::runningGivenUp(), 0, 30000);
     m_log.reset();
     zqsim::reset();
     m_dir.reset();
@@ -540,6 +602,49 @@ void tst_connectfc::noCardFoundDemo()
     QCOMPARE(window.d_fcNumber[0], 1);
     QCOMPARE(window.d_fcCount, 1);
     QCOMPARE(zqsim::callCount("zq7260_init"), 0);
+}
+
+// A simulated-system file that cannot be used: the empty-search question says why, with the
+// line the simulator gives for the file, under its own text.
+void tst_connectfc::brokenSystemFileIsShown()
+{
+    const QString path = m_dir->path() + QStringLiteral("/rack.yaml");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // A mistyped key that reads as markup: the box must show it as it is.
+    file.write("resources:\n  - descriptor: VXI0::3::INSTR\n    <b>slot</b>: 3\n");
+    file.close();
+    qputenv("ZQ_SIM_SYSTEM", QFile::encodeName(path));
+    zqsim::reset();
+    const QString line = zqsim::systemError();
+    QVERIFY2(line.startsWith(path + QStringLiteral(":3:")) && line.contains(QLatin1String("<b>slot</b>")),
+             qPrintable(line));
+
+    zqtest::BoxAnswerer answerer;
+    answerer.answer(QStringLiteral("Auto Find"));
+    QString text, informative;
+    Qt::TextFormat format = Qt::AutoText;
+    QStringList buttons;
+    answerer.act([&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            text = box->text();
+            informative = box->informativeText();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                format = label->textFormat();
+        }
+        buttons = buttonsLeftToRight(w);
+        if (QPushButton *demo = pushButton(w, QStringLiteral("Run In Demo Mode")))
+            demo->click();
+        else
+            w->close();
+    });
+    PanelWindow window(&m_fc);
+
+    QCOMPARE(text, NoneFound);
+    QCOMPARE(informative, QStringLiteral("Error: The simulated system is unusable: ") + line);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(buttons, (QStringList{"Try Again", "Run In Demo Mode", "Cancel"}));
+    QCOMPARE(window.d_demo, 1);
 }
 
 // The card number left at "Select": the warning, then the entry dialog again with what was typed.
@@ -787,8 +892,8 @@ void tst_connectfc::severalTypedCards()
 }
 
 // An open that takes long runs beside the window system: the busy cursor at once, then a box
-// that says what is being opened and stays until the open returns; the session is the one the
-// driver opened.
+// that says what is being opened and stays until the open returns (unless the user gives up,
+// below); the session is the one the driver opened.
 void tst_connectfc::slowOpenShowsConnecting()
 {
     QVERIFY(load(oneCard()));
@@ -804,7 +909,6 @@ void tst_connectfc::slowOpenShowsConnecting()
         bool modal = false;
         bool buttonShown = true;
         bool busyCursor = false;
-        bool stillUpAfterEscape = false;
         int ticks = 0; // timer ticks while the open was held: the window system was answered
     } sight;
     QElapsedTimer held;
@@ -826,8 +930,6 @@ void tst_connectfc::slowOpenShowsConnecting()
             for (QPushButton *b : box->findChildren<QPushButton *>())
                 sight.buttonShown = sight.buttonShown || b->isVisible();
             sight.busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            QTest::keyClick(box, Qt::Key_Escape);
-            sight.stillUpAfterEscape = box->isVisible();
         }
         // Let the open go on once the box was looked at (or, failing that, after 10 s).
         if ((sight.seen || held.elapsed() > 10000) && card.goOn.available() == 0)
@@ -844,7 +946,6 @@ void tst_connectfc::slowOpenShowsConnecting()
     QVERIFY(sight.modal);
     QVERIFY(!sight.buttonShown);
     QVERIFY(sight.busyCursor);
-    QVERIFY(sight.stillUpAfterEscape);
     QVERIFY(sight.ticks >= 2);
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!QApplication::activeModalWidget());
@@ -852,6 +953,87 @@ void tst_connectfc::slowOpenShowsConnecting()
     QVERIFY(window.d_vi != 0);
     QCOMPARE(window.d_fcNumber[0], 2);
     QCOMPARE(window.d_demo, 0);
+}
+
+void tst_connectfc::giveUpConnecting_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<bool>("windowGoesFirst");
+    QTest::newRow("Escape") << true << false;
+    QTest::newRow("title-bar button") << false << false;
+    QTest::newRow("Escape, the window gone before the open returns") << true << true;
+}
+
+// An open that lasts 4 s can be given up by Escape or the title-bar button: the first question
+// comes back at once, and the session that the open still gets is closed when it returns, also
+// when the window has gone by then.
+void tst_connectfc::giveUpConnecting()
+{
+    QFETCH(bool, escape);
+    QFETCH(bool, windowGoesFirst);
+    const int openMs = 4000;
+    QString error;
+    QVERIFY2(zqsim::loadSystemFromText(realTimeSystem(slowCard(openMs)), &error), qPrintable(error));
+
+    zqtest::BoxAnswerer answerer;
+    answerer.answer(QStringLiteral("Enter Address"));
+    queueEntry(answerer, nullptr, Vxi5, 2);
+    BoxView question;
+    qint64 questionAfter = -1;
+    const ConnectingGiveUp giveUp(escape);
+    answerer.act([&](QWidget *w) {
+        questionAfter = giveUp.sinceGivingUp();
+        question.text = qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text() : QString();
+        question.seen = true;
+        if (QPushButton *demo = pushButton(w, QStringLiteral("Run In Demo Mode")))
+            demo->click();
+        else
+            w->close();
+    });
+    auto window = std::make_unique<PanelWindow>(&m_fc);
+
+    QVERIFY(giveUp.gaveUp());
+    QVERIFY(question.seen);
+    QCOMPARE(question.text, Question);
+    // At once, not when the open returns.
+    QVERIFY2(questionAfter >= 0 && questionAfter < 2000, qPrintable(QString::number(questionAfter)));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(window->d_demo, 1);
+    QCOMPARE(window->d_vi, ViSession(0));
+    QCOMPARE(zq5500fp_fcOpener::runningGivenUp(), 1);
+    if (windowGoesFirst)
+        window.reset();
+
+    // When the open returns, its session is closed through the card description, and nothing
+    // else is left open.
+    QTRY_COMPARE_WITH_TIMEOUT(zq5500fp_fcOpener::runningGivenUp(), 0, openMs + 10000);
+    QCOMPARE(zqsim::callCount("zq7260_init"), 1);
+    QCOMPARE(zqsim::callCount("zq7260_close"), 1);
+    QVERIFY(!zqsim::cardState(Vxi5, 2).sessionOpen);
+    QCOMPARE(zqsim::openSessionCount(), 0);
+}
+
+// Giving up an open that lasts a minute and then cancelling ends the process at once with exit
+// code 0: nothing waits for the open.
+void tst_connectfc::giveUpThenCancelEndsAtOnce()
+{
+    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/Tarvex")));
+    QFile ini(m_dir->path() + QStringLiteral("/Tarvex/DefaultInstrDescr.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[7260]\n1.1.Descriptor=VXI0::5::INSTR\n1.FC_Number=2\n");
+    ini.close();
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ZQTEST_SYSTEM"), QString::fromUtf8(realTimeSystem(slowCard(60000))));
+    env.insert(QStringLiteral("ZQTEST_ANSWERS"), QStringLiteral("Enter Address|OK|Cancel"));
+    env.insert(QStringLiteral("ZQTEST_GIVE_UP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ALLUSERSPROFILE"), m_dir->path());
+    const zqtest::ChildResult result = zqtest::runChild("connectInChild", env, 30000);
+    QVERIFY2(result.finished && !result.crashed, qPrintable(result.output));
+    QVERIFY2(result.exitCode == 0, qPrintable(QStringLiteral("exit code %1\n").arg(result.exitCode) + result.output));
+    QVERIFY2(!result.output.contains(QLatin1String("window constructed")), qPrintable(result.output));
+    const QString question = QStringLiteral("shown QMessageBox|") + Title + QLatin1Char('|') + Question;
+    QVERIFY2(result.output.count(question) == 2, qPrintable(result.output));
 }
 
 ZQ_TEST_MAIN(tst_connectfc)
