@@ -7,13 +7,48 @@
 #include "zq5500fp_app_messages.h"
 #include "zq_resources.h"
 
+#ifdef ZQ_WITH_SIMULATOR
+#include <zqsim_check.h>
+#endif
+
 #include <QApplication>
 #include <QSplashScreen>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+namespace {
+
+// "--check-system FILE": checks a simulated-system file without starting the panel (no display
+// is needed), printing OK or the one error line the panel would report; exit code 0 or 1.
+int checkSystem(int argc, char *argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s --check-system FILE\n", argv[0]);
+        return 1;
+    }
+#ifdef ZQ_WITH_SIMULATOR
+    QString error;
+    if (!zqsim::checkSystemFile(QString::fromLocal8Bit(argv[2]), &error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("OK\n");
+    return 0;
+#else
+    std::fprintf(stderr, "%s: this build talks to real hardware: it has no simulated system to check\n", argv[0]);
+    return 1;
+#endif
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--check-system") == 0)
+        return checkSystem(argc, argv);
+
     // Saving or recording beyond a file-size limit is a failed write with its message.
     zq7260fp_export::ignoreFileSizeSignal();
     QApplication app(argc, argv);

@@ -118,6 +118,7 @@ struct Descriptor {
     ViUInt16 interfaceType = 0;  // VI_INTF_*
     int board = 0;
     QString resourceClass;       // "INSTR" when omitted
+    QString device;              // a TCPIP INSTR's LAN device name as written, "inst0" when omitted
     QString key;                 // canonical form: keywords upper case, defaults filled in
 };
 

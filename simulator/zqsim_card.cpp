@@ -50,7 +50,7 @@ double noise(int channel, int scan, quint32 acquisition)
 
 bool snapScanInterval(double seconds, double *snapped)
 {
-    const double min = 5.12e-5, max = 0.0262144;
+    const double min = 5.12e-5, max = ScanIntervalMax;
     if (!within(seconds, min, max))
         return false;
     *snapped = clampTo(snapToStep(seconds, seconds < 8.192e-4 ? 32 : 1024), min, max);
@@ -95,9 +95,12 @@ double signalValue(const SignalDesc &signal, int channel, int scan, double t, qu
 {
     if (signal.shape == SignalDesc::Replay) {
         const std::vector<double> &samples = *signal.samples;
-        // One sample per scan, or the sample that holds at time t; the file loops.
+        // One sample per scan, or the sample that holds at time t; the file loops. The loader
+        // keeps the interval at 1 ns or more, so that the sample number stays finite and exact;
+        // whatever it is, the index stays within the samples.
         const double at = signal.interval > 0 ? std::floor(t / signal.interval + 1e-6) : double(scan);
-        return samples[size_t(std::fmod(at, double(samples.size())))];
+        const double index = std::fmod(at, double(samples.size()));
+        return samples[index >= 0 && index < double(samples.size()) ? size_t(index) : 0];
     }
     // The phase is the part of the period, from 0 to 1, at time t.
     const double cycles = signal.frequency * t + signal.phase / 360.0;
@@ -145,6 +148,22 @@ double sampleValue(const CardSignals *channelSignals, int channel, int scan, dou
         return modelValue(channel, t, range) + 0.002 * range * n;
     // What the input carries, read through the gain's range as a real card reads it.
     return clampTo(signalValue(*signal, channel, scan, t, acquisition), -range, range);
+}
+
+quint32 cardNoiseSeed(quint32 systemSeed, const QString &carrierKey, int fc)
+{
+    // FNV-1a over the key's UTF-8: the same in every process, unlike a seeded hash.
+    quint32 h = 2166136261U;
+    for (const char c : carrierKey.toUtf8()) {
+        h ^= quint8(c);
+        h *= 16777619U;
+    }
+    return mix(mix(systemSeed + 0x3C6EF372U) ^ mix(h) ^ mix(quint32(fc) * 0x9E3779B9U));
+}
+
+quint32 acquisitionNoise(quint32 cardSeed, quint32 n)
+{
+    return mix(cardSeed ^ mix(n * 0x85EBCA77U + 0xA54FF53AU));
 }
 
 int channelCount(ViUInt32 pattern)

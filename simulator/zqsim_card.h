@@ -5,6 +5,7 @@
 
 #include <visa.h>
 
+#include <QString>
 #include <QtGlobal>
 
 namespace zqsim {
@@ -23,6 +24,8 @@ bool snapConvTime(double seconds, double *snapped);
 // What one scan costs beyond the conversion times of its channels: the shortest scan interval of
 // n channels is n conversion times and this.
 const double ScanOverhead = 8.2e-6;
+// The longest scan interval the clock divider counts.
+const double ScanIntervalMax = 0.0262144;
 
 // The input range in volts for a gain index (0..3: gains 1, 10, 100, 1000).
 double gainRange(int gain);
@@ -35,6 +38,12 @@ double sampleValue(const CardSignals *channelSignals, int channel, int scan, dou
                    quint32 acquisition);
 
 int channelCount(ViUInt32 pattern);
+
+// The noise seed of a card: from the system's seed, the canonical descriptor of its carrier and
+// its slot, so that it does not depend on what other cards do or where the carrier is listed.
+quint32 cardNoiseSeed(quint32 systemSeed, const QString &carrierKey, int fc);
+// The noise of a card's acquisition number n (from 1, counted since the system was loaded).
+quint32 acquisitionNoise(quint32 cardSeed, quint32 n);
 
 const ViUInt32 AllChannels = (1u << 26) - 1;
 const ViInt32 MaxScans = 65535;

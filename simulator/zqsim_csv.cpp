@@ -4,12 +4,22 @@
 #include "zqsim_yaml.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zqsim {
 
 namespace {
 
 const QLatin1String VoltUnit(" [V]");
+
+// How many fields a line holds: one more than its commas.
+qint64 fieldCount(const char *line, int length)
+{
+    qint64 n = 1;
+    for (const char *p = line, *end = line + length; (p = static_cast<const char *>(memchr(p, ',', size_t(end - p)))) != nullptr; ++p)
+        ++n;
+    return n;
+}
 
 // The fields of one line: start and length of each, blanks around them not counted.
 void splitFields(const char *line, int length, std::vector<std::pair<int, int>> *fields)
@@ -56,7 +66,7 @@ bool CsvFile::fail(int line, const char *text, int offset, const QString &reason
     return false;
 }
 
-bool CsvFile::read(const QString &path, QString *error)
+bool CsvFile::read(const QString &path, qint64 maxRows, QString *error)
 {
     d_path = path;
     d_headers.clear();
@@ -71,9 +81,12 @@ bool CsvFile::read(const QString &path, QString *error)
     const int bad = firstUnreadableByte(d_text, skip, &reason);
     if (bad >= 0) {
         const int line = 1 + d_text.left(bad).count('\n');
-        const int lineStart = d_text.lastIndexOf('\n', bad - 1) + 1;
-        *error = QStringLiteral("%1:%2:%3: %4").arg(path).arg(line).arg(bad - lineStart + 1).arg(reason);
-        return false;
+        // (lastIndexOf from -1 would search from the end.)
+        const int lineStart = bad == 0 ? 0 : d_text.lastIndexOf('\n', bad - 1) + 1;
+        if (static_cast<unsigned char>(d_text.at(bad)) >= 0x80)
+            reason = QStringLiteral("the file is not UTF-8 text: %1").arg(reason);
+        const int from = qMax(lineStart, skip); // a byte-order mark is no character of the line
+        return fail(line, d_text.constData() + from, bad - from, reason, error);
     }
     std::vector<std::pair<int, int>> fields;
     bool headerSeen = false;
@@ -93,6 +106,9 @@ bool CsvFile::read(const QString &path, QString *error)
         if (!blank && text[0] != '#') {
             if (!headerSeen) {
                 headerSeen = true;
+                // Counted before they are split: a line of commas would cost far more than its size.
+                if (fieldCount(text, length) > MaxColumns)
+                    return fail(line, text, 0, QStringLiteral("more than %1 columns").arg(MaxColumns), error);
                 splitFields(text, length, &fields);
                 d_columns = int(fields.size());
                 bool allNumbers = true;
@@ -106,6 +122,8 @@ bool CsvFile::read(const QString &path, QString *error)
                     d_rows.push_back(Row{at, length, line});
                 }
             } else {
+                if (qint64(d_rows.size()) >= maxRows)
+                    return fail(line, text, 0, QStringLiteral("the replayed files hold more than %1 samples in all").arg(MaxReplaySamples), error);
                 d_rows.push_back(Row{at, length, line});
             }
         }
@@ -147,10 +165,12 @@ bool CsvFile::values(const std::vector<int> &indices, std::vector<std::vector<do
     std::vector<std::pair<int, int>> fields;
     for (const Row &row : d_rows) {
         const char *text = d_text.constData() + row.start;
-        splitFields(text, row.length, &fields);
-        if (int(fields.size()) != d_columns)
+        // Counted before they are split, so that a line of many commas costs nothing.
+        const qint64 count = fieldCount(text, row.length);
+        if (count != d_columns)
             return fail(row.line, text, 0, QStringLiteral("a line of %1 values where the %2 has %3")
-                                         .arg(fields.size()).arg(d_headers.isEmpty() ? QStringLiteral("first line") : QStringLiteral("header")).arg(d_columns), error);
+                                         .arg(count).arg(d_headers.isEmpty() ? QStringLiteral("first line") : QStringLiteral("header")).arg(d_columns), error);
+        splitFields(text, row.length, &fields);
         for (size_t k = 0; k < indices.size(); ++k) {
             const auto &f = fields[size_t(indices[k])];
             double v = 0;

@@ -16,9 +16,13 @@ namespace zqsim {
 class CsvFile
 {
 public:
-    // Reads a regular file of at most MaxReplayFileBytes. On failure *error is
+    // Reads a regular file of at most MaxReplayFileBytes, of UTF-8 text, with at most MaxColumns
+    // columns and maxRows lines of samples (each is counted as it is found, so that a file of
+    // many short lines costs no more than that). On failure *error is
     // "<path>:<line>:<column>: <reason>".
-    bool read(const QString &path, QString *error);
+    bool read(const QString &path, qint64 maxRows, QString *error);
+
+    static const int MaxColumns = 65535;
 
     const QString &path() const { return d_path; }
     // The column names; empty when the file has no header.

@@ -279,6 +279,9 @@ bool parseDescriptor(const QString &text, Descriptor *out)
         out->interfaceType = keyword->type;
         out->board = board;
         out->resourceClass = resourceClass;
+        out->device.clear();
+        if (keyword->type == VI_INTF_TCPIP && resourceClass == QLatin1String("INSTR"))
+            out->device = tokens.size() == 2 ? tokens.at(1) : QStringLiteral("inst0");
         QStringList all;
         all << QLatin1String(keyword->name) + QString::number(board);
         all << parts << resourceClass;

@@ -31,7 +31,7 @@ ViStatus zq7260_pulseITRI(ViSession vi, ViInt16 pulse)
 
 ViStatus zq7260_startDAQ(ViSession vi)
 {
-    return onIdleCard(FnStartDAQ, vi, [&](Call &call, CardRuntime &card) -> ViStatus {
+    return onIdleCard(FnStartDAQ, vi, [&](Call &, CardRuntime &card) -> ViStatus {
         if (card.pattern == 0 || (card.pattern & ~AllChannels))
             return outOfRange(QStringLiteral("channel pattern (0x%1; allowed bits 0 to 25, at least one set)").arg(card.pattern, 0, 16));
         if (card.nScans < 1 || card.nScans > MaxScans)
@@ -46,19 +46,28 @@ ViStatus zq7260_startDAQ(ViSession vi)
                                                       .arg(card.nScans).arg(channels).arg(values).arg(card.fifoSize));
             return zq7260_ERROR_FIFO_OVERFLOW;
         }
-        // A scan converts every selected channel in turn: the interval must leave it the time.
+        // A scan converts every selected channel in turn. The clock divider starts one scan per
+        // interval, so the interval must leave a scan its time; a scan longer than the longest
+        // interval cannot be paced by the clock at all. Every other source paces the scans at the
+        // interval, or back to back when a scan takes longer.
         const double scan = channels * card.convTime + ScanOverhead;
-        if (!(interval >= scan * (1 - 1e-9)))
+        const bool clocked = card.itri == zq7260_ITRI_SRC_INT;
+        if (clocked && !(scan <= ScanIntervalMax * (1 + 1e-9)))
+            return outOfRange(QStringLiteral("a scan of %1 channels (%1 x %2 s conversion time + %3 s = %4 s) is longer than the longest scan "
+                                             "interval of the clock divider (%5 s): choose another trigger source, fewer channels or a shorter "
+                                             "conversion time")
+                                  .arg(channels).arg(card.convTime, 0, 'g', 12).arg(ScanOverhead).arg(scan, 0, 'g', 12).arg(ScanIntervalMax));
+        if (clocked && !(interval >= scan * (1 - 1e-9)))
             return outOfRange(QStringLiteral("scan interval (%1 s is shorter than a scan of %2 channels: %2 x %3 s conversion time + %4 s = %5 s)")
                                   .arg(interval, 0, 'g', 12).arg(channels).arg(card.convTime, 0, 'g', 12).arg(ScanOverhead).arg(scan, 0, 'g', 12));
         card.started = true;
         card.acqScans = card.nScans;
         card.acqPattern = card.pattern;
-        card.acqInterval = interval;
+        card.acqInterval = clocked ? interval : qMax(interval, scan);
         card.acqGain = card.gain;
         card.acqVref = card.vrefOutput;
         card.acquired = 0;
-        card.acqNumber = ++call.s.acquisitions;
+        card.acqNoise = acquisitionNoise(card.noiseSeed, ++card.acquisitionCount);
         ++card.starts;
         if (card.itri == zq7260_ITRI_SRC_INT) {
             card.daqState = zq7260_DAQ_RUNNING;
@@ -161,7 +170,7 @@ ViStatus zq7260_readAcquisition(ViSession vi, ViInt32 maxScans, ViInt16 grouping
         for (int k = 0; k < count; ++k) {
             for (int j = 0; j < n; ++j) {
                 const double v = sampleValue(card.desc.channelSignals.get(), channels[k], j, card.acqInterval, card.acqGain, card.acqVref,
-                                             card.acqNumber);
+                                             card.acqNoise);
                 const qint64 at = grouping == zq7260_GROUP_BY_CHANNEL ? qint64(k) * n + j : qint64(j) * count + k;
                 data[at] = v;
             }

@@ -1,6 +1,7 @@
 // Reading the files the simulator is pointed at: only regular files of bounded size, opened so
 // that nothing can block (a FIFO named by ZQ_SIM_SYSTEM must not hang the caller, which holds the
 // simulator's lock) and read no further than the limit (a device such as /dev/zero never ends).
+#include "zqsim_check.h"
 #include "zqsim_model.h"
 
 #include <QFile>
@@ -96,6 +97,12 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *out, QStr
     if (ok)
         *out = data;
     return ok;
+}
+
+bool checkSystemFile(const QString &path, QString *error)
+{
+    SystemDesc system;
+    return readSystemFile(path, &system, error);
 }
 
 bool readSystemFile(const QString &path, SystemDesc *out, QString *error)

@@ -2,6 +2,7 @@
 // mistake in a hand-written file is reported with its place instead of being ignored.
 #include "zqsim_csv.h"
 #include "zqsim_model.h"
+#include "zqsim_texts.h"
 #include "zqsim_yaml.h"
 
 #include <zq5500.h>
@@ -57,6 +58,8 @@ const double MaxVolts = 1000.0;
 const double MaxFrequency = 1e6;
 const double MaxPhase = 1e6;
 const double MaxInterval = 3600.0;
+// The shortest replay interval: a scan's time over it stays a finite, exact sample number.
+const double MinInterval = 1e-9;
 const int MaxLevels = 1024;
 
 enum class Kind { Null, Bool, Number, Text, List, Object };
@@ -173,7 +176,8 @@ bool sameCard(const CardDesc &a, const CardDesc &b)
         || a.faults.size() != b.faults.size() || bool(a.channelSignals) != bool(b.channelSignals))
         return false;
     for (auto i = a.faults.cbegin(), j = b.faults.cbegin(); i != a.faults.cend(); ++i, ++j) {
-        if (i->first != j->first || i->second.status != j->second.status || i->second.after != j->second.after)
+        if (i->first != j->first || i->second.status != j->second.status || i->second.after != j->second.after
+            || i->second.times != j->second.times)
             return false;
     }
     for (int c = 0; a.channelSignals && c < InputChannels; ++c) {
@@ -344,11 +348,18 @@ public:
         return true;
     }
 
-    // A status: a signed 32-bit number, or "0x" hexadecimal (as a text, or plain in YAML) giving
-    // its 32 bits.
+    // A status: its C name (VI_ERROR_TMO), a signed 32-bit number, or "0x" hexadecimal (as a
+    // text, or plain in YAML) giving its 32 bits.
     bool status(int node, const QString &name, ViStatus *out)
     {
         const Kind k = kind(node);
+        if (k == Kind::Text && !textOf(node).startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+            if (statusByName(textOf(node), out))
+                return true;
+            return failAt(node, QStringLiteral("%1 \"%2\" is not the name of a status (names such as VI_ERROR_TMO and zq7260_ERROR_NO_CARD are "
+                                               "those of visa.h, zq7260.h and zq5500.h; or write a number such as -1073807339 or \"0xBFFF0015\")")
+                                    .arg(name, textOf(node)));
+        }
         if (k == Kind::Text || (k == Kind::Number && isHex(at(node).text))) {
             qint64 value = 0;
             const QString t = textOf(node);
@@ -361,6 +372,16 @@ public:
         if (!integer(node, name, -2147483648.0, 2147483647.0, &value))
             return false;
         *out = ViStatus(value);
+        return true;
+    }
+
+    // A replay interval, checked for its range already: more than 0, and not below MinInterval.
+    bool checkInterval(int node, double interval)
+    {
+        if (interval <= 0)
+            return failAt(node, QStringLiteral("\"interval\" must be more than 0 s"));
+        if (interval < MinInterval)
+            return failAt(node, QStringLiteral("\"interval\" must be at least %1 s (a nanosecond)").arg(MinInterval));
         return true;
     }
 
@@ -403,11 +424,15 @@ bool Checker::readFaults(int node, CardDesc *card)
         const QString name = textOf(m.items[i]);
         const int value = m.items[i + 1];
         const int function = functionIndex(name);
-        if (function < 0)
-            return failAt(m.items[i], QStringLiteral("unknown function \"%1\" in \"faults\" (a function of visa.h, zq7260.h or zq5500.h)").arg(name));
+        if (function < 0) {
+            QStringList names;
+            for (int f = 0; f < FunctionCount; ++f)
+                names << QLatin1String(functionName(f));
+            return failAt(m.items[i], QStringLiteral("unknown function \"%1\" in \"faults\" (the functions: %2)").arg(name, names.join(QLatin1String(", "))));
+        }
         FaultDesc fault;
         if (kind(value) == Kind::Object) {
-            if (!onlyKeys(value, {QStringLiteral("status"), QStringLiteral("after")}, QStringLiteral("a fault")))
+            if (!onlyKeys(value, {QStringLiteral("status"), QStringLiteral("after"), QStringLiteral("times")}, QStringLiteral("a fault")))
                 return false;
             const int status = member(value, "status");
             if (status < 0)
@@ -420,6 +445,13 @@ bool Checker::readFaults(int node, CardDesc *card)
                 if (!integer(after, key(QStringLiteral("after")), 0, 2147483647.0, &n))
                     return false;
                 fault.after = int(n);
+            }
+            const int times = member(value, "times");
+            if (times >= 0) {
+                qint64 n = 0;
+                if (!integer(times, key(QStringLiteral("times")), 0, 2147483647.0, &n))
+                    return false;
+                fault.times = int(n);
             }
         } else if (!this->status(value, key(name), &fault.status)) {
             return false;
@@ -461,8 +493,8 @@ bool Checker::readSignal(int node, const QString &channel, SignalDesc *signal)
         if (interval >= 0) {
             if (!within(interval, key(QStringLiteral("interval")), 0, MaxInterval, &request.interval))
                 return false;
-            if (request.interval <= 0)
-                return failAt(interval, QStringLiteral("\"interval\" must be more than 0 s"));
+            if (!checkInterval(interval, request.interval))
+                return false;
         }
         signal->shape = SignalDesc::Replay;
         replays.push_back(request);
@@ -581,8 +613,8 @@ bool Checker::readReplay(int node, std::shared_ptr<CardSignals> *channelSignals)
         if (interval >= 0) {
             if (!within(interval, key(QStringLiteral("interval")), 0, MaxInterval, &request.interval))
                 return false;
-            if (request.interval <= 0)
-                return failAt(interval, QStringLiteral("\"interval\" must be more than 0 s"));
+            if (!checkInterval(interval, request.interval))
+                return false;
         }
     } else if (kind(node) != Kind::Text) {
         return failAt(node, QStringLiteral("\"replay\" must be the name of a file, or an object with \"file\" and \"interval\", not %1")
@@ -709,7 +741,9 @@ bool Checker::readResource(int node, ResourceDesc *r)
         return failAt(descriptor, QStringLiteral("\"%1\" is not a VISA resource descriptor").arg(r->descriptor));
     int n = -1;
     qint64 value = 0;
-    if ((n = member(node, "slot")) >= 0) {
+    if ((n = member(node, "slot")) >= 0 && kind(n) == Kind::Null) {
+        r->slotUnreadable = true;
+    } else if (n >= 0) {
         if (!integer(n, key(QStringLiteral("slot")), -32768, 32767, &value))
             return false;
         r->hasSlot = true;
@@ -726,7 +760,9 @@ bool Checker::readResource(int node, ResourceDesc *r)
             return false;
         r->hasHostname = true;
     }
-    if ((n = member(node, "deviceName")) >= 0) {
+    if ((n = member(node, "deviceName")) >= 0 && kind(n) == Kind::Null) {
+        r->deviceNameUnreadable = true;
+    } else if (n >= 0) {
         if (!text(n, key(QStringLiteral("deviceName")), textMax, &r->deviceName))
             return false;
         r->hasDeviceName = true;
@@ -742,6 +778,10 @@ bool Checker::readResource(int node, ResourceDesc *r)
     if ((n = member(node, "openStatus")) >= 0 && !status(n, key(QStringLiteral("openStatus")), &r->openStatus))
         return false;
     if ((n = member(node, "carrier")) >= 0) {
+        // A carrier is an instrument: a memory window, an interface or a socket is none.
+        if (r->parsed.resourceClass != QLatin1String("INSTR"))
+            return failAt(n, QStringLiteral("\"%1\" is not an instrument (its class is %2): only an INSTR resource can be a carrier")
+                                 .arg(r->descriptor, r->parsed.resourceClass));
         if (!readCarrier(n, &r->carrier))
             return false;
         r->isCarrier = true;
@@ -758,7 +798,8 @@ bool Checker::readSystem(SystemDesc *system)
     }
     if (kind(root) != Kind::Object)
         return failAt(root, QStringLiteral("the system must be an object with \"resources\", not %1").arg(QLatin1String(kindName(kind(root)))));
-    if (!onlyKeys(root, {QStringLiteral("libRevision"), QStringLiteral("driverRevision"), QStringLiteral("timeScale"), QStringLiteral("resources")},
+    if (!onlyKeys(root, {QStringLiteral("libRevision"), QStringLiteral("driverRevision"), QStringLiteral("timeScale"), QStringLiteral("seed"),
+                         QStringLiteral("resources")},
                   QStringLiteral("the system")))
         return false;
     int n = -1;
@@ -774,6 +815,12 @@ bool Checker::readSystem(SystemDesc *system)
             return failAt(n, QStringLiteral("\"timeScale\" must not be negative"));
         if (!(system->timeScale <= MaxTimeScale))
             return failAt(n, QStringLiteral("\"timeScale\" must be at most %1").arg(MaxTimeScale));
+    }
+    if ((n = member(root, "seed")) >= 0) {
+        qint64 seed = 0;
+        if (!integer(n, key(QStringLiteral("seed")), 0, 4294967295.0, &seed))
+            return false;
+        system->seed = quint32(seed);
     }
     const int resources = member(root, "resources");
     if (resources < 0)
@@ -830,7 +877,7 @@ bool Checker::resolveReplays()
     for (const QString &path : files) {
         CsvFile file;
         QString reason;
-        if (!file.read(path, &reason)) {
+        if (!file.read(path, MaxReplaySamples - samples, &reason)) {
             if (error.isEmpty())
                 error = reason;
             return false;
@@ -889,6 +936,10 @@ bool Checker::resolveReplays()
             if (!(fileInterval > 0))
                 return failAt(replays[byFile.value(path).front()].node,
                               QStringLiteral("%1: the times of the first two samples do not increase (give the sample interval with \"interval\")").arg(path));
+            if (fileInterval < MinInterval)
+                return failAt(replays[byFile.value(path).front()].node,
+                              QStringLiteral("%1: the times of the first two samples are less than %2 s (a nanosecond) apart (give the sample interval with \"interval\")")
+                                  .arg(path).arg(MinInterval));
         }
         const std::vector<size_t> &requests = byFile.value(path);
         for (size_t k = 0; k < requests.size(); ++k) {

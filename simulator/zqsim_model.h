@@ -41,7 +41,8 @@ const int ReferenceChannel = 25;
 
 struct FaultDesc {
     ViStatus status = 0;
-    int after = 0; // the first `after` calls work
+    int after = 0;  // the first `after` calls work
+    int times = -1; // then this many fail, and the later ones work again; -1: every later one fails
 };
 
 // What one input channel carries. Model is the built-in sine of every channel not named.
@@ -84,8 +85,10 @@ struct ResourceDesc {
     QString descriptor;            // as written; what the search returns
     Descriptor parsed;
     bool hasSlot = false;
+    bool slotUnreadable = false;   // "slot: null": the read fails even where VISA would answer
     ViInt16 slot = 0;
     bool hasAddress = false, hasHostname = false, hasDeviceName = false;
+    bool deviceNameUnreadable = false; // "deviceName: null": likewise
     QString address, hostname, deviceName;
     double openDelayMs = 0.0;
     ViStatus openStatus = 0;
@@ -97,6 +100,7 @@ struct SystemDesc {
     QString libRevision;
     QString driverRevision;
     double timeScale = 1.0;
+    quint32 seed = 0;              // of the noise of every card
     std::vector<ResourceDesc> resources;
 };
 

@@ -1,5 +1,7 @@
 #include "zqsim_state.h"
 
+#include "zqsim_card.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -147,6 +149,7 @@ void installSystem(State &s, SystemDesc &&system)
             card.desc = std::move(desc);
             card.resource = int(r);
             card.fc = card.desc.fc;
+            card.noiseSeed = cardNoiseSeed(s.system.seed, res.parsed.key, card.fc);
             card.powerOn();
             for (const auto &fault : card.desc.faults) {
                 const auto listed = std::find_if(carrier.faultCards.cbegin(), carrier.faultCards.cend(),
@@ -285,12 +288,19 @@ bool cardFault(CardRuntime *card, Function fn, ViStatus *status)
     const auto it = card->desc.faults.find(fn);
     if (it == card->desc.faults.end())
         return false;
-    int &n = card->faultCalls[fn];
-    if (n < it->second.after) {
+    const FaultDesc &fault = it->second;
+    qint64 &n = card->faultCalls[fn];
+    if (n < fault.after) {
         ++n;
         return false;
     }
-    *status = it->second.status;
+    if (fault.times >= 0) {
+        // A transient fault: it fails its count of times, and then the call works again.
+        if (n >= qint64(fault.after) + fault.times)
+            return false;
+        ++n;
+    }
+    *status = fault.status;
     return true;
 }
 

@@ -49,7 +49,9 @@ struct CardRuntime {
     double acqVref = 0.0;
     ViInt32 acquired = 0;
     qint64 runStartNs = 0;
-    quint32 acqNumber = 0;
+    quint32 noiseSeed = 0;         // the card's own, from the system's seed and its place
+    quint32 acquisitionCount = 0;  // acquisitions started since the system was loaded
+    quint32 acqNoise = 0;          // the noise of this acquisition: the card's seed and its number
 
     int starts = 0;
     int pulses = 0;
@@ -59,7 +61,7 @@ struct CardRuntime {
     bool calibrating = false;
 
     ViSession owner = 0;           // the driver session that holds the card
-    std::map<int, int> faultCalls; // calls so far of each function that has a fault
+    std::map<int, qint64> faultCalls; // calls so far of each function that has a fault, up to its last failing one
 
     bool is7260() const { return desc.code == Code7260; }
     void powerOn();
@@ -126,7 +128,6 @@ struct State {
     int activeOpens = 0;
     int maxOpens = 0;
     quint64 generation = 0;        // changes when the system is replaced
-    quint32 acquisitions = 0;
 };
 
 State &state();

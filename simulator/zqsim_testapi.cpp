@@ -165,8 +165,9 @@ QStringList systemDump()
     QStringList lines;
     if (s.failed)
         return lines;
-    lines << QStringLiteral("system libRevision=%1 driverRevision=%2 timeScale=%3")
-                 .arg(s.system.libRevision, s.system.driverRevision, number(s.system.timeScale));
+    lines << QStringLiteral("system libRevision=%1 driverRevision=%2 timeScale=%3 seed=%4")
+                 .arg(s.system.libRevision, s.system.driverRevision, number(s.system.timeScale))
+                 .arg(s.system.seed);
     for (size_t r = 0; r < s.system.resources.size(); ++r) {
         const ResourceDesc &res = s.system.resources[r];
         const auto optional = [](bool present, const QString &text) { return present ? text : QStringLiteral("-"); };
@@ -187,7 +188,7 @@ QStringList systemDump()
             for (const double v : card.desc.vref)
                 vref << number(v);
             for (const auto &f : card.desc.faults)
-                faults << QStringLiteral("%1:%2/%3").arg(QLatin1String(functionName(f.first))).arg(f.second.status).arg(f.second.after);
+                faults << QStringLiteral("%1:%2/%3/%4").arg(QLatin1String(functionName(f.first))).arg(f.second.status).arg(f.second.after).arg(f.second.times);
             lines << QStringLiteral("card %1/%2 code=%3 variant=%4 fifoSize=%5 vref=[%6] faults=[%7]")
                          .arg(c).arg(card.fc).arg(card.desc.code, 0, 16).arg(card.desc.variant, 0, 16).arg(card.desc.fifoSize)
                          .arg(vref.join(QLatin1Char(',')), faults.join(QLatin1Char(',')));

@@ -55,6 +55,48 @@ const Text LibraryTexts[] = {
     {zq5500_ERROR_UNKNOWN_STATUS, "No text is known for the status"},
 };
 
+struct Name {
+    const char *name;
+    ViStatus status;
+};
+
+#define ZQSIM_STATUS(name) {#name, name}
+const Name StatusNames[] = {
+    ZQSIM_STATUS(VI_SUCCESS),
+    ZQSIM_STATUS(VI_SUCCESS_MAX_CNT),
+    ZQSIM_STATUS(VI_WARN_NSUP_ATTR_STATE),
+    ZQSIM_STATUS(VI_WARN_NULL_OBJECT),
+    ZQSIM_STATUS(VI_ERROR_SYSTEM_ERROR),
+    ZQSIM_STATUS(VI_ERROR_INV_OBJECT),
+    ZQSIM_STATUS(VI_ERROR_RSRC_LOCKED),
+    ZQSIM_STATUS(VI_ERROR_INV_EXPR),
+    ZQSIM_STATUS(VI_ERROR_RSRC_NFOUND),
+    ZQSIM_STATUS(VI_ERROR_INV_RSRC_NAME),
+    ZQSIM_STATUS(VI_ERROR_INV_ACC_MODE),
+    ZQSIM_STATUS(VI_ERROR_TMO),
+    ZQSIM_STATUS(VI_ERROR_NSUP_ATTR),
+    ZQSIM_STATUS(VI_ERROR_ALLOC),
+    ZQSIM_STATUS(VI_ERROR_NSUP_OPER),
+    ZQSIM_STATUS(VI_ERROR_RSRC_BUSY),
+    ZQSIM_STATUS(VI_ERROR_INV_PARAMETER),
+    ZQSIM_STATUS(VI_ERROR_LIBRARY_NFOUND),
+    ZQSIM_STATUS(VI_ERROR_CONN_LOST),
+    ZQSIM_STATUS(zq7260_ERROR_PARAMETER_RANGE),
+    ZQSIM_STATUS(zq7260_ERROR_NO_CARD),
+    ZQSIM_STATUS(zq7260_ERROR_CARD_BUSY),
+    ZQSIM_STATUS(zq7260_ERROR_NOT_STARTED),
+    ZQSIM_STATUS(zq7260_ERROR_FIFO_OVERFLOW),
+    ZQSIM_STATUS(zq7260_ERROR_DAQ_RUNNING),
+    ZQSIM_STATUS(zq7260_ERROR_SIM_SYSTEM),
+    ZQSIM_STATUS(zq7260_ERROR_NULL_POINTER),
+    ZQSIM_STATUS(zq7260_WARN_VALUE_ADJUSTED),
+    ZQSIM_STATUS(zq5500_ERROR_NOT_CARRIER),
+    ZQSIM_STATUS(zq5500_ERROR_NULL_POINTER),
+    ZQSIM_STATUS(zq5500_ERROR_NOT_ALLOCATED),
+    ZQSIM_STATUS(zq5500_ERROR_UNKNOWN_STATUS),
+};
+#undef ZQSIM_STATUS
+
 template <size_t N>
 const char *lookUp(const Text (&table)[N], ViStatus status)
 {
@@ -66,6 +108,17 @@ const char *lookUp(const Text (&table)[N], ViStatus status)
 }
 
 } // namespace
+
+bool statusByName(const QString &name, ViStatus *status)
+{
+    for (const Name &n : StatusNames) {
+        if (name == QLatin1String(n.name)) {
+            *status = n.status;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool statusText(TextOwner owner, ViStatus status, const QString &systemError, QString *text)
 {

@@ -15,6 +15,10 @@ enum class TextOwner { Driver, Library };
 // the reason the system is unusable. False when that operation has no text for the status.
 bool statusText(TextOwner owner, ViStatus status, const QString &systemError, QString *text);
 
+// A status by its C name (VI_ERROR_TMO, zq7260_ERROR_PARAMETER_RANGE, ...): every status of
+// visa.h, zq7260.h and zq5500.h. False for a name that is none of them.
+bool statusByName(const QString &name, ViStatus *status);
+
 } // namespace zqsim
 
 #endif // SIMULATOR_ZQSIM_TEXTS_H

@@ -231,17 +231,25 @@ ViStatus viGetAttribute(ViObject object, ViAttr attribute, void *attrState)
         memcpy(attrState, &board, sizeof board);
         return VI_SUCCESS;
     }
-    case VI_ATTR_SLOT:
-        if (!r.hasSlot)
+    case VI_ATTR_SLOT: {
+        // A VXI instrument always has the attribute: -1 when its slot is not known, as VISA
+        // answers.
+        const bool vxi = (r.parsed.interfaceType == VI_INTF_VXI || r.parsed.interfaceType == VI_INTF_GPIB_VXI)
+            && r.parsed.resourceClass == QLatin1String("INSTR");
+        if (r.slotUnreadable || (!r.hasSlot && !vxi))
             return VI_ERROR_NSUP_ATTR;
-        memcpy(attrState, &r.slot, sizeof r.slot);
+        const ViInt16 slot = r.hasSlot ? r.slot : ViInt16(-1);
+        memcpy(attrState, &slot, sizeof slot);
         return VI_SUCCESS;
+    }
     case VI_ATTR_TCPIP_ADDR:
         return writeText(attrState, r.hasAddress, r.address);
     case VI_ATTR_TCPIP_HOSTNAME:
         return writeText(attrState, r.hasHostname, r.hostname);
     case VI_ATTR_TCPIP_DEVICE_NAME:
-        return writeText(attrState, r.hasDeviceName, r.deviceName);
+        // A LAN instrument's descriptor names its device ("inst0" when it is left out).
+        return writeText(attrState, !r.deviceNameUnreadable && (r.hasDeviceName || !r.parsed.device.isEmpty()),
+                         r.hasDeviceName ? r.deviceName : r.parsed.device);
     default:
         return VI_ERROR_NSUP_ATTR;
     }

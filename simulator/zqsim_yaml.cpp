@@ -320,6 +320,13 @@ bool YamlDocument::parse(const QByteArray &text, QString *reason, YamlPlace *pla
     } catch (const YAML::Exception &e) {
         at = e.mark.pos + d_skip;
         *reason = QStringLiteral("syntax error: %1").arg(QString::fromStdString(e.msg));
+        // YAML indents with spaces only: a tab among the indentation is the likelier fault than
+        // what the parser stumbled on after it.
+        const int tab = indentingTab(at);
+        if (tab >= 0) {
+            *reason = QStringLiteral("a tab indents line %1: YAML indents with spaces only (%2)").arg(placeAt(tab).line).arg(*reason);
+            at = tab;
+        }
     } catch (const std::bad_alloc &) {
         *reason = QStringLiteral("not enough memory to read the text");
     }
@@ -327,6 +334,43 @@ bool YamlDocument::parse(const QByteArray &text, QString *reason, YamlPlace *pla
     d_root = -1;
     *place = placeAt(at);
     return false;
+}
+
+int YamlDocument::indentingTab(int upTo) const
+{
+    // Only in block style: a text in flow style (JSON) may be indented with tabs.
+    const int n = d_text.size();
+    int first = d_skip;
+    while (first < n) {
+        const char c = d_text.at(first);
+        if (c == '#') {
+            while (first < n && d_text.at(first) != '\n')
+                ++first;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++first;
+        } else {
+            break;
+        }
+    }
+    if (first < n && (d_text.at(first) == '{' || d_text.at(first) == '['))
+        return -1;
+    for (int line = d_skip; line < n && line <= upTo;) {
+        int i = line, tab = -1;
+        while (i < n && (d_text.at(i) == ' ' || d_text.at(i) == '\t')) {
+            if (d_text.at(i) == '\t' && tab < 0)
+                tab = i;
+            ++i;
+        }
+        // A line of blanks, or of a comment alone, indents nothing.
+        const bool content = i < n && d_text.at(i) != '\n' && d_text.at(i) != '\r' && d_text.at(i) != '#';
+        if (tab >= 0 && content)
+            return tab;
+        const int end = d_text.indexOf('\n', i);
+        if (end < 0)
+            break;
+        line = end + 1;
+    }
+    return -1;
 }
 
 int YamlDocument::member(int map, const char *key) const

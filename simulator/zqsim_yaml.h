@@ -58,6 +58,10 @@ public:
 private:
     class Builder;
 
+    // The first tab among the indentation of a line that starts at or before the byte offset
+    // upTo, in a text of block style; -1 when there is none.
+    int indentingTab(int upTo) const;
+
     QByteArray d_text;
     int d_skip = 0; // a byte-order mark the parser does not count
     std::vector<YamlNode> d_nodes;

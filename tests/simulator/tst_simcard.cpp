@@ -5,6 +5,9 @@
 #include <zqtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cmath>
@@ -55,6 +58,9 @@ private slots:
     void calibration();
     void faults_data();
     void faults();
+    void transientFaults_data();
+    void transientFaults();
+    void statusNamesOfTheDocs();
     void forcedValues();
     void callCounts();
     void resetOnOpen();
@@ -249,7 +255,11 @@ void tst_simcard::intervalAtStart_data()
     // A scan converts each selected channel in turn and takes 8.2 us more.
     QTest::newRow("every channel at the longest conversion")
         << ViUInt32((1u << 26) - 1) << 1.671168 << 5.12e-5
-        << "scan interval (5.12e-05 s is shorter than a scan of 26 channels: 26 x 1.671168 s conversion time + 8.2e-06 s = 43.4503762 s)";
+        << "a scan of 26 channels (26 x 1.671168 s conversion time + 8.2e-06 s = 43.4503762 s) is longer than the longest scan interval of the "
+           "clock divider (0.0262144 s): choose another trigger source, fewer channels or a shorter conversion time";
+    QTest::newRow("one channel, a scan longer than the longest interval")
+        << ViUInt32(1) << 0.0262144 << 0.0262144 << "a scan of 1 channels (1 x 0.0262144 s conversion time + 8.2e-06 s = 0.0262226 s) is longer";
+    QTest::newRow("one channel, a scan as long as the longest interval") << ViUInt32(1) << 0.0261888 << 0.0262144 << QString();
     QTest::newRow("one channel at the shortest interval") << ViUInt32(1) << 5.12e-5 << 5.12e-5
                                                           << "scan interval (5.12e-05 s is shorter than a scan of 1 channels";
     QTest::newRow("one channel, just time enough") << ViUInt32(1) << 5.12e-5 << 6.08e-5 << QString();
@@ -277,7 +287,7 @@ void tst_simcard::intervalAtStart()
     }
     QCOMPARE(zq7260_startDAQ(d_vi), zq7260_ERROR_PARAMETER_RANGE);
     const QString text = errorText(zq7260_ERROR_PARAMETER_RANGE);
-    QVERIFY2(text.startsWith("Parameter out of range: scan interval (") && text.contains(refused), qPrintable(text));
+    QVERIFY2(text.startsWith("Parameter out of range: ") && text.contains(refused), qPrintable(text));
     const zqsim::CardState card = zqsim::cardState(Carrier, 1);
     QCOMPARE(card.daqState, zq7260_DAQ_IDLE);
     QCOMPARE(card.starts, 0);
@@ -597,6 +607,11 @@ void tst_simcard::faults_data()
                                             return status;
                                         })
                                      << 0 << int(VI_ERROR_RSRC_NFOUND);
+    QTest::newRow("status by name") << QByteArray(R"({"zq7260_setNScans": "VI_ERROR_TMO"})")
+                                    << Setter([](ViSession vi) { return zq7260_setNScans(vi, 5); }) << 0 << int(VI_ERROR_TMO);
+    QTest::newRow("driver status by name, after 2") << QByteArray(R"({"zq7260_startDAQ": {"status": "zq7260_ERROR_FIFO_OVERFLOW", "after": 2}})")
+                                                    << Setter([](ViSession vi) { zq7260_stopDAQ(vi); return zq7260_startDAQ(vi); }) << 2
+                                                    << int(zq7260_ERROR_FIFO_OVERFLOW);
     QTest::newRow("delay") << QByteArray(R"({"zq5500_delay": {"status": -1073807339, "after": 3}})")
                            << Setter([](ViSession) { return zq5500_delay(1.0); }) << 3 << int(VI_ERROR_TMO);
 }
@@ -619,6 +634,86 @@ void tst_simcard::faults()
     }
     for (int i = 0; i < 3; ++i)
         QCOMPARE(call(d_vi), ViStatus(status));
+}
+
+void tst_simcard::transientFaults_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("calls"); // per call: w works, f fails with the status
+
+    QTest::newRow("twice, then it works") << QByteArray(R"({status: VI_ERROR_TMO, times: 2})") << "ffwwww";
+    QTest::newRow("after one, three times") << QByteArray(R"({status: VI_ERROR_TMO, after: 1, times: 3})") << "wfffwww";
+    QTest::newRow("no times at all") << QByteArray(R"({status: VI_ERROR_TMO, times: 0})") << "wwww";
+    QTest::newRow("without times, for ever") << QByteArray(R"({status: VI_ERROR_TMO, after: 2})") << "wwffffff";
+}
+
+// A transient fault fails its count of calls and then lets the call work again, as a time-out
+// that a retry gets past.
+void tst_simcard::transientFaults()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, calls);
+    zq7260_close(d_vi);
+    d_vi = 0;
+    SIM_LOAD("timeScale: 0\nresources:\n  - {descriptor: VXI0::1::INSTR, carrier: {model: 1, slots: [{code: 0xC61E, faults: {zq7260_setNScans: "
+             + fault + "}}]}}\n");
+    QCOMPARE(zq7260_init(Carrier, 1, 1, 1, &d_vi), VI_SUCCESS);
+    for (int i = 0; i < calls.size(); ++i) {
+        const ViStatus status = zq7260_setNScans(d_vi, ViInt32(10 + i));
+        QVERIFY2(status == (calls[i] == 'f' ? VI_ERROR_TMO : VI_SUCCESS), qPrintable(QString("call %1: %2").arg(i + 1).arg(status)));
+        // A failing call changes nothing; a working one sets the count.
+        ViInt32 expected = 100;
+        for (int k = i; k >= 0; --k) {
+            if (calls[k] == 'w') {
+                expected = 10 + k;
+                break;
+            }
+        }
+        QCOMPARE(zqsim::cardState(Carrier, 1).nScans, expected);
+    }
+}
+
+// The status names of the docs' table are the statuses of the headers, each as its number and
+// its 32 bits, and a file may give each of them by name.
+void tst_simcard::statusNamesOfTheDocs()
+{
+    QFile doc(ZQ_SOURCE_DIR "/docs/simulated-system.md");
+    QVERIFY(doc.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QRegularExpression row(R"(^\| `(\w+)` \| (-?\d+) \| `0x([0-9A-F]{8})` \|$)");
+    QMap<QString, qint64> table;
+    while (!doc.atEnd()) {
+        const QRegularExpressionMatch m = row.match(QString::fromUtf8(doc.readLine()).trimmed());
+        if (m.hasMatch()) {
+            QCOMPARE(qint64(ViStatus(m.captured(3).toUInt(nullptr, 16))), m.captured(2).toLongLong());
+            table.insert(m.captured(1), m.captured(2).toLongLong());
+        }
+    }
+    const QMap<QString, qint64> headers{
+        {"VI_SUCCESS", VI_SUCCESS}, {"VI_SUCCESS_MAX_CNT", VI_SUCCESS_MAX_CNT}, {"VI_WARN_NSUP_ATTR_STATE", VI_WARN_NSUP_ATTR_STATE},
+        {"VI_WARN_NULL_OBJECT", VI_WARN_NULL_OBJECT}, {"VI_ERROR_SYSTEM_ERROR", VI_ERROR_SYSTEM_ERROR}, {"VI_ERROR_INV_OBJECT", VI_ERROR_INV_OBJECT},
+        {"VI_ERROR_RSRC_LOCKED", VI_ERROR_RSRC_LOCKED}, {"VI_ERROR_INV_EXPR", VI_ERROR_INV_EXPR}, {"VI_ERROR_RSRC_NFOUND", VI_ERROR_RSRC_NFOUND},
+        {"VI_ERROR_INV_RSRC_NAME", VI_ERROR_INV_RSRC_NAME}, {"VI_ERROR_INV_ACC_MODE", VI_ERROR_INV_ACC_MODE}, {"VI_ERROR_TMO", VI_ERROR_TMO},
+        {"VI_ERROR_NSUP_ATTR", VI_ERROR_NSUP_ATTR}, {"VI_ERROR_ALLOC", VI_ERROR_ALLOC}, {"VI_ERROR_NSUP_OPER", VI_ERROR_NSUP_OPER},
+        {"VI_ERROR_RSRC_BUSY", VI_ERROR_RSRC_BUSY}, {"VI_ERROR_INV_PARAMETER", VI_ERROR_INV_PARAMETER},
+        {"VI_ERROR_LIBRARY_NFOUND", VI_ERROR_LIBRARY_NFOUND}, {"VI_ERROR_CONN_LOST", VI_ERROR_CONN_LOST},
+        {"zq7260_ERROR_PARAMETER_RANGE", zq7260_ERROR_PARAMETER_RANGE}, {"zq7260_ERROR_NO_CARD", zq7260_ERROR_NO_CARD},
+        {"zq7260_ERROR_CARD_BUSY", zq7260_ERROR_CARD_BUSY}, {"zq7260_ERROR_NOT_STARTED", zq7260_ERROR_NOT_STARTED},
+        {"zq7260_ERROR_FIFO_OVERFLOW", zq7260_ERROR_FIFO_OVERFLOW}, {"zq7260_ERROR_DAQ_RUNNING", zq7260_ERROR_DAQ_RUNNING},
+        {"zq7260_ERROR_SIM_SYSTEM", zq7260_ERROR_SIM_SYSTEM}, {"zq7260_ERROR_NULL_POINTER", zq7260_ERROR_NULL_POINTER},
+        {"zq7260_WARN_VALUE_ADJUSTED", zq7260_WARN_VALUE_ADJUSTED}, {"zq5500_ERROR_NOT_CARRIER", zq5500_ERROR_NOT_CARRIER},
+        {"zq5500_ERROR_NULL_POINTER", zq5500_ERROR_NULL_POINTER}, {"zq5500_ERROR_NOT_ALLOCATED", zq5500_ERROR_NOT_ALLOCATED},
+        {"zq5500_ERROR_UNKNOWN_STATUS", zq5500_ERROR_UNKNOWN_STATUS},
+    };
+    QCOMPARE(table, headers);
+    zq7260_close(d_vi);
+    d_vi = 0;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        SIM_LOAD("resources: [{descriptor: VXI0::1::INSTR, openStatus: " + it.key().toLatin1() + "}]");
+        ViSession rm = 0, vi = 0;
+        QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
+        QVERIFY2(viOpen(rm, Carrier, VI_NULL, 0, &vi) == ViStatus(it.value()), qPrintable(it.key()));
+        QCOMPARE(viClose(rm), VI_SUCCESS);
+    }
 }
 
 void tst_simcard::forcedValues()

@@ -70,8 +70,6 @@ private slots:
 
     void badText_data();
     void badText();
-    void hostileText_data();
-    void hostileText();
     void failedSystemRefusesEveryCall();
     void everyKeyIsRead();
     void yamlWithComments();
@@ -101,7 +99,20 @@ void tst_simfile::badText_data()
     QTest::newRow("unterminated text") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1}]}") << "1:42" << "syntax error";
     QTest::newRow("second document") << QByteArray("{\"resources\": []} x") << "1:19" << "text after the end of the system";
     QTest::newRow("yaml: bad indentation") << QByteArray("resources:\n  - descriptor: VXI0::1\n slot: 3\n") << "3:2" << "syntax error";
-    QTest::newRow("yaml: tab indentation") << QByteArray("resources:\n\t- descriptor: VXI0::1\n") << "2:2" << "syntax error";
+    // A tab among the indentation is told as such, at the tab, with the parser's own reason after it.
+    QTest::newRow("yaml: tab indentation") << QByteArray("resources:\n\t- descriptor: VXI0::1\n") << "2:1"
+                                           << "a tab indents line 2: YAML indents with spaces only (syntax error: ";
+    QTest::newRow("yaml: a tab after spaces") << QByteArray("resources:\n  - descriptor: VXI0::1\n  \tslot: 3\n") << "3:3"
+                                              << "a tab indents line 3: YAML indents with spaces only (syntax error: ";
+    QTest::newRow("yaml: a tab, after a comment") << QByteArray("# rack\nresources:\n  - descriptor: VXI0::1\n\tslot: 3\n") << "4:1"
+                                                  << "a tab indents line 4: YAML indents with spaces only (syntax error: illegal tab when looking for indentation)";
+    QTest::newRow("yaml: end of sequence not found, from a tab")
+        << QByteArray("resources:\n  - descriptor: VXI0::1\n    carrier:\n\t  model: 1\n") << "4:1"
+        << "a tab indents line 4: YAML indents with spaces only (syntax error: end of sequence not found)";
+    // A tab elsewhere is no indentation, and JSON may be indented with tabs.
+    QTest::newRow("yaml: a tab inside a line") << QByteArray("resources:\n  - descriptor:\tVXI0::1\n slot: 3\n") << "3:2" << "syntax error";
+    QTest::newRow("JSON indented with tabs, a comma missing") << QByteArray("{\n\t\"resources\": []\n\t\"timeScale\": 0\n}\n") << "3:2"
+                                                              << "syntax error";
     QTest::newRow("a comma after the system") << QByteArray("{\"resources\": []},") << "1:18" << "text after the end of the system";
     QTest::newRow("yaml: second document") << QByteArray("resources: []\n---\nresources: []\n") << "2:1" << "text after the end of the system";
 
@@ -152,6 +163,24 @@ void tst_simfile::badText_data()
                                            << "1:56" << "\"openStatus\" must be from";
     QTest::newRow("unknown fault function") << jsonCard(", \"faults\": {\"zq7260_startDaq\": -1}") << "1:99"
                                             << "unknown function \"zq7260_startDaq\"";
+    // The error names every function a fault can be given to.
+    QTest::newRow("unknown fault function lists the names")
+        << jsonCard(", \"faults\": {\"zq7260_startDaq\": -1}") << "1:99"
+        << "unknown function \"zq7260_startDaq\" in \"faults\" (the functions: viOpenDefaultRM, viFindRsrc, viFindNext, viOpen, viClose, "
+           "viGetAttribute, zq7260_init, zq7260_close, zq7260_error_message, zq7260_revision_query, zq7260_setFEconf, zq7260_getFEconf, "
+           "zq7260_setChanPattern, zq7260_getChanPattern, zq7260_setConvTime, zq7260_getConvTime, zq7260_setScanInterval, "
+           "zq7260_getScanInterval, zq7260_setNScans, zq7260_setITRI, zq7260_getITRI, zq7260_setOTRI, zq7260_pulseITRI, zq7260_startDAQ, "
+           "zq7260_stopDAQ, zq7260_calibrate, zq7260_getDAQstatus, zq7260_readAcquisition, zq7260_getFIFOsize, zq7260_setVoltRefOutput, "
+           "zq7260_getVoltRefOutput, zq5500_getLibRevision, zq5500_getCarrierInfo, zq5500_freeCarrierInfo, zq5500_errorMessage, "
+           "zq5500_delay, zq5500_carrierPrepare)";
+    QTest::newRow("unknown status name") << QByteArray("resources: [{descriptor: VXI0::1, openStatus: VI_ERROR_TIMEOUT}]") << "1:47"
+                                         << "\"openStatus\" \"VI_ERROR_TIMEOUT\" is not the name of a status (names such as VI_ERROR_TMO";
+    QTest::newRow("status name in another case") << jsonCard(", \"faults\": {\"viClose\": \"vi_error_tmo\"}") << "1:110"
+                                                 << "\"viClose\" \"vi_error_tmo\" is not the name of a status";
+    QTest::newRow("negative times") << jsonCard(", \"faults\": {\"viClose\": {\"status\": VI_ERROR_TMO, \"times\": -1}}") << "1:144"
+                                    << "\"times\" must be from 0 to 2147483647";
+    QTest::newRow("unknown key in a fault") << jsonCard(", \"faults\": {\"viClose\": {\"status\": -1, \"count\": 1}}") << "1:125"
+                                            << "unknown key \"count\" in a fault (known keys: status, after, times)";
     QTest::newRow("fault without status") << jsonCard(", \"faults\": {\"viClose\": {\"after\": 1}}") << "1:110" << "missing key \"status\"";
     QTest::newRow("negative after") << jsonCard(", \"faults\": {\"viClose\": {\"status\": -1, \"after\": -2}}") << "1:134"
                                     << "\"after\" must be from 0";
@@ -167,9 +196,26 @@ void tst_simfile::badText_data()
 
     // The same rules in YAML, with the line and column of the key or value at fault.
     const QByteArray head = "# a rack\nresources:\n  - descriptor: VXI0::1::INSTR\n";
+    // A carrier is an instrument: no other class of resource can be one.
+    QTest::newRow("a carrier on a VXI memory window") << QByteArray("resources: [{descriptor: VXI0::MEMACC, carrier: {model: 1, slots: []}}]")
+                                                      << "1:49" << "\"VXI0::MEMACC\" is not an instrument (its class is MEMACC): only an INSTR resource can be a carrier";
+    QTest::newRow("a carrier on a GPIB interface") << QByteArray("resources: [{descriptor: GPIB0::INTFC, carrier: {model: 1, slots: []}}]")
+                                                   << "1:49" << "\"GPIB0::INTFC\" is not an instrument (its class is INTFC)";
+    QTest::newRow("a carrier on a socket") << QByteArray("resources: [{descriptor: \"TCPIP0::10.0.0.1::5025::SOCKET\", carrier: {model: 1, slots: []}}]")
+                                           << "1:69" << "\"TCPIP0::10.0.0.1::5025::SOCKET\" is not an instrument (its class is SOCKET)";
     QTest::newRow("yaml: unknown key") << head + "    slto: 3\n" << "4:5" << "unknown key \"slto\" in a resource";
     QTest::newRow("yaml: wrong type") << head + "    slot: \"3\"\n" << "4:11" << "\"slot\" must be a number, not a text";
     QTest::newRow("yaml: out of range") << head + "    slot: 40000\n" << "4:11" << "\"slot\" must be from -32768 to 32767";
+    // Every upper bound, just past it: numbers of a range, and whole numbers.
+    QTest::newRow("yaml: slot just past its range") << head + "    slot: 32768\n" << "4:11" << "\"slot\" must be from -32768 to 32767";
+    QTest::newRow("yaml: model just past its range") << head + "    carrier: {model: 65536, slots: []}\n" << "4:22" << "\"model\" must be from 0 to 65535";
+    QTest::newRow("yaml: FIFO just past its range") << head + "    carrier: {model: 1, slots: [{code: 0xC61E, fifoSize: 2147483648}]}\n" << "4:58"
+                                                    << "\"fifoSize\" must be from 0 to 2147483647";
+    QTest::newRow("yaml: after just past its range")
+        << head + "    carrier: {model: 1, slots: [{code: 0xC61E, faults: {viClose: {status: -1, after: 2147483648}}}]}\n" << "4:86"
+        << "\"after\" must be from 0 to 2147483647";
+    QTest::newRow("yaml: open delay past an hour") << head + "    openDelayMs: 3600000.5\n" << "4:18" << "\"openDelayMs\" must be at most 3600000 (an hour)";
+    QTest::newRow("yaml: time scale past 1000") << QByteArray("timeScale: 1000.5\nresources: []\n") << "1:12" << "\"timeScale\" must be at most 1000";
     QTest::newRow("yaml: duplicate key") << head + "    slot: 3\n    slot: 4\n" << "5:5" << "duplicate key \"slot\" (first at line 4)";
     QTest::newRow("yaml: missing key") << head + "    carrier: {slots: []}\n" << "4:14" << "missing key \"model\" in a carrier";
     QTest::newRow("yaml: plain hexadecimal beyond 16 bits")
@@ -177,34 +223,7 @@ void tst_simfile::badText_data()
     QTest::newRow("yaml: a key that is a list") << QByteArray("? [a]\n: 1\n") << "1:3" << "a key must be a text";
     QTest::newRow("yaml: tag") << QByteArray("timeScale: !!float 1\nresources: []\n") << "1:12" << "tags such as \"tag:yaml.org,2002:float\" are not supported";
     QTest::newRow("yaml: merge key") << QByteArray("base: &b {model: 1}\nresources: []\n") << "1:1" << "unknown key \"base\" in the system";
-}
-
-void tst_simfile::badText()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(QString, place);
-    QFETCH(QString, reason);
-
-    // Checking alone leaves the system as it was.
-    QString checked;
-    QVERIFY(!zqsim::checkSystemText(text, &checked));
-    QVERIFY(zqsim::systemError().isEmpty());
-
-    QString error;
-    QVERIFY(!zqsim::loadSystemFromText(text, &error));
-    QCOMPARE(error, checked);
-    QVERIFY2(error.startsWith("(text):" + place + ": "), qPrintable(error));
-    QVERIFY2(error.contains(reason), qPrintable(error));
-    QVERIFY(!error.contains('\n'));
-    QCOMPARE(zqsim::systemError(), error);
-}
-
-void tst_simfile::hostileText_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("reason");
-
+    // Hostile texts: what a mistaken or hostile file can cost is bounded, and told at its place.
     QTest::newRow("billion laughs") << billionLaughs() << "6:50" << "more than 1048576 values (aliases count as often as they are used)";
     QTest::newRow("alias inside itself") << QByteArray("resources: &r [*r]\n") << "1:16" << "an alias inside the value it refers to";
     QTest::newRow("alias to nothing") << QByteArray("resources: *r\n") << "1:12" << "syntax error";
@@ -230,6 +249,15 @@ void tst_simfile::hostileText_data()
                                        << "is not a 32-bit status";
     QTest::newRow("binary junk") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << "1:1" << "control character 0x7f";
     QTest::newRow("bytes that are not UTF-8") << QByteArray("resources: []\nlibRevision: \xff\xfe\n") << "2:14" << "byte 0xff is not part of UTF-8 text";
+    // UTF-8 holds each character in its shortest form, and no surrogate halves (those are UTF-16's).
+    QTest::newRow("overlong UTF-8 of three bytes") << QByteArray("libRevision: a\xE0\x80\xAF\nresources: []\n") << "1:15"
+                                                   << "byte 0xe0 is not part of UTF-8 text";
+    QTest::newRow("overlong UTF-8 of four bytes") << QByteArray("libRevision: a\xF0\x82\x82\xAC\nresources: []\n") << "1:15"
+                                                  << "byte 0xf0 is not part of UTF-8 text";
+    QTest::newRow("a surrogate half in UTF-8") << QByteArray("libRevision: a\xED\xA0\x80\nresources: []\n") << "1:15"
+                                               << "byte 0xed is not part of UTF-8 text";
+    QTest::newRow("a low surrogate half in UTF-8") << QByteArray("libRevision: \xC3\xA9\xED\xBF\xBF\nresources: []\n") << "1:15"
+                                                   << "byte 0xed is not part of UTF-8 text";
     QTest::newRow("UTF-16") << QByteArray("\xff\xfe{\0\"\0", 6) << "1:1" << "byte 0xff is not part of UTF-8 text";
     QTest::newRow("NUL byte") << QByteArray("resources: []\0", 14) << "1:14" << "control character 0x00";
     QTest::newRow("NUL escape") << QByteArray("{\"libRevision\": \"a\\u0000b\", \"resources\": []}") << "1:17" << "a text must not contain the character NUL";
@@ -246,19 +274,27 @@ void tst_simfile::hostileText_data()
     QTest::newRow("larger than a file may be") << QByteArray(2 * 1024 * 1024 + 1, ' ') << "1:1" << "more than the 2 MiB a system may hold";
 }
 
-void tst_simfile::hostileText()
+void tst_simfile::badText()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, place);
     QFETCH(QString, reason);
 
+    // Checking alone leaves the system as it was.
+    QString checked;
+    QVERIFY(!zqsim::checkSystemText(text, &checked));
+    QVERIFY(zqsim::systemError().isEmpty());
+
     QString error;
     QVERIFY(!zqsim::loadSystemFromText(text, &error));
+    QCOMPARE(error, checked);
     QVERIFY2(error.startsWith("(text):" + place + ": "), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY(!error.contains('\n'));
+    QCOMPARE(zqsim::systemError(), error);
     QCOMPARE(errorText(zq7260_ERROR_SIM_SYSTEM), "The simulated system is unusable: " + error);
 }
+
 
 void tst_simfile::failedSystemRefusesEveryCall()
 {

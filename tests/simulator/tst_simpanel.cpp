@@ -16,9 +16,13 @@
 #include "zq7260fp_fc.h"
 #include "zq_resources.h"
 
+#include <zq7260.h>
 #include <zqsim.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -37,6 +41,8 @@ private slots:
     void slowFailingOpenInEnterAddress();
     void gridValuesKeepTheDialogsStep_data();
     void gridValuesKeepTheDialogsStep();
+    void filterPresetsStart_data();
+    void filterPresetsStart();
     void searchKeepsTheCarrierContract();
 
 private:
@@ -133,6 +139,91 @@ void tst_simpanel::gridValuesKeepTheDialogsStep()
     QCOMPARE(zqtest::card().convTime, convTime);
     QCOMPARE(dialog->adel->doublevalue(), convTime);
     QCOMPARE(zqtest::step(dialog->adel), step);
+}
+
+void tst_simpanel::filterPresetsStart_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("starts");
+    // The clock divider counts scan intervals up to 0.0262144 s: a scan of the preset's conversion
+    // time on every channel and 8.2 us must fit in it. Bypass leaves the shortest conversion time
+    // (5.12e-5 s), so every count fits; "1 KHz" (0.0015104 s) fits 17 channels, "100 Hz"
+    // (0.0151552 s) one, "10 Hz" (0.1507328 s) none. Every other source runs them all, back to
+    // back.
+    const char *const filters[] = {"Bypass", "1 KHz", "100 Hz", "10 Hz"};
+    const int clocked[] = {26, 17, 1, 0};
+    const struct {
+        int index;
+        const char *name;
+    } sources[] = {{0, "Clock Divider"}, {1, "Motherboard"}, {2, "Software"}, {3, "Front Panel"}};
+    for (int filter = 0; filter < 4; ++filter) {
+        for (const int channels : {1, 2, 17, 18, 24, 26}) {
+            for (const auto &source : sources) {
+                if (source.index == 1 && channels != 26)
+                    continue; // the motherboard and the front panel are alike: one count each
+                if (source.index == 3 && channels != 1)
+                    continue;
+                QTest::addRow("%s, %d channels, %s", filters[filter], channels, source.name)
+                    << filter << channels << source.index << (source.index != 0 || channels <= clocked[filter]);
+            }
+        }
+    }
+}
+
+// Each filter preset of the dialogs with the fewest and the most channels that the clock divider
+// can pace, through the real acquisition dialog: the card starts whenever the dialog's settings
+// can run, and with a source other than the clock divider whatever the scan takes.
+void tst_simpanel::filterPresetsStart()
+{
+    QFETCH(int, filter);
+    QFETCH(int, channels);
+    QFETCH(int, source);
+    QFETCH(bool, starts);
+    QVERIFY(zqtest::load());
+    zqtest::Parent parent(zqtest::Parent::Real);
+    QVERIFY(!parent.window()->isDemo());
+    const ViSession vi = parent.window()->instrumentSession();
+    auto *dialog = new zq7260fp_daqConfigWidget(parent.window());
+    zqtest::BoxAnswerer answerer;
+    dialog->scans->setValue(10);
+    dialog->setAdel(filter);
+    for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
+        const QString name = box->text();
+        const int input = name.startsWith("Ch ") ? name.mid(3).toInt() : 0;
+        box->setChecked(channels == 26 || (input >= 1 && input <= channels));
+    }
+    dialog->itri->setCurrentIndex(source);
+    dialog->setConfig();
+    QCOMPARE(answerer.seen.size(), 0);
+    const zqsim::CardState card = zqtest::card();
+    QCOMPARE(card.itri, ViInt16(source));
+    int selected = 0;
+    for (int c = 0; c < 26; ++c)
+        selected += (card.pattern >> c) & 1;
+    QCOMPARE(selected, channels);
+
+    const ViStatus status = zq7260_startDAQ(vi);
+    if (!starts) {
+        QCOMPARE(status, zq7260_ERROR_PARAMETER_RANGE);
+        char text[zq7260_ERROR_MESSAGE_BUFLEN] = {};
+        QCOMPARE(zq7260_error_message(vi, status, text), VI_SUCCESS);
+        QVERIFY2(QString(text).contains(QString("channels (%1 x ").arg(channels))
+                     && QString(text).contains("is longer than the longest scan interval of the clock divider (0.0262144 s)"),
+                 text);
+        QCOMPARE(zqtest::card().starts, 0);
+        return;
+    }
+    QCOMPARE(status, VI_SUCCESS);
+    if (source != 0)
+        QCOMPARE(zq7260_pulseITRI(vi, zq7260_ITRI_PULSE), VI_SUCCESS);
+    ViInt32 state = -1, count = -1, read = 0;
+    QCOMPARE(zq7260_getDAQstatus(vi, &state, &count, nullptr), VI_SUCCESS);
+    QCOMPARE(state, zq7260_DAQ_IDLE);
+    QVector<double> data(10 * channels);
+    QCOMPARE(zq7260_readAcquisition(vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &read, data.data()), VI_SUCCESS);
+    QCOMPARE(read, 10);
 }
 
 // The search over carriers of every kind makes the common library's calls as the library asks

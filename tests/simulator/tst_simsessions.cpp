@@ -66,6 +66,8 @@ private slots:
     void concurrentInitOfOneCard();
     void resourceAttributes_data();
     void resourceAttributes();
+    void attributesVisaAlwaysAnswers_data();
+    void attributesVisaAlwaysAnswers();
     void driverAttributes();
     void environment();
     void environmentWithoutReference();
@@ -241,6 +243,84 @@ void tst_simsessions::resourceAttributes()
     }
     QCOMPARE(viGetAttribute(vi, attribute, nullptr), VI_ERROR_INV_PARAMETER);
     QCOMPARE(viClose(rm), VI_SUCCESS);
+}
+
+void tst_simsessions::attributesVisaAlwaysAnswers_data()
+{
+    QTest::addColumn<QByteArray>("descriptor");
+    QTest::addColumn<uint>("attribute");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QVariant>("value"); // int for the slot, QByteArray for texts
+
+    // A VXI instrument has a slot, -1 when it is not known; a LAN instrument the device its
+    // descriptor names, "inst0" when it names none, unless the file gives another.
+    QTest::newRow("VXI carrier without a slot") << QByteArray("VXI0::4::INSTR") << uint(VI_ATTR_SLOT) << 0 << QVariant(-1);
+    QTest::newRow("GPIB-VXI without a slot") << QByteArray("GPIB-VXI0::9::INSTR") << uint(VI_ATTR_SLOT) << 0 << QVariant(-1);
+    QTest::newRow("VXI with its slot") << QByteArray("VXI0::5::INSTR") << uint(VI_ATTR_SLOT) << 0 << QVariant(12);
+    QTest::newRow("GPIB has no slot") << QByteArray("GPIB0::7::INSTR") << uint(VI_ATTR_SLOT) << int(VI_ERROR_NSUP_ATTR) << QVariant();
+    QTest::newRow("a VXI memory window has no slot") << QByteArray("VXI0::MEMACC") << uint(VI_ATTR_SLOT) << int(VI_ERROR_NSUP_ATTR) << QVariant();
+    QTest::newRow("device named") << QByteArray("TCPIP0::10.0.0.5::hislip0::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0
+                                  << QVariant(QByteArray("hislip0"));
+    QTest::newRow("device left out") << QByteArray("TCPIP0::10.0.0.6::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0 << QVariant(QByteArray("inst0"));
+    QTest::newRow("device in brackets' host") << QByteArray("TCPIP0::[fe80::1]::inst2::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0
+                                              << QVariant(QByteArray("inst2"));
+    QTest::newRow("device name of the file") << QByteArray("TCPIP0::10.0.0.7::inst1::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0
+                                             << QVariant(QByteArray("custom"));
+    QTest::newRow("a socket has no device") << QByteArray("TCPIP0::10.0.0.8::5025::SOCKET") << uint(VI_ATTR_TCPIP_DEVICE_NAME)
+                                            << int(VI_ERROR_NSUP_ATTR) << QVariant();
+    // A fixture for a read that fails all the same: the key given as null.
+    QTest::newRow("slot unreadable") << QByteArray("VXI0::6::INSTR") << uint(VI_ATTR_SLOT) << int(VI_ERROR_NSUP_ATTR) << QVariant();
+    QTest::newRow("device name unreadable") << QByteArray("TCPIP0::10.0.0.9::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << int(VI_ERROR_NSUP_ATTR)
+                                            << QVariant();
+    QTest::newRow("VXI has no device") << QByteArray("VXI0::4::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << int(VI_ERROR_NSUP_ATTR) << QVariant();
+}
+
+void tst_simsessions::attributesVisaAlwaysAnswers()
+{
+    QFETCH(QByteArray, descriptor);
+    QFETCH(uint, attribute);
+    QFETCH(int, status);
+    QFETCH(QVariant, value);
+    SIM_LOAD(R"(resources:
+  - {descriptor: VXI0::4::INSTR, carrier: {model: 5500, slots: [0xC61E]}}
+  - {descriptor: VXI0::5::INSTR, slot: 12}
+  - {descriptor: GPIB-VXI0::9::INSTR}
+  - {descriptor: GPIB0::7::INSTR}
+  - {descriptor: VXI0::MEMACC}
+  - {descriptor: "TCPIP0::10.0.0.5::hislip0::INSTR"}
+  - {descriptor: "TCPIP0::10.0.0.6::INSTR"}
+  - {descriptor: "TCPIP0::[fe80::1]::inst2::INSTR"}
+  - {descriptor: "TCPIP0::10.0.0.7::inst1::INSTR", deviceName: custom}
+  - {descriptor: "TCPIP0::10.0.0.8::5025::SOCKET"}
+  - {descriptor: VXI0::6::INSTR, slot: null}
+  - {descriptor: "TCPIP0::10.0.0.9::INSTR", deviceName: null}
+)");
+    ViSession rm = 0, vi = 0;
+    QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
+    QCOMPARE(viOpen(rm, descriptor.constData(), VI_NULL, 0, &vi), VI_SUCCESS);
+    char buffer[VI_FIND_BUFLEN];
+    memset(buffer, 0, sizeof buffer);
+    QCOMPARE(viGetAttribute(vi, attribute, buffer), ViStatus(status));
+    if (value.type() == QVariant::ByteArray) {
+        QCOMPARE(QByteArray(buffer), value.toByteArray());
+    } else if (value.isValid()) {
+        ViInt16 slot;
+        memcpy(&slot, buffer, sizeof slot);
+        QCOMPARE(int(slot), value.toInt());
+    }
+    QCOMPARE(viClose(rm), VI_SUCCESS);
+    if (descriptor != "VXI0::4::INSTR")
+        return;
+    // The driver session of a card in it answers alike.
+    zqtest::Card card(descriptor.constData(), 1);
+    QCOMPARE(card.status, VI_SUCCESS);
+    memset(buffer, 0, sizeof buffer);
+    QCOMPARE(viGetAttribute(card.vi, attribute, buffer), ViStatus(status));
+    if (value.isValid() && value.type() != QVariant::ByteArray) {
+        ViInt16 slot;
+        memcpy(&slot, buffer, sizeof slot);
+        QCOMPARE(int(slot), value.toInt());
+    }
 }
 
 void tst_simsessions::driverAttributes()

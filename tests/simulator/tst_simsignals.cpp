@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using zqtest::errorText;
@@ -82,12 +83,23 @@ private slots:
     void init() { zqsim::reset(); }
     void cleanup() { QCOMPARE(zqsim::openSessionCount(), 0); }
 
+    // First, while the most memory the process held is that of its start.
+    void lineOfCommasCostsItsSize();
+
     void builtInModel_data();
     void builtInModel();
     void shapes_data();
     void shapes();
     void noise();
+    void noiseSeededPerCard();
+    void noiseIndependentBetweenChannels();
+    void noiseStableWithinAcquisition();
+    void stepsHonourPhase_data();
+    void stepsHonourPhase();
+    void paceFollowsTimeScale();
+    void vrefIsTheOutputAtTheStart();
     void replaySavedAcquisition();
+    void ownSignalsBeforeTheCardsReplay();
     void replayColumns_data();
     void replayColumns();
     void badSignal_data();
@@ -219,6 +231,199 @@ void tst_simsignals::noise()
     QVERIFY(again.mid(0, 100) != data.mid(0, 100));
 }
 
+// The noise of a card's acquisitions depends on the system's seed, the card and how many
+// acquisitions that card made since the system was loaded: not on what other cards did.
+void tst_simsignals::noiseSeededPerCard()
+{
+    const auto system = [](const QByteArray &seed) {
+        return seed + "timeScale: 0\nresources:\n  - descriptor: VXI0::1::INSTR\n    carrier:\n      model: 5500\n      slots:\n"
+                      "        - {code: 0xC61E, signals: {Ch 1: {shape: noise, noise: 1}}}\n"
+                      "        - {code: 0xC61E, signals: {Ch 1: {shape: noise, noise: 1}}}\n";
+    };
+    const auto first = [](int fc) {
+        zqtest::Card card(Carrier, ViInt16(fc));
+        return acquire(card.vi, 0x1, 0, 1.024e-3, 200);
+    };
+    SIM_LOAD(system(QByteArray()));
+    const QVector<double> alone = first(1);
+    QCOMPARE(alone.size(), 200);
+    const QVector<double> second = first(1);
+    QVERIFY(second != alone); // the next acquisition has noise of its own
+
+    // Loaded again, another card acquires first: card 1's first acquisition is the same.
+    SIM_LOAD(system(QByteArray()));
+    const QVector<double> other = first(2);
+    QCOMPARE(other.size(), 200);
+    QVERIFY(other != alone); // each card has noise of its own
+    QCOMPARE(first(1), alone);
+
+    // The reset goes back to the first acquisition too.
+    zqsim::reset();
+    SIM_LOAD(system(QByteArray()));
+    QCOMPARE(first(1), alone);
+
+    // A seed gives other noise, the same for the same seed; 0 is the default.
+    SIM_LOAD(system("seed: 7\n"));
+    const QVector<double> seven = first(1);
+    QCOMPARE(seven.size(), 200);
+    QVERIFY(seven != alone);
+    SIM_LOAD(system("seed: 7\n"));
+    QCOMPARE(first(1), seven);
+    SIM_LOAD(system("seed: 0\n"));
+    QCOMPARE(first(1), alone);
+
+    QString error;
+    QVERIFY(!zqsim::loadSystemFromText("seed: -1\nresources: []\n", &error));
+    QCOMPARE(error, QString("(text):1:7: \"seed\" must be from 0 to 4294967295"));
+    QVERIFY(!zqsim::loadSystemFromText("seed: 4294967296\nresources: []\n", &error));
+    QCOMPARE(error, QString("(text):1:7: \"seed\" must be from 0 to 4294967295"));
+    SIM_LOAD("seed: 4294967295\nresources: []\n");
+}
+
+// Two channels of the same noise, and the built-in model's noise of two channels, do not follow
+// each other: their correlation is near 0.
+void tst_simsignals::noiseIndependentBetweenChannels()
+{
+    SIM_LOAD(oneCard("signals: {Ch 1: {shape: noise, noise: 0.1}, Ch 2: {shape: noise, noise: 0.1}, "
+                     "Ch 3: {shape: dc, offset: 0}}"));
+    zqtest::Card card(Carrier, 1);
+    const int scans = 20000;
+    const double interval = 1.024e-3;
+    // Ch 1, Ch 2; and Ch 4, Ch 5 of the model, without the sine.
+    const QVector<double> data = acquire(card.vi, 0x1B, 0, interval, scans);
+    QCOMPARE(data.size(), 4 * scans);
+    const auto correlation = [&](int a, int b, const Formula &modelA, const Formula &modelB) {
+        double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+        for (int j = 0; j < scans; ++j) {
+            const double x = data[a * scans + j] - modelA(j * interval), y = data[b * scans + j] - modelB(j * interval);
+            sa += x;
+            sb += y;
+            saa += x * x;
+            sbb += y * y;
+            sab += x * y;
+        }
+        const double cov = sab / scans - sa / scans * sb / scans;
+        return cov / std::sqrt((saa / scans - sa / scans * sa / scans) * (sbb / scans - sb / scans * sb / scans));
+    };
+    const Formula none = [](double) { return 0.0; };
+    const auto model = [](int k) { return Formula([k](double t) { return 8 * std::sin(2 * M_PI * 10 * (1 + 0.25 * k) * t + 0.7 * k); }); };
+    const double shaped = correlation(0, 1, none, none);
+    QVERIFY2(std::fabs(shaped) < 0.03, qPrintable(QString::number(shaped)));
+    const double models = correlation(2, 3, model(3), model(4));
+    QVERIFY2(std::fabs(models) < 0.03, qPrintable(QString::number(models)));
+}
+
+// Within one acquisition a scan reads the same however often and however far it is read.
+void tst_simsignals::noiseStableWithinAcquisition()
+{
+    SIM_LOAD(oneCard("signals: {Ch 1: {shape: noise, noise: 0.1}, Ch 2: {shape: sine, amplitude: 1, frequency: 3, noise: 0.05}}"));
+    zqtest::Card card(Carrier, 1);
+    const int scans = 1000;
+    const QVector<double> all = acquire(card.vi, 0x7, 0, 1.024e-3, scans);
+    QCOMPARE(all.size(), 3 * scans);
+    QVector<double> again(3 * scans), part(3 * 100);
+    ViInt32 read = 0;
+    QCOMPARE(zq7260_readAcquisition(card.vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &read, again.data()), VI_SUCCESS);
+    QCOMPARE(read, scans);
+    QCOMPARE(again, all);
+    QCOMPARE(zq7260_readAcquisition(card.vi, 100, zq7260_GROUP_BY_SCAN, nullptr, &read, part.data()), VI_SUCCESS);
+    QCOMPARE(read, 100);
+    for (int j = 0; j < 100; ++j) {
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(part[j * 3 + k], all[k * scans + j]);
+    }
+}
+
+void tst_simsignals::stepsHonourPhase_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("phase");
+    QTest::addColumn<QVector<int>>("levels"); // the level index at t = 0, 0.25, 0.5, ... 1.75 s
+    // Levels 0.5, 1.5, ... at 2 levels a second: p = 2 t + phase / 360, level floor(p) mod count.
+    QTest::newRow("no phase") << 4 << 0.0 << QVector<int>({0, 0, 1, 1, 2, 2, 3, 3});
+    QTest::newRow("half a level on") << 4 << 180.0 << QVector<int>({0, 1, 1, 2, 2, 3, 3, 0});
+    QTest::newRow("one level on") << 4 << 360.0 << QVector<int>({1, 1, 2, 2, 3, 3, 0, 0});
+    // A negative phase starts before the first level: in the last one.
+    QTest::newRow("half a level back") << 4 << -180.0 << QVector<int>({3, 0, 0, 1, 1, 2, 2, 3});
+    QTest::newRow("five levels back") << 4 << -1800.0 << QVector<int>({3, 3, 0, 0, 1, 1, 2, 2});
+    QTest::newRow("three levels, half a level back") << 3 << -180.0 << QVector<int>({2, 0, 0, 1, 1, 2, 2, 0});
+    QTest::newRow("three levels, two levels back") << 3 << -720.0 << QVector<int>({1, 1, 2, 2, 0, 0, 1, 1});
+}
+
+void tst_simsignals::stepsHonourPhase()
+{
+    QFETCH(int, count);
+    QFETCH(double, phase);
+    QFETCH(QVector<int>, levels);
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+        list += (i ? ", " : "") + QByteArray::number(0.5 + i);
+    SIM_LOAD(oneCard("signals: {Ch 1: {shape: steps, levels: [" + list + "], frequency: 2, phase: " + QByteArray::number(phase) + "}}"));
+    zqtest::Card card(Carrier, 1);
+    // 0.0262144 s a scan: scan 0 at t = 0, then about every quarter second, a scan off the edges.
+    const double interval = 0.0262144;
+    const QVector<double> data = acquire(card.vi, 0x1, 0, interval, 80);
+    QCOMPARE(data.size(), 80);
+    for (int i = 0; i < levels.size(); ++i) {
+        const int scan = i == 0 ? 0 : int(std::lround((0.25 * i + 0.05) / interval));
+        QVERIFY2(data[scan] == 0.5 + levels[i], qPrintable(QString("t = %1 s: %2").arg(scan * interval).arg(data[scan])));
+    }
+}
+
+// Scans are paced by the interval times the time scale: at 1000 an interval of 0.0262144 s is
+// 26 s long and none is done a tenth of a second after the start; at 0.001 a thousand of them
+// take 26 ms and are done by then. (The waits are lower bounds; a scan takes at least that long.)
+void tst_simsignals::paceFollowsTimeScale()
+{
+    const struct {
+        QByteArray scale;
+        ViInt32 state;
+        ViInt32 remaining;
+    } cases[] = {{"1000", zq7260_DAQ_RUNNING, 1000}, {"0.001", zq7260_DAQ_IDLE, 65536}};
+    for (const auto &c : cases) {
+        SIM_LOAD(oneCard(QByteArray()).replace("timeScale: 0", "timeScale: " + c.scale));
+        zqtest::Card card(Carrier, 1);
+        QCOMPARE(zq7260_setScanInterval(card.vi, 0.0262144), VI_SUCCESS);
+        QCOMPARE(zq7260_setNScans(card.vi, 1000), VI_SUCCESS);
+        QCOMPARE(zq7260_startDAQ(card.vi), VI_SUCCESS);
+        QTest::qSleep(150);
+        ViInt32 state = -1, count = -1;
+        QCOMPARE(zq7260_getDAQstatus(card.vi, &state, &count, nullptr), VI_SUCCESS);
+        QCOMPARE(state, c.state);
+        QCOMPARE(count, c.remaining);
+        QCOMPARE(zq7260_stopDAQ(card.vi), VI_SUCCESS);
+    }
+}
+
+// The reference channel reads the reference output as it was when the acquisition started.
+void tst_simsignals::vrefIsTheOutputAtTheStart()
+{
+    SIM_LOAD(oneCard(QByteArray()));
+    zqtest::Card card(Carrier, 1);
+    zq7260_instrEnv *env = nullptr;
+    QCOMPARE(viGetAttribute(card.vi, VI_ATTR_USER_DATA, &env), VI_SUCCESS);
+    QCOMPARE(env->head.ifVref->setVoltRefOutput(env->head.libEnv, 4.5), VI_SUCCESS);
+    QCOMPARE(zq7260_setChanPattern(card.vi, 1u << 25), VI_SUCCESS);
+    QCOMPARE(zq7260_setITRI(card.vi, zq7260_ITRI_SRC_SW), VI_SUCCESS);
+    QCOMPARE(zq7260_setNScans(card.vi, 50), VI_SUCCESS);
+    QCOMPARE(zq7260_startDAQ(card.vi), VI_SUCCESS);
+    // Changed while it waits for its trigger and while it runs.
+    QCOMPARE(env->head.ifVref->setVoltRefOutput(env->head.libEnv, -4.5), VI_SUCCESS);
+    QCOMPARE(zq7260_pulseITRI(card.vi, zq7260_ITRI_PULSE), VI_SUCCESS);
+    QCOMPARE(env->head.ifVref->setVoltRefOutput(env->head.libEnv, 0.45), VI_SUCCESS);
+    ViInt32 state = -1, count = -1, read = 0;
+    QCOMPARE(zq7260_getDAQstatus(card.vi, &state, &count, nullptr), VI_SUCCESS);
+    QCOMPARE(state, zq7260_DAQ_IDLE);
+    QVector<double> data(50);
+    QCOMPARE(zq7260_readAcquisition(card.vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &read, data.data()), VI_SUCCESS);
+    QCOMPARE(read, 50);
+    for (const double v : data)
+        QVERIFY2(std::fabs(v - 4.5) <= 1e-5, qPrintable(QString::number(v)));
+    double output = 0;
+    QCOMPARE(env->head.ifVref->getVoltRefOutput(env->head.libEnv, &output), VI_SUCCESS);
+    QCOMPARE(output, 0.45);
+}
+
 // A file the panel saved replays as it is: each "Ch <n> [V]" column drives channel n at the
 // file's own pace, Gnd and Vref keep their meaning, and the channels not in it keep the model.
 void tst_simsignals::replaySavedAcquisition()
@@ -241,6 +446,29 @@ void tst_simsignals::replaySavedAcquisition()
         QVERIFY(std::fabs(data[1 * scans + j] - 8 * std::sin(2 * M_PI * 12.5 * j * 1.024e-3 + 0.7)) <= 0.02);
         QVERIFY(std::fabs(data[3 * scans + j]) <= 1e-5);
         QVERIFY(std::fabs(data[4 * scans + j] - 0.45) <= 1e-5);
+    }
+}
+
+// A card's replay drives the channels of its file that have no signal of their own: a channel
+// named in "signals" keeps its shape, or its own replayed file, whichever file is read first.
+void tst_simsignals::ownSignalsBeforeTheCardsReplay()
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("a-saved.csv"), own = dir.filePath("b-own.csv");
+    QVERIFY(writeFile(saved, SavedAcquisition));
+    QVERIFY(writeFile(own, "v\n7\n8\n"));
+    for (const bool ownFirst : {false, true}) {
+        const QByteArray ownSignal = "Ch 3: {replay: '" + own.toUtf8() + "', column: v}";
+        SIM_LOAD(oneCard((ownFirst ? "signals: {" + ownSignal + ", Ch 1: {shape: dc, offset: 2}}, replay: '" + saved.toUtf8() + "'"
+                                   : "replay: '" + saved.toUtf8() + "', signals: {Ch 1: {shape: dc, offset: 2}, " + ownSignal + "}")));
+        zqtest::Card card(Carrier, 1);
+        const int scans = 6;
+        const QVector<double> data = acquire(card.vi, 0x7, 0, 1.024e-3, scans);
+        QCOMPARE(data.size(), 3 * scans);
+        for (int j = 0; j < scans; ++j) {
+            QCOMPARE(data[j], 2.0);                          // Ch 1: its dc, not the file's column
+            QCOMPARE(data[2 * scans + j], j % 2 ? 8.0 : 7.0); // Ch 3: its own file, one sample a scan
+        }
     }
 }
 
@@ -321,7 +549,25 @@ void tst_simsignals::badSignal_data()
     QTest::newRow("noise without its RMS") << QByteArray("signals: {Ch 1: {shape: noise}}") << "7:61" << "missing key \"noise\"";
     QTest::newRow("shape and replay") << QByteArray("signals: {Ch 1: {shape: dc, replay: x.csv}}") << "7:62"
                                       << "unknown key \"shape\" in a replayed signal (known keys: replay, column, interval)";
+    // Every upper bound of a signal, just past it.
+    QTest::newRow("amplitude past 1000 V") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1000.5, frequency: 1}}") << "7:86"
+                                           << "\"amplitude\" must be from 0 to 1000";
+    QTest::newRow("frequency past 1 MHz") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1, frequency: 1000001}}") << "7:100"
+                                          << "\"frequency\" must be from 0 to 1e+06";
+    QTest::newRow("phase past its range") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1, frequency: 1, phase: 1000001}}") << "7:110"
+                                          << "\"phase\" must be from -1e+06 to 1e+06";
+    QTest::newRow("offset past 1000 V") << QByteArray("signals: {Ch 1: {shape: dc, offset: 1000.5}}") << "7:81" << "\"offset\" must be from -1000 to 1000";
+    QTest::newRow("noise past 1000 V") << QByteArray("signals: {Ch 1: {shape: noise, noise: 1000.5}}") << "7:83" << "\"noise\" must be from 0 to 1000";
+    QTest::newRow("a level past 1000 V") << QByteArray("signals: {Ch 1: {shape: steps, levels: [0, 1000.5], frequency: 1}}") << "7:88"
+                                         << "a level must be from -1000 to 1000";
+    QTest::newRow("replay interval past an hour") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 3600.5}}") << "7:87"
+                                                  << "\"interval\" must be from 0 to 3600";
+    QTest::newRow("column past 65535") << QByteArray("signals: {Ch 1: {replay: x.csv, column: 65536}}") << "7:85" << "\"column\" must be from 1 to 65535";
     QTest::newRow("replay interval of 0") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 0}}") << "7:87" << "\"interval\" must be more than 0 s";
+    QTest::newRow("replay interval in the denormal range") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 5e-324}}") << "7:87"
+                                                           << "\"interval\" must be at least 1e-09 s (a nanosecond)";
+    QTest::newRow("card replay interval below a nanosecond") << QByteArray("replay: {file: x.csv, interval: 9.9e-10}") << "7:77"
+                                                             << "\"interval\" must be at least 1e-09 s (a nanosecond)";
     QTest::newRow("card replay of a number") << QByteArray("replay: 3") << "7:53" << "\"replay\" must be the name of a file";
 }
 
@@ -360,6 +606,26 @@ void tst_simsignals::badReplayFile_data()
                                  << "%F:2:1: the file holds no samples (no line of values after the header)";
     QTest::newRow("times that do not increase") << QByteArray("Time [s],Ch 2 [V]\n0,1\n0,2\n") << QByteArray("{replay: %F}")
                                                 << "(text):7:70: %F: the times of the first two samples do not increase (give the sample interval with \"interval\")";
+    QTest::newRow("times in the denormal range") << QByteArray("Time [s],Ch 2 [V]\n0,1\n5e-324,2\n") << QByteArray("{replay: %F}")
+                                                 << "(text):7:70: %F: the times of the first two samples are less than 1e-09 s (a nanosecond) apart "
+                                                    "(give the sample interval with \"interval\")";
+    // What a file may hold, counted while it is read: columns as the header is split, lines of
+    // samples as they are found.
+    QTest::newRow("more than 65535 columns") << "Ch 2" + QByteArray(",a").repeated(65535) + "\n1" + QByteArray(",1").repeated(65535) + "\n"
+                                             << QByteArray("{replay: %F}") << "%F:1:1: more than 65535 columns";
+    QTest::newRow("65535 columns") << "Ch 2" + QByteArray(",a").repeated(65534) + "\n1" + QByteArray(",1").repeated(65534) + "\n2"
+                                          + QByteArray(",1").repeated(65535) + "\n"
+                                   << QByteArray("{replay: %F}") << "%F:3:1: a line of 65536 values where the header has 65535";
+    QTest::newRow("more lines of samples than may be replayed") << QByteArray("0\n").repeated(16777217) << QByteArray("{replay: %F, column: 1}")
+                                                                 << "%F:16777217:1: the replayed files hold more than 16777216 samples in all";
+    // A file that is not UTF-8, at its place in the line: at the start of the file, after a
+    // byte-order mark, further on.
+    QTest::newRow("not UTF-8 at the start") << QByteArray("\xff\xfe" "a\n1\n") << QByteArray("{replay: %F, column: 1}")
+                                            << "%F:1:1: the file is not UTF-8 text: byte 0xff is not part of UTF-8 text (is this a text file?)";
+    QTest::newRow("not UTF-8 after a byte-order mark") << QByteArray("\xEF\xBB\xBF\xc3\xa9\xe9t\xe9\n1\n") << QByteArray("{replay: %F, column: 1}")
+                                                       << "%F:1:2: the file is not UTF-8 text: byte 0xe9 is not part of UTF-8 text (is this a text file?)";
+    QTest::newRow("not UTF-8 in a later line") << QByteArray("a,b\n1,\xc3\xa9\x80\n") << QByteArray("{replay: %F, column: 1}")
+                                               << "%F:2:4: the file is not UTF-8 text: byte 0x80 is not part of UTF-8 text (is this a text file?)";
     QTest::newRow("binary junk") << QByteArray("a\n1\x01\n", 5) << QByteArray("{replay: %F, column: 1}") << "%F:2:2: control character 0x01 (a text holds none but tabs and line breaks)";
     QTest::newRow("a card's replay without channel columns") << QByteArray("x,y\n1,2\n") << QByteArray("<card>")
                                                              << "(text):7:53: %F has no channel columns (\"Ch 1 [V]\" to \"Ch 24 [V]\")";
@@ -391,6 +657,24 @@ void tst_simsignals::badReplayFile()
     QVERIFY(!loaded);
     QCOMPARE(reason, QString(error).replace("%F", path));
     QCOMPARE(errorText(zq7260_ERROR_SIM_SYSTEM), "The simulated system is unusable: " + reason);
+}
+
+// A line of 32 million commas (a 32 MiB file) is refused without splitting it into 32 million
+// fields: the most memory the process ever held grows by about the file, not by 8 bytes a comma.
+void tst_simsignals::lineOfCommasCostsItsSize()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.csv");
+    QVERIFY(writeFile(path, "a\n" + QByteArray(32 * 1024 * 1024, ',') + "\n"));
+    struct rusage before = {};
+    QCOMPARE(getrusage(RUSAGE_SELF, &before), 0);
+    QString reason;
+    QVERIFY(!zqsim::loadSystemFromText(oneCard("signals: {Ch 2: {replay: '" + path.toUtf8() + "', column: 1}}"), &reason));
+    QCOMPARE(reason, path + ":2:1: a line of 33554433 values where the header has 1");
+    struct rusage after = {};
+    QCOMPARE(getrusage(RUSAGE_SELF, &after), 0);
+    const long grownMiB = (after.ru_maxrss - before.ru_maxrss) / 1024;
+    QVERIFY2(grownMiB < 150, qPrintable(QString("%1 MiB").arg(grownMiB)));
 }
 
 ZQ_TEST_MAIN(tst_simsignals)

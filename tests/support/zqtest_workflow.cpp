@@ -129,8 +129,8 @@ QJsonObject lxiCarrier(const QString &descriptor, const QString &address, const 
                          {"carrier", QJsonObject{{"model", 5560}, {"slots", slotCodes}}}};
     if (!hostName.isEmpty())
         resource.insert("hostname", hostName);
-    if (!deviceName.isEmpty())
-        resource.insert("deviceName", deviceName);
+    // Without a device name its read fails (a TCPIP instrument otherwise answers the descriptor's).
+    resource.insert("deviceName", deviceName.isEmpty() ? QJsonValue() : QJsonValue(deviceName));
     return resource;
 }
 
