@@ -35,10 +35,13 @@ find_program(ZQ_GZIP gzip)
 if(NOT ZQ_GZIP)
     message(FATAL_ERROR "gzip is needed to compress the manual pages")
 endif()
+# The command-line program's page joins once it is written; a file added to docs/man configures
+# the build again.
 set(ZQ_MAN_PAGES zq7260fp.1)
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/man/zq7260.1)
     list(APPEND ZQ_MAN_PAGES zq7260.1)
 endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man)
 # zq_gzip(<source> <output .gz>): a build rule that compresses source into output.
 set(ZQ_COMPRESSED_FILES)
 function(zq_gzip source output)
