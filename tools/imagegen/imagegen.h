@@ -33,7 +33,7 @@ QImage splashBackground();  // 520 x 400; device area (67, 38) 453 x 199 left pl
 QImage cardPicture();       // 452 x 194, the function card seen from above
 
 // Window icons (imagegen_icons.cpp)
-QImage cardIcon(int size);  // 16, 32, 48: the card's own window icon
+QImage cardIcon(int size);  // 16, 32, 48 (and larger for the desktop): the card's own window icon
 QImage familyIcon();        // 16 x 16 common window icon of the family's panels
 
 // Small button icons (imagegen_buttons.cpp)

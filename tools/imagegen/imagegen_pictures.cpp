@@ -59,12 +59,13 @@ QVector<Picture> resourcePictures()
 
 QVector<Picture> desktopPictures()
 {
-    // The window icons again, as PNG files for the desktop's icon theme.
-    return {
-        {QStringLiteral("zq7260fp-16.png"), cardIcon(16)},
-        {QStringLiteral("zq7260fp-32.png"), cardIcon(32)},
-        {QStringLiteral("zq7260fp-48.png"), cardIcon(48)},
-    };
+    // The window icon again, as PNG files for the desktop's icon theme: the window sizes, and the
+    // larger ones that menus, docks and software centres ask for (64 and up, drawn from the same
+    // outlines as 32 and 48).
+    QVector<Picture> pictures;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        pictures.append({QStringLiteral("zq7260fp-%1.png").arg(size), cardIcon(size)});
+    return pictures;
 }
 
 namespace {
