@@ -539,8 +539,10 @@ void tst_enteraddress::returnAccepts()
         QVERIFY(fillRow(dialog.rows[0], QStringLiteral("VXI0::4::INSTR"), 3));
         QWidget *field = fromDescriptor ? static_cast<QWidget *>(dialog.rows[0]->descriptorBox->lineEdit())
                                         : dialog.rows[0]->fcNumberBox;
+        // The dialog may not be the active window yet (a slow build): focus follows once it is.
+        dialog.activateWindow();
         field->setFocus();
-        hadFocus = field->hasFocus();
+        hadFocus = QTest::qWaitFor([field] { return field->hasFocus(); }, 5000);
         QTest::keyClick(field, Qt::Key(key));
         stayedOpen = dialog.isVisible();
         if (stayedOpen)
