@@ -130,6 +130,56 @@ inline double decibels(double p)
     return tenLog10Of2 * k + tenOverLn10 * 2.0 * s * series;
 }
 
+// The loops over every sample and bin, which cost what the spectrum adds to the transform:
+// each built for AVX2 as well as for the baseline, the one the processor runs chosen when the
+// program loads. AVX2 without FMA gives the same values as the baseline, rounding for rounding.
+#define ZQ_VECTOR_LOOP __attribute__((target_clones("avx2", "default")))
+
+ZQ_VECTOR_LOOP void windowed(const double *__restrict samples, const double *__restrict w, double *__restrict in, int count)
+{
+    for (int j = 0; j < count; ++j)
+        in[j] = samples[j] * w[j];
+}
+
+// |x[k]|^2 times factor for k in [from, to).
+ZQ_VECTOR_LOOP void powers(const fftw_complex *__restrict x, double *__restrict out, int from, int to, double factor)
+{
+    for (int k = from; k < to; ++k)
+        out[k] = (x[k][0] * x[k][0] + x[k][1] * x[k][1]) * factor;
+}
+
+ZQ_VECTOR_LOOP void toRms(const double *__restrict p, double *__restrict v, int count)
+{
+    for (int k = 0; k < count; ++k)
+        v[k] = std::sqrt(p[k]);
+}
+
+ZQ_VECTOR_LOOP void toDecibels(const double *__restrict p, double *__restrict v, int count, double floor)
+{
+    for (int k = 0; k < count; ++k)
+        v[k] = decibels(p[k] > floor ? p[k] : floor);
+}
+
+// The highest of p[from..to) and its first bin, in two passes: the highest with four maxima side
+// by side, then where it is; one pass that carries the bin along waits on every comparison.
+ZQ_VECTOR_LOOP double highestOf(const double *__restrict p, int from, int to, int *at)
+{
+    double hi[4] = {-1.0, -1.0, -1.0, -1.0};
+    int k = from;
+    for (; k + 4 <= to; k += 4) {
+        for (int i = 0; i < 4; ++i)
+            hi[i] = p[k + i] > hi[i] ? p[k + i] : hi[i];
+    }
+    for (; k < to; ++k)
+        hi[0] = p[k] > hi[0] ? p[k] : hi[0];
+    const double highest = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    int best = from;
+    while (best < to && p[best] != highest)
+        ++best;
+    *at = best < to ? best : -1;
+    return highest;
+}
+
 } // namespace
 
 bool zq7260fp_spectrum::Settings::operator==(const Settings &other) const
@@ -294,9 +344,7 @@ bool zq7260fp_spectrum::add(const double *values, int channels, int scans, doubl
 void zq7260fp_spectrum::transform(const double *samples, double *powerOut)
 {
     double *const in = m_in.get();
-    const double *const w = m_window.data();
-    for (int j = 0; j < m_scans; ++j)
-        in[j] = samples[j] * w[j];
+    windowed(samples, m_window.data(), in, m_scans);
     fftw_execute_dft_r2c(m_plan.get(), in, m_out.get());
     // |X[k]| / sum(w) is half the amplitude of a sine at bin k; its RMS is sqrt 2 times that.
     // So the power is 2 |X[k]|^2 / sum(w)^2 between 0 Hz and the Nyquist frequency, and
@@ -306,8 +354,7 @@ void zq7260fp_spectrum::transform(const double *samples, double *powerOut)
     const double inner = 2.0 * edge;
     const int last = m_scans % 2 == 0 ? m_bins - 1 : m_bins;
     powerOut[0] = (x[0][0] * x[0][0] + x[0][1] * x[0][1]) * edge;
-    for (int k = 1; k < last; ++k)
-        powerOut[k] = (x[k][0] * x[k][0] + x[k][1] * x[k][1]) * inner;
+    powers(x, powerOut, 1, last, inner);
     if (last < m_bins)
         powerOut[last] = (x[last][0] * x[last][0] + x[last][1] * x[last][1]) * edge;
 }
@@ -367,13 +414,10 @@ void zq7260fp_spectrum::convert(int channel)
         std::fill(v, v + bins, std::numeric_limits<double>::quiet_NaN());
         return;
     }
-    if (m_settings.scale == Scale::VRms) {
-        for (size_t k = 0; k < bins; ++k)
-            v[k] = std::sqrt(p[k]);
-    } else {
-        for (size_t k = 0; k < bins; ++k)
-            v[k] = decibels(p[k] > MinPower ? p[k] : MinPower);
-    }
+    if (m_settings.scale == Scale::VRms)
+        toRms(p, v, m_bins);
+    else
+        toDecibels(p, v, m_bins, MinPower);
 }
 
 void zq7260fp_spectrum::findPeak(int channel)
@@ -381,26 +425,24 @@ void zq7260fp_spectrum::findPeak(int channel)
     Peak peak;
     const size_t bins = size_t(m_bins);
     const double *const p = m_power.data() + size_t(channel) * bins;
+    if (!m_valid[size_t(channel)]) {
+        m_peaks[size_t(channel)] = peak;
+        return;
+    }
     const int from = firstPeakBin(m_settings.window);
     int best = -1;
-    double highest = -1.0;
-    for (int k = from; k < m_bins; ++k) {
-        if (p[k] > highest) {
-            highest = p[k];
-            best = k;
-        }
-    }
+    const double highest = highestOf(p, from, m_bins, &best);
     // A power that overflowed (samples near the largest double) is no spectrum either; the
     // bins below from are checked here, the others by the search.
     bool finite = std::isfinite(highest);
     for (int k = 0; k < from && k < m_bins; ++k)
         finite = finite && std::isfinite(p[k]);
-    if (m_valid[size_t(channel)] && !finite) {
+    if (!finite) {
         m_valid[size_t(channel)] = 0;
         convert(channel);
     }
     // A channel of zeros has no peak.
-    if (!m_valid[size_t(channel)] || best < 0 || !(highest > MinPower)) {
+    if (!finite || best < 0 || !(highest > MinPower)) {
         m_peaks[size_t(channel)] = peak;
         return;
     }

@@ -124,10 +124,12 @@ public:
     // The highest bin from the window's first bin free of 0 Hz on: a window of K cosine terms
     // spreads a constant over bins 0..K-1 and no further (rectangular 1, Hann and Hamming 2,
     // Blackman-Harris 4, flat top 5), so the peak of a signal with an offset is its own. The
-    // frequency and amplitude are those of the parabola through the dB values of the highest bin
-    // and its neighbours (the quadratic interpolation of the log magnitude): its frequency is
-    // within a tenth of a bin with every window but the rectangular, and its amplitude within
-    // 0.01 dB with the flat top. Invalid for a channel without spectrum.
+    // frequency and amplitude are refined with the window's own transform: the ratio of the
+    // higher neighbour's magnitude to the highest one's gives the sine's offset from the bin,
+    // and the window's response at that offset the amplitude the bin lost. For a sine alone the
+    // frequency is within a hundredth of a bin and the amplitude within 0.01 dB with every
+    // window (0.002 bins and 0.003 dB with the rectangular, which is the worst). Invalid for a
+    // channel without spectrum or without any power.
     Peak peak(int channel) const;
 
     // The window's first bin free of 0 Hz, K above.
