@@ -5,7 +5,7 @@
 // Frequency, period and duty cycle come from the crossings of the channel's mean, in time: a
 // rising crossing counts once the signal has been below the mean by the hysteresis and then goes
 // above it by the hysteresis, a falling one the other way round; the hysteresis is 5 % of the
-// peak-to-peak value either side of the mean, so noise of up to about 2 % of it RMS does not add
+// peak-to-peak value either side of the mean, so noise of up to about 2 % of it RMS rarely adds
 // crossings. Each crossing's time is interpolated linearly between the two samples on either
 // side of the mean. The period is the mean over the whole periods from the first rising crossing
 // to the last, so it needs two whole periods (three rising crossings); the duty cycle is the part
@@ -18,8 +18,8 @@
 // at the last crossing of its first level and ends at the first crossing of the other one. An
 // edge faster than a scan reads as the part of the scan interval that the levels take, 0.8 of it.
 //
-// AC RMS is the root of the mean square of the values about their mean, over every value (the
-// standard deviation of the values, divided by their count).
+// AC RMS is the root of the mean square of the values about their mean, over every value (their
+// standard deviation over their count, not count - 1).
 #ifndef DATA_ZQ7260FP_MEASUREMENTS_H
 #define DATA_ZQ7260FP_MEASUREMENTS_H
 
