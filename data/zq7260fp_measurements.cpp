@@ -140,6 +140,9 @@ zq7260fp_measurements zq7260fp_measurements::measure(const double *values, int c
         const double d = values[j] - mean;
         squares += d * d;
     }
+    // Values near the largest double may add up beyond it: then nothing is measured.
+    if (!std::isfinite(mean) || !std::isfinite(squares))
+        return m;
     m.acRms = std::sqrt(squares / count);
     // A constant, or one whose steps are the rounding of its value, has no edges nor periods.
     const double peakToPeak = high - low;

@@ -162,6 +162,7 @@ void tst_measurements::notAvailable_data()
     QTest::newRow("none") << QVector<double>() << 1e-3 << false << false << false;
     QTest::newRow("a value not a number") << withNaN << 1e-3 << false << false << false;
     QTest::newRow("a value infinite") << withInf << 1e-3 << false << false << false;
+    QTest::newRow("values beyond the sum of doubles") << QVector<double>{1e308, 1.7e308, -1e308, 1.7e308} << 1e-3 << false << false << false;
     QTest::newRow("interval 0") << threePeriods << 0.0 << false << false << false;
     QTest::newRow("interval NaN") << threePeriods << qQNaN() << false << false << false;
 }
