@@ -375,12 +375,6 @@ private:
                     --a;
                     b -= inc;
                 }
-            } else if (m_lastDir == dir && std::abs(m_lastPixel.x() - first.x()) <= 1
-                       && std::abs(m_lastPixel.y() - first.y()) > 1) {
-                // going on the same way from a pixel beside it: half a step on
-                b += inc >> 1;
-                const int lastMinor = swapped ? b >> 16 : (b + (as - a - 1) * inc) >> 16;
-                last = vertical ? QPoint(lastMinor, last.y()) : QPoint(last.x(), lastMinor);
             }
         }
         m_lastDir = dir;
