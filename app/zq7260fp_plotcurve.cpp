@@ -402,10 +402,38 @@ private:
         const int bFirst = b >> 16;
         const int bLast = (b + (count - 1) * inc) >> 16;
         if (a >= aLow && a + count - 1 <= aHigh && std::min(bFirst, bLast) >= bLow && std::max(bFirst, bLast) <= bHigh) {
-            // All inside the clip: one store a pixel.
+            // All inside the clip: one store a pixel (the colour held in a local, which the
+            // stores cannot change, so that it is not read again for each).
+            const uint colour = m_colour;
             uint *major = m_pixels + qptrdiff(a) * majorStep;
+            if (vertical && std::abs(inc) < (1 << 14)) {
+                // A steep line: a few rows or more to a column, each column's rows one after
+                // another, the end of each found from the slope (the first row whose minor
+                // coordinate has left the column).
+                int k = 0;
+                while (k < count) {
+                    const int column = b >> 16;
+                    int end = count;
+                    if (inc > 0) {
+                        const qint64 need = (qint64(column + 1) << 16) - b;
+                        end = std::min(count, k + int((need + inc - 1) / inc));
+                    } else if (inc < 0) {
+                        const qint64 need = qint64(b) - (qint64(column) << 16) + 1;
+                        end = std::min(count, k + int((need - inc - 1) / -inc));
+                    }
+                    uint *pixel = major + column;
+                    for (int r = k; r < end; ++r) {
+                        *pixel = colour;
+                        pixel += majorStep;
+                    }
+                    major += qptrdiff(end - k) * majorStep;
+                    b += (end - k) * inc;
+                    k = end;
+                }
+                return;
+            }
             for (int k = 0; k < count; ++k) {
-                major[qptrdiff(b >> 16) * minorStep] = m_colour;
+                major[qptrdiff(b >> 16) * minorStep] = colour;
                 major += majorStep;
                 b += inc;
             }
