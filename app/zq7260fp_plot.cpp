@@ -227,8 +227,14 @@ void zq7260fp_App::addCurves(const zq7260fp_daqRecord &record)
             curvePool[k]->attach(plot); // the plot owns it from here
         }
         zq7260fp_plotCurve *curve = curvePool[k];
-        curve->setTitle(zq7260fp_daqRecord::channelName(record.channels[k])); // the legend hears of changes only
-        curve->setPen(curveColours[k], 0.0, Qt::SolidLine);
+        // Set only when changed (the legend hears of changes only): the library's setters build
+        // a title and a pen to compare, which costs more at each completion than the compare.
+        const QString title = zq7260fp_daqRecord::channelName(record.channels[k]);
+        if (curve->title().text() != title)
+            curve->setTitle(title);
+        const QPen &pen = curve->pen();
+        if (pen.color() != curveColours[k] || pen.widthF() != 0.0 || pen.style() != Qt::SolidLine)
+            curve->setPen(curveColours[k], 0.0, Qt::SolidLine);
         if (scans > 0)
             curve->setPoints(x, record.values, k * scans, scans); // the record's buffer, shared
         else

@@ -6,7 +6,11 @@
 #include <qwt_series_data.h>
 
 #include <QBrush>
+#include <QImage>
 #include <QPainter>
+#include <QPoint>
+#include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -268,6 +272,239 @@ void reduceOrdered(LineWriter *line, const QwtScaleMap &xMap, double left, doubl
     }
 }
 
+// The one-pixel line of the raster engine (a cosmetic pen without antialiasing), written into
+// an image of 32-bit pixels, for a polyline whose points are whole pixels of the image: the same
+// pixels as the engine draws, and the same dropout control and caps at the joins, but one store
+// per pixel where the engine blends each one, so that the steep lines of noisy data cost a
+// fraction. The steps are those of the engine: 26.6 fixed-point ends, a 16.16 slope, each line
+// drawn along its longer axis, its last pixel left to the next line; a pixel that the next line
+// would draw again is not drawn twice, a corner pixel that would be missing is added, and the
+// ends of the polyline (and the start of a line that turns back) get half a pixel of cap. The
+// panel's curve test holds its pictures against the engine's for the same lines.
+class PixelLine
+{
+public:
+    PixelLine(uint *pixels, int stride, const QRect &clip, uint colour, bool caps)
+        : m_pixels(pixels), m_stride(stride), m_clip(clip), m_colour(colour), m_caps(caps)
+    {
+    }
+
+    void polyline(const QPoint *points, int count)
+    {
+        QPoint from = points[0];
+        int caps = m_caps ? CapBegin : 0;
+        for (int i = 1; i < count; ++i) {
+            const QPoint to = points[i];
+            if (m_caps && i == count - 1)
+                caps |= CapEnd;
+            line(from, to, caps);
+            from = to;
+            caps = 0;
+        }
+    }
+
+private:
+    enum Caps { CapBegin = 1, CapEnd = 2 };
+    enum Direction { NoDirection = 0, Down = 1, Up = 2, Right = 4, Left = 8, Vertical = 3, Horizontal = 12 };
+
+    static int swapCaps(int caps) { return ((caps & CapBegin) << 1) | ((caps & CapEnd) >> 1); }
+    static int slope(int along, int across) { return int((qint64(along) * 65536) / across); }
+
+    // One line, from its major axis's point of view: a is the major coordinate, b the minor one.
+    // Returns with the pixels drawn and the last pixel noted.
+    void line(QPoint p1, QPoint p2, int caps)
+    {
+        const bool vertical = std::abs(p2.x() - p1.x()) < std::abs(p2.y() - p1.y());
+        if (!vertical && p1.x() == p2.x())
+            return; // no length: nothing drawn, nothing noted
+        int a1 = (vertical ? p1.y() : p1.x()) * 64;
+        int b1 = (vertical ? p1.x() : p1.y()) * 64;
+        int a2 = (vertical ? p2.y() : p2.x()) * 64;
+        int b2 = (vertical ? p2.x() : p2.y()) * 64;
+        Direction dir = vertical ? Down : Right;
+        bool swapped = false;
+        if (a1 > a2) {
+            swapped = true;
+            std::swap(a1, a2);
+            std::swap(b1, b2);
+            caps = swapCaps(caps);
+            dir = vertical ? Up : Left;
+        }
+        const int inc = slope(b2 - b1, a2 - a1);
+        int b = b1 * 1024;
+        if ((m_lastDir ^ (vertical ? Vertical : Horizontal)) == dir) // turning back
+            caps |= swapped ? CapEnd : CapBegin;
+        if (caps & CapBegin) {
+            a1 -= 32;
+            b -= inc >> 1;
+        }
+        if (caps & CapEnd)
+            a2 += 32;
+        int a = (a1 + 32) >> 6;
+        int as = (a2 + 32) >> 6;
+        // A cap that rounded the start away from where the line before ended is taken back.
+        if ((caps & CapBegin) && (vertical ? m_lastPixel.y() : m_lastPixel.x()) == a + 1)
+            ++a;
+        if (a == as)
+            return;
+        // The minor coordinate at the centre of the first pixel, rounded towards the end.
+        b += (((a << 6) + (inc > 0 ? 32 : 0) - a1) * inc) >> 6;
+
+        QPoint first = at(vertical, a, b >> 16);
+        QPoint last = at(vertical, as - 1, (b + (as - a - 1) * inc) >> 16);
+        if (swapped)
+            std::swap(first, last);
+        const bool axisAligned = std::abs(inc) < (1 << 14);
+        if (m_lastPixel.x() >= 0) {
+            if (first == m_lastPixel) {
+                // drawn already by the line before
+                if (swapped) {
+                    --as;
+                } else {
+                    ++a;
+                    b += inc;
+                }
+            } else if (m_lastDir != dir
+                       && ((axisAligned && m_lastAxisAligned && m_lastPixel.x() != first.x()
+                            && m_lastPixel.y() != first.y())
+                           || std::abs(m_lastPixel.x() - first.x()) > 1 || std::abs(m_lastPixel.y() - first.y()) > 1)) {
+                // the corner pixel between the two lines
+                if (swapped) {
+                    ++as;
+                } else {
+                    --a;
+                    b -= inc;
+                }
+            }
+        }
+        m_lastDir = dir;
+        m_lastAxisAligned = axisAligned;
+        // At least one pixel, as the engine draws.
+        const int count = std::max(1, as - a);
+        if (vertical)
+            run(a, b, inc, count, m_stride, 1);
+        else
+            run(a, b, inc, count, 1, m_stride);
+        m_lastPixel = last;
+    }
+
+    static QPoint at(bool vertical, int a, int b) { return vertical ? QPoint(b, a) : QPoint(a, b); }
+
+    // count pixels from major coordinate a on, the minor one b (16.16) rising by inc a pixel;
+    // majorStep and minorStep are the distances in the image of one pixel along each.
+    void run(int a, int b, int inc, int count, int majorStep, int minorStep)
+    {
+        const bool vertical = majorStep != 1;
+        const int aLow = vertical ? m_clip.top() : m_clip.left();
+        const int aHigh = vertical ? m_clip.bottom() : m_clip.right();
+        const int bLow = vertical ? m_clip.left() : m_clip.top();
+        const int bHigh = vertical ? m_clip.right() : m_clip.bottom();
+        const int bFirst = b >> 16;
+        const int bLast = (b + (count - 1) * inc) >> 16;
+        if (a >= aLow && a + count - 1 <= aHigh && std::min(bFirst, bLast) >= bLow && std::max(bFirst, bLast) <= bHigh) {
+            // All inside the clip: one store a pixel (the colour held in a local, which the
+            // stores cannot change, so that it is not read again for each).
+            const uint colour = m_colour;
+            uint *major = m_pixels + qptrdiff(a) * majorStep;
+            if (vertical && std::abs(inc) < (1 << 14)) {
+                // A steep line: a few rows or more to a column, each column's rows one after
+                // another, the end of each found from the slope (the first row whose minor
+                // coordinate has left the column).
+                int k = 0;
+                while (k < count) {
+                    const int column = b >> 16;
+                    int end = count;
+                    if (inc > 0) {
+                        const qint64 need = (qint64(column + 1) << 16) - b;
+                        end = std::min(count, k + int((need + inc - 1) / inc));
+                    } else if (inc < 0) {
+                        const qint64 need = qint64(b) - (qint64(column) << 16) + 1;
+                        end = std::min(count, k + int((need - inc - 1) / -inc));
+                    }
+                    uint *pixel = major + column;
+                    for (int r = k; r < end; ++r) {
+                        *pixel = colour;
+                        pixel += majorStep;
+                    }
+                    major += qptrdiff(end - k) * majorStep;
+                    b += (end - k) * inc;
+                    k = end;
+                }
+                return;
+            }
+            for (int k = 0; k < count; ++k) {
+                major[qptrdiff(b >> 16) * minorStep] = colour;
+                major += majorStep;
+                b += inc;
+            }
+            return;
+        }
+        for (int k = 0; k < count; ++k, ++a, b += inc) {
+            const int minor = b >> 16;
+            if (a >= aLow && a <= aHigh && minor >= bLow && minor <= bHigh)
+                m_pixels[qptrdiff(a) * majorStep + qptrdiff(minor) * minorStep] = m_colour;
+        }
+    }
+
+    uint *const m_pixels;
+    const int m_stride; // in pixels
+    const QRect m_clip;
+    const uint m_colour;
+    const bool m_caps;
+    int m_lastDir = NoDirection;
+    bool m_lastAxisAligned = false;
+    QPoint m_lastPixel{-1, -1};
+};
+
+// Draws the line into the painter's image when the raster engine would draw it with its one-
+// pixel cosmetic line: an opaque solid pen one pixel wide, no antialiasing, plain composition, an
+// image of 32-bit pixels painted at whole-pixel offsets, a clip of one rectangle at most, and
+// every point a whole pixel inside the image (the engine clips lines that leave it in its own
+// way). False, with nothing drawn, otherwise.
+bool drawIntoImage(QPainter *painter, const QPointF *line, int count, QVector<QPoint> *points)
+{
+    if (count < 2 || count > 0xffff || !painter->device() || painter->device()->devType() != QInternal::Image)
+        return false;
+    auto *image = static_cast<QImage *>(painter->device());
+    const QPen pen = painter->pen();
+    const QTransform transform = painter->deviceTransform();
+    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        || !image->isDetached() || image->width() >= 16384 || image->height() >= 16384
+        || painter->renderHints() & (QPainter::Antialiasing | QPainter::Qt4CompatiblePainting)
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1.0
+        || pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255
+        || !(pen.widthF() == 0.0 || pen.widthF() == 1.0) || transform.type() > QTransform::TxTranslate
+        || transform.dx() != std::floor(transform.dx()) || transform.dy() != std::floor(transform.dy()))
+        return false;
+    const int dx = int(transform.dx());
+    const int dy = int(transform.dy());
+    QRect clip = image->rect();
+    if (painter->hasClipping()) {
+        const QRegion region = painter->clipRegion();
+        if (region.rectCount() != 1)
+            return false;
+        clip &= region.boundingRect().translated(dx, dy);
+    }
+    // The first point again at the end makes the engine close the line: left to it.
+    if (line[0] == line[count - 1])
+        return false;
+    points->resize(count);
+    for (int i = 0; i < count; ++i) {
+        const double x = line[i].x() + dx;
+        const double y = line[i].y() + dy;
+        if (!(x >= 0 && x < image->width() && y >= 0 && y < image->height()) || x != std::floor(x)
+            || y != std::floor(y))
+            return false;
+        (*points)[i] = QPoint(int(x), int(y));
+    }
+    if (clip.isEmpty())
+        return true;
+    PixelLine pixels(reinterpret_cast<uint *>(image->bits()), image->bytesPerLine() / 4, clip,
+                     pen.color().rgba(), pen.capStyle() != Qt::FlatCap);
+    pixels.polyline(points->constData(), count);
+    return true;
+}
+
 } // namespace
 
 zq7260fp_plotCurve::zq7260fp_plotCurve(const QString &title)
@@ -340,7 +577,9 @@ void zq7260fp_plotCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, c
         }
         reducer.flush();
     }
-    // In one piece: the library splits long polylines for wide antialiased pens, which the
-    // panel's one-pixel pens are not.
-    painter->drawPolyline(m_line.constData(), line.count());
+    // Straight into the canvas's image where the paint engine would draw the same pixels;
+    // otherwise in one piece: the library splits long polylines for wide antialiased pens, which
+    // the panel's one-pixel pens are not.
+    if (!drawIntoImage(painter, m_line.constData(), line.count(), &m_pixelLine))
+        painter->drawPolyline(m_line.constData(), line.count());
 }

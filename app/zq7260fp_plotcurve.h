@@ -11,6 +11,7 @@
 
 #include <qwt_plot_curve.h>
 
+#include <QPoint>
 #include <QPolygonF>
 #include <QVector>
 
@@ -37,6 +38,7 @@ protected:
 
 private:
     mutable QPolygonF m_line; // the reduced line of the last drawing, or its start; kept for its memory
+    mutable QVector<QPoint> m_pixelLine; // the same in whole pixels, when drawn into an image; likewise
     bool m_inUse = false;
 };
 

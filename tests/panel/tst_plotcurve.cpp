@@ -10,6 +10,7 @@
 // panel's curve draws. The library's default drawing differs from that line by itself: it draws
 // long lines in pieces of 20 points (each piece ends on a pixel of its own) and clips them to the
 // canvas beforehand, which leaves gaps in steep lines that run far beyond the canvas.
+#include "zq7260fp_plotcanvas.h"
 #include "zq7260fp_plotcurve.h"
 
 #include "zqtest.h"
@@ -58,6 +59,8 @@ Series makeSeries(const QString &shape, int n)
             y = (i % 997 == 0) ? 9.0 : ((i % 991 == 0) ? -9.0 : 0.5 * std::sin(40 * M_PI * t));
         } else if (shape == QLatin1String("steps")) {
             y = (i / 37) % 2 ? 5.0 : -5.0;
+        } else if (shape == QLatin1String("aliased")) { // a fast sine sampled a few times a period, as cards give
+            y = 8.0 * std::sin(2 * M_PI * 0.37 * i + 0.7) + 0.02 * noise(random);
         } else if (shape == QLatin1String("loops")) { // back and forth along x
             x = n / 2.0 * (1.0 + std::sin(6 * M_PI * t));
             y = 10.0 * std::cos(14 * M_PI * t);
@@ -93,8 +96,11 @@ int differingPixels(const QImage &a, const QImage &b)
 class PicturePlot
 {
 public:
-    PicturePlot(const QRectF &view, const QSize &size)
+    // With the panel's canvas, or the library's.
+    PicturePlot(const QRectF &view, const QSize &size, bool panelCanvas = false)
     {
+        if (panelCanvas)
+            m_plot.setCanvas(new zq7260fp_plotCanvas(&m_plot));
         m_plot.setCanvasBackground(QBrush(QColor(Qt::darkGray).darker(120)));
         auto *grid = new QwtPlotGrid;
         grid->setMajorPen(QColor(Qt::darkGray).darker(200), 0.0, Qt::DotLine);
@@ -158,6 +164,10 @@ void tst_plotcurve::sameAsFullDrawing_data()
     QTest::newRow("noise, 12 samples of it") << "noise" << 16382 << QRectF(5000, -3, 11, 6) << panel;
     QTest::newRow("noise, a small canvas") << "noise" << 8192 << QRectF(0, -10.5, 8191, 21) << QSize(200, 120);
     QTest::newRow("noise, between two points") << "noise" << 630 << QRectF(300.2, -10.5, 0.5, 21) << panel;
+    QTest::newRow("aliased sine, 630 points") << "aliased" << 630 << QRectF(0, -8.1, 629, 16.2) << QSize(640, 320);
+    QTest::newRow("aliased sine, zoomed beyond the edges") << "aliased" << 630 << QRectF(100, -4, 60, 8) << panel;
+    QTest::newRow("aliased sine, fewer points than columns") << "aliased" << 200 << QRectF(0, -9, 199, 18) << panel;
+    QTest::newRow("steps, a tiny canvas") << "steps" << 630 << QRectF(0, -6, 629, 12) << QSize(150, 110);
 }
 
 void tst_plotcurve::sameAsFullDrawing()
@@ -197,6 +207,15 @@ void tst_plotcurve::sameAsFullDrawing()
     const QImage sharedPicture = plot.render(&shared);
     const int differingShared = differingPixels(actual, sharedPicture);
     QVERIFY2(differingShared == 0, qPrintable(QStringLiteral("%1 pixels differ from the same points reduced one by one").arg(differingShared)));
+
+    // On the panel's canvas the line is written straight into the canvas's image: the same
+    // pixels as the paint engine draws for the same line.
+    PicturePlot panelPlot(view, size, true);
+    QVERIFY(panelPlot.shown());
+    QCOMPARE(differingPixels(panelPlot.renderEmpty(), empty), 0);
+    const QImage panelPicture = panelPlot.render(&shared);
+    const int differingPanel = differingPixels(sharedPicture, panelPicture);
+    QVERIFY2(differingPanel == 0, qPrintable(QStringLiteral("%1 pixels differ on the panel's canvas").arg(differingPanel)));
 }
 
 ZQ_TEST_MAIN(tst_plotcurve)
