@@ -24,14 +24,13 @@ void zq7260fp_daqConfigWidget::setConfig()
         return;
     }
 
-    reportStatus(zq7260_setChanPattern(d_vi, pat), "zq7260_setChanPattern(d_vi, pat)");
-    reportStatus(zq7260_setNScans(d_vi, scans->value()), "zq7260_setNScans(d_vi, scans->value())");
-    reportStatus(zq7260_setScanInterval(d_vi, freq->doublevalue()),
-                 "zq7260_setScanInterval(d_vi, freq->doublevalue())");
-    reportStatus(zq7260_setConvTime(d_vi, adel->doublevalue()), "zq7260_setConvTime(d_vi, adel->doublevalue())");
-    reportStatus(zq7260_setITRI(d_vi, ViInt16(itri->currentIndex())), "zq7260_setITRI(d_vi, itri->currentIndex())");
-    reportStatus(zq7260_setOTRI(d_vi, zq7260_OFF, zq7260_OFF, zq7260_OFF),
-                 "zq7260_setOTRI(d_vi, zq7260_OFF, zq7260_OFF, zq7260_OFF)");
+    zq7260fp_cardSession::Configuration configuration;
+    configuration.channelPattern = pat;
+    configuration.scans = scans->value();
+    configuration.scanInterval = freq->doublevalue();
+    configuration.conversionTime = adel->doublevalue();
+    configuration.triggerSource = itri->currentIndex();
+    m_card.writeConfiguration(configuration);
 
     if (vrefCombo->isEnabled()) {
         const zq7260_instrEnv *instEnv = instrumentEnvironment();
@@ -55,35 +54,25 @@ void zq7260fp_daqConfigWidget::getConfig()
         return;
     }
 
-    // After a failed read each control keeps what it showed; the driver's outputs are preset to
-    // that, and a failed call's outputs are not looked at.
-    ViUInt32 pat = boxPattern();
-    ViStatus status = zq7260_getChanPattern(d_vi, &pat);
-    reportStatus(status, "zq7260_getChanPattern(d_vi, &pat)");
-    if (status < 0)
-        pat = boxPattern();
+    // A read that is not taken (zq7260fp_card::readBackTaken) leaves its control as it was.
+    quint32 pat = boxPattern();
+    m_card.readChannelPattern(&pat);
     // Bits 26 to 31 name no channel and are ignored.
     for (int id = 0; id < ChannelCount; ++id)
         channelBoxes[id]->setChecked((pat >> id) & 1u);
     rebuildSelection();
 
     double convTime = adel->doublevalue();
-    status = zq7260_getConvTime(d_vi, &convTime);
-    reportStatus(status, "zq7260_getConvTime(d_vi, &d_adel)");
-    if (status >= 0 && !std::isnan(convTime))
+    if (m_card.readConversionTime(&convTime, "zq7260_getConvTime(d_vi, &d_adel)"))
         adel->setValue(convTime);
 
     double interval = freq->doublevalue();
-    status = zq7260_getScanInterval(d_vi, &interval);
-    reportStatus(status, "zq7260_getScanInterval(d_vi, &d_ival)");
-    if (status >= 0 && !std::isnan(interval))
+    if (m_card.readScanInterval(&interval, "zq7260_getScanInterval(d_vi, &d_ival)"))
         freq->setValue(interval);
 
-    ViInt16 src = ViInt16(itri->currentIndex());
-    status = zq7260_getITRI(d_vi, &src);
-    reportStatus(status, "zq7260_getITRI(d_vi, &src)");
+    int src = itri->currentIndex();
     // A source the combo has no entry for leaves the entry shown.
-    if (status >= 0 && src >= 0 && src < itri->count())
+    if (m_card.readTriggerSource(&src) && src >= 0 && src < itri->count())
         itri->setCurrentIndex(src);
     freq->setEnabled(itri->currentIndex() == 0);
     updateNotes();
@@ -92,9 +81,10 @@ void zq7260fp_daqConfigWidget::getConfig()
         const zq7260_instrEnv *instEnv = instrumentEnvironment();
         if (instEnv && instEnv->head.ifVref && instEnv->head.ifVref->getVoltRefOutput) {
             double voltRef = 0.0;
-            status = instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef);
+            const ViStatus status = instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef);
             reportStatus(status, "instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef)");
-            if (status >= 0)
+            // An output that is not a number selects no entry (vrefIndex).
+            if (zq7260fp_card::readBackTaken(status))
                 vrefCombo->setCurrentIndex(vrefIndex(voltRef, vrefCombo->currentIndex()));
         }
     }

@@ -1,6 +1,7 @@
 #include "zq7260fp_export.h"
 
-#include "zq7260fp_record.h"
+#include "zq7260fp_card.h"
+#include "zq7260fp_daqRecord.h"
 
 #include "zq5500fp_app_util.h"
 
@@ -17,19 +18,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The front-end dialog shows the gains padded to one width; the file keeps the numbers.
-const char *const GainTexts[] = {"1", "10", "100", "1000"};
-const char *const FilterTexts[] = {"Bypass", "1 KHz", "100 Hz", "10 Hz"};
-const char *const TriggerSourceTexts[] = {"Clock Divider", "Motherboard", "Software", "Front Panel"};
-
-template <size_t N>
-QString tableText(const char *const (&table)[N], int index)
-{
-    if (index >= 0 && size_t(index) < N)
-        return QString::fromLatin1(table[index]);
-    return QStringLiteral("unknown (%1)").arg(index);
-}
 
 // A comment value stays on its line.
 QString oneLine(QString text)
@@ -207,17 +195,17 @@ QString zq7260fp_export::number(double value)
 
 QString zq7260fp_export::gainText(int index)
 {
-    return tableText(GainTexts, index);
+    return zq7260fp_card::gainText(index);
 }
 
 QString zq7260fp_export::filterText(int index)
 {
-    return tableText(FilterTexts, index);
+    return zq7260fp_card::filterText(index);
 }
 
 QString zq7260fp_export::triggerSourceText(int index)
 {
-    return tableText(TriggerSourceTexts, index);
+    return zq7260fp_card::triggerSourceText(index);
 }
 
 QString zq7260fp_export::isoTime(const QDateTime &time)

@@ -55,7 +55,7 @@ public:
     static void appendNumber(QByteArray &out, double value);
     static QString number(double value);
 
-    // The texts the dialogs show for the record's indices.
+    // The texts the dialogs show for the record's indices (zq7260fp_card's).
     static QString gainText(int index);
     static QString filterText(int index);
     static QString triggerSourceText(int index);

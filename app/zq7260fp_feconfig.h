@@ -3,6 +3,8 @@
 #ifndef APP_ZQ7260FP_FECONFIG_H
 #define APP_ZQ7260FP_FECONFIG_H
 
+#include "zq7260fp_cardSession.h"
+
 #include <visa.h>
 
 #include <QDialog>
@@ -34,6 +36,7 @@ public slots:
 private:
     ViSession d_vi;
     int d_demo;
+    zq7260fp_cardSession m_card;   // the driver calls on d_vi, each reported
 };
 
 #endif // APP_ZQ7260FP_FECONFIG_H

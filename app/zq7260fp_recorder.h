@@ -10,7 +10,7 @@
 #ifndef APP_ZQ7260FP_RECORDER_H
 #define APP_ZQ7260FP_RECORDER_H
 
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 
 #include <QFutureWatcher>
 #include <QObject>

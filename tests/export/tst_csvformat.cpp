@@ -8,7 +8,7 @@
 
 #include "zq7260fp_datacontrols.h"
 #include "zq7260fp_export.h"
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 #include "zq7260fp_recorder.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // The acquisition record as plain data: how much the card may write at the read, when the read is
 // refused, how many scans of a read are trusted, and the time of each scan.
 #include "zq7260fp_export.h"
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 
 #include "zqtest.h"
 
