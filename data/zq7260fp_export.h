@@ -3,8 +3,8 @@
 // the same double, with a decimal point whatever the desktop's locale, so pandas
 // (read_csv(f, comment='#')), NumPy and a spreadsheet read the file as it is. Files are written
 // through QSaveFile: a failed write leaves no partial file under the final name.
-#ifndef APP_ZQ7260FP_EXPORT_H
-#define APP_ZQ7260FP_EXPORT_H
+#ifndef DATA_ZQ7260FP_EXPORT_H
+#define DATA_ZQ7260FP_EXPORT_H
 
 #include <QByteArray>
 #include <QString>
@@ -66,4 +66,4 @@ public:
     static QString baseName(const QDateTime &started);
 };
 
-#endif // APP_ZQ7260FP_EXPORT_H
+#endif // DATA_ZQ7260FP_EXPORT_H

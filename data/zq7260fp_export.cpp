@@ -3,8 +3,6 @@
 #include "zq7260fp_card.h"
 #include "zq7260fp_daqRecord.h"
 
-#include "zq5500fp_app_util.h"
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -48,7 +46,8 @@ QVector<zq7260fp_export::Field> zq7260fp_export::headerFields(const zq7260fp_daq
 {
     QVector<Field> fields;
     const QString model = oneLine(record.model);
-    fields.append({QStringLiteral("card"), zq5500fp_cardName(model.isEmpty() ? QStringLiteral("7260") : model)});
+    // The family's name of a card, as the panel's titles have it (zq5500fp_cardName).
+    fields.append({QStringLiteral("card"), QStringLiteral("Zentrix %1").arg(model.isEmpty() ? QStringLiteral("7260") : model)});
     if (record.demo) {
         fields.append({QStringLiteral("mode"), QStringLiteral("demo")});
     } else {

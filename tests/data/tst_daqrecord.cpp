@@ -3,8 +3,6 @@
 #include "zq7260fp_export.h"
 #include "zq7260fp_daqRecord.h"
 
-#include "zqtest.h"
-
 #include <QtTest>
 
 #include <charconv>
@@ -216,5 +214,5 @@ void tst_daqrecord::timesOffTheGrid()
     }
 }
 
-ZQ_TEST_MAIN(tst_daqrecord)
+QTEST_GUILESS_MAIN(tst_daqrecord)
 #include "tst_daqrecord.moc"
