@@ -3,13 +3,14 @@
 #include "zq7260fp_card.h"
 #include "zq7260fp_daqRecord.h"
 
+#include "zq_safeFile.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <charconv>
 #include <csignal>
@@ -152,23 +153,21 @@ bool zq7260fp_export::saveFile(const QString &path,
             *error = tr("The file %1 could not be written: %2.").arg(QDir::toNativeSeparators(path), reason);
         return false;
     };
-    const QFileInfo info(path);
-    if (info.isSymLink())
+    // By the platform's rule (zq_safeFile): a new file renamed over the path.
+    const zq_safeFile file = zq_safeFile::write(path, write, zq_safeFile::RefuseLinks);
+    switch (file.step) {
+    case zq_safeFile::Done:
+        return true;
+    case zq_safeFile::Link:
         return fail(tr("it is a link, and files are not written through links"));
-    if (info.exists() && !info.isFile())
+    case zq_safeFile::NotRegular:
         return fail(tr("it is not a regular file"));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    QString reason;
-    if (!write(&file, &reason)) {
-        file.cancelWriting();
-        return fail(reason.isEmpty() ? file.errorString() : reason);
+    case zq_safeFile::Create:
+    case zq_safeFile::Write:
+    case zq_safeFile::Replace:
+        break;
     }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    return fail(file.reason);
 }
 
 void zq7260fp_export::ignoreFileSizeSignal()

@@ -2,7 +2,7 @@
 // row, then one row per scan. The numbers are written in their shortest form that reads back to
 // the same double, with a decimal point whatever the desktop's locale, so pandas
 // (read_csv(f, comment='#')), NumPy and a spreadsheet read the file as it is. Files are written
-// through QSaveFile: a failed write leaves no partial file under the final name.
+// through zq_safeFile: a failed write leaves no partial file under the final name.
 #ifndef DATA_ZQ7260FP_EXPORT_H
 #define DATA_ZQ7260FP_EXPORT_H
 

@@ -1,39 +1,19 @@
 #include "zq5500fp_fc_storedfile.h"
 
 #include "zq_regularFile.h"
+#include "zq_safeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#else
-#include <QSaveFile>
-#endif
 
 namespace {
 
 // ---- Reading ----
-
-#ifdef Q_OS_UNIX
-// For the writing below.
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-#endif
 
 zq5500fp_storedFile refused(const QString &reason)
 {
@@ -274,21 +254,6 @@ bool isSerialised(const QString &text)
 
 // ---- Writing ----
 
-#ifdef Q_OS_UNIX
-bool writeAll(int fd, const QByteArray &content)
-{
-    qint64 written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + written, size_t(content.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
-#endif
 
 } // namespace
 
@@ -334,37 +299,30 @@ bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QStrin
             *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
         return false;
     }
-#ifdef Q_OS_UNIX
     // A new file beside the old one (created exclusively, so never through a link), written in
     // full and then renamed over the path: rename replaces whatever is there, a link included,
     // and the path never holds a half-written file.
-    QTemporaryFile temporary(folder + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) {
+    const zq_safeFile file = zq_safeFile::write(
+        path,
+        [&content](QIODevice *device, QString *) { return device->write(content) == content.size(); },
+        zq_safeFile::ReplaceLinks, 0644);
+    switch (file.step) {
+    case zq_safeFile::Done:
+        return true;
+    case zq_safeFile::Create:
         if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temporary.errorString());
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), file.reason);
         return false;
-    }
-    const int fd = temporary.handle();
-    if (!writeAll(fd, content) || ::fsync(fd) != 0
-        || ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) != 0) {
+    case zq_safeFile::Write:
         if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot write %1: %2").arg(QDir::toNativeSeparators(temporary.fileName()), systemReason(errno));
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot write %1: %2").arg(QDir::toNativeSeparators(file.temporary), file.reason);
         return false;
+    case zq_safeFile::Link:
+    case zq_safeFile::NotRegular:
+    case zq_safeFile::Replace:
+        break;
     }
-    if (::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot replace %1: %2").arg(shown, systemReason(errno));
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    return true;
-#else
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot write %1: %2").arg(shown, file.errorString());
-        return false;
-    }
-    return true;
-#endif
+    if (error)
+        *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot replace %1: %2").arg(shown, file.reason);
+    return false;
 }
