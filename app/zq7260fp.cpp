@@ -3,9 +3,9 @@
 #include "zq7260fp.h"
 
 #include "zq7260fp_acquisitionControl.h"
-#include "zq7260fp_daqconfig.h"
-#include "zq7260fp_feconfig.h"
-#include "zq7260fp_focus.h"
+#include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_feConfigWidget.h"
+#include "zq7260fp_focusKeeper.h"
 #include "zq7260fp_plot_tools.h"
 #include "zq7260fp_plot_view.h"
 

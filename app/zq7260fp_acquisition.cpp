@@ -4,8 +4,8 @@
 #include "zq7260fp.h"
 
 #include "zq7260fp_acquisitionControl.h"
-#include "zq7260fp_daqconfig.h"
-#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_dataControls.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_led.h"

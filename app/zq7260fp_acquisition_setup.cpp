@@ -3,8 +3,8 @@
 #include "zq7260fp.h"
 
 #include "zq7260fp_card.h"
-#include "zq7260fp_daqconfig.h"
-#include "zq7260fp_feconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_feConfigWidget.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_app_util.h"

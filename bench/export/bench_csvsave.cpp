@@ -5,7 +5,7 @@
 // written with one fwrite.
 #include "benchpanel.h"
 
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_export.h"
 #include "zq7260fp_fc.h"
 

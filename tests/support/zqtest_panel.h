@@ -4,7 +4,7 @@
 #define TESTS_PANEL_ZQTEST_PANEL_H
 
 #include "zq7260fp.h"
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_demoSource.h"
 #include "zq7260fp_fc.h"
 

@@ -1,6 +1,6 @@
 // The data-acquisition dialog and the card: writing every setting, reading them back, and the
 // voltage-reference output reached through the driver's instrument environment.
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"

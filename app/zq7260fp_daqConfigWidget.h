@@ -1,7 +1,7 @@
 // The data-acquisition configuration dialog: channels, scans, input trigger, scan interval,
 // conversion time and voltage reference, read from the card and written back to it.
-#ifndef APP_ZQ7260FP_DAQCONFIG_H
-#define APP_ZQ7260FP_DAQCONFIG_H
+#ifndef APP_ZQ7260FP_DAQCONFIGWIDGET_H
+#define APP_ZQ7260FP_DAQCONFIGWIDGET_H
 
 #include "zq7260fp_card.h"
 #include "zq7260fp_cardSession.h"
@@ -112,4 +112,4 @@ private:
     bool d_raising = false;       // the channel rule is raising the interval
 };
 
-#endif // APP_ZQ7260FP_DAQCONFIG_H
+#endif // APP_ZQ7260FP_DAQCONFIGWIDGET_H

@@ -1,6 +1,6 @@
 // The data-acquisition dialog's timing: the channel rule with the limits it sets on scans and scan
 // interval, the scan-interval grid with its write to the card, and the conversion-time step.
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 
 #include "zq7260fp_daqGrid.h"
 

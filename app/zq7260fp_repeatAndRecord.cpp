@@ -3,7 +3,7 @@
 #include "zq7260fp.h"
 
 #include "zq7260fp_acquisitionControl.h"
-#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_dataControls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 // The front-end dialog: gain, filter and open-thermocouple detection written to the card at every
 // change and read back, and the calibration behind a wait window.
-#include "zq7260fp_feconfig.h"
+#include "zq7260fp_feConfigWidget.h"
 
 #include "zq7260fp_card.h"
 

@@ -1,5 +1,5 @@
 // The data-acquisition dialog: its shared tables, its controls and their wiring.
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 
 #include "zq7260fp_daqGrid.h"
 #include "zq7260fp_scansbox.h"
