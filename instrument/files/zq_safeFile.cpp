@@ -74,7 +74,8 @@ zq_safeFile zq_safeFile::write(const QString &path, const Filler &fill, Links li
         if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
             return abandon(Write, file.errorString());
         QString why;
-        if (!fill(&file, &why) || !file.flush())
+        // A write that failed on the way fails the whole file, even when the filler went on.
+        if (!fill(&file, &why) || !file.flush() || file.error() != QFileDevice::NoError)
             return abandon(Write, why.isEmpty() ? file.errorString() : why);
     }
     const int mode = keptMode >= 0 ? keptMode : permissions;
