@@ -209,9 +209,10 @@ void zq7260fp_daqConfigWidget::addCloseRow(QGridLayout *grid)
 
 int zq7260fp_daqConfigWidget::usableFifoSize(ViStatus status, ViInt32 size)
 {
-    // A failed query or a size that bounds nothing leaves the panel's own limit; the card still
-    // refuses an acquisition that does not fit when it is started.
-    if (status < 0 || size <= 0)
+    // A read that is not taken (zq7260fp_card::readBackTaken) or a size that bounds nothing leaves
+    // the panel's own limit; the card still refuses an acquisition that does not fit when it is
+    // started.
+    if (!zq7260fp_card::readBackTaken(status) || size <= 0)
         return MaxFifoSize;
     return qMin(size, ViInt32(MaxFifoSize));
 }
