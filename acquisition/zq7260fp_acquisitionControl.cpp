@@ -119,16 +119,6 @@ void zq7260fp_acquisitionControl::reportNoAnswer(ViStatus status)
     m_session.report(status, zq7260fp_cardSession::pollCallText);
 }
 
-// The user's stop ends the acquisition at the first poll after it, whatever the card answers: a
-// card that did not stop, or does not answer, is not waited for.
-zq7260fp_acquisitionControl::Next zq7260fp_acquisitionControl::next(const Answer &answer) const
-{
-    const bool busy = !answer.answered || m_state != Idle;
-    if (m_stopRequested && busy)
-        return Next::EndAfterStop;
-    return busy ? Next::Wait : Next::Complete;
-}
-
 void zq7260fp_acquisitionControl::end()
 {
     m_running = false;

@@ -62,7 +62,15 @@ public:
     Answer poll();
     // Reports a status query that failed, once until a query works again.
     void reportNoAnswer(ViStatus status);
-    Next next(const Answer &answer) const;
+    // The user's stop ends the acquisition at the first poll after it, whatever the card answers:
+    // a card that did not stop, or does not answer, is not waited for.
+    Next next(const Answer &answer) const
+    {
+        const bool busy = !answer.answered || m_state != Idle;
+        if (m_stopRequested && busy)
+            return Next::EndAfterStop;
+        return busy ? Next::Wait : Next::Complete;
+    }
 
     // The acquisition is over without a read (after a stop, or before a completion).
     void end();

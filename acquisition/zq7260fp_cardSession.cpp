@@ -8,13 +8,6 @@
 
 #include <utility>
 
-namespace {
-
-// The card's count register reads 0x10000 when no scan remains to be acquired.
-constexpr ViInt32 NoScansRemaining = 0x10000;
-
-} // namespace
-
 const char *const zq7260fp_cardSession::pollCallText = "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)";
 
 zq7260fp_cardSession::zq7260fp_cardSession(ViSession vi, Reporter reporter)
@@ -78,18 +71,6 @@ ViStatus zq7260fp_cardSession::stop() const
 ViStatus zq7260fp_cardSession::pulseTrigger() const
 {
     return report(zq7260_pulseITRI(m_vi, zq7260_ITRI_PULSE), "zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE)");
-}
-
-ViStatus zq7260fp_cardSession::poll(ViInt32 *state, ViInt32 *remaining, bool reportIt) const
-{
-    ViInt32 cnt = 0;
-    const ViStatus status = zq7260_getDAQstatus(m_vi, state, &cnt, NULL);
-    if (cnt == NoScansRemaining)
-        cnt = 0;
-    *remaining = cnt;
-    if (reportIt)
-        report(status, pollCallText);
-    return status;
 }
 
 ViStatus zq7260fp_cardSession::read(ViInt32 *scans, double *buffer) const

@@ -7,6 +7,7 @@
 #define ACQUISITION_ZQ7260FP_CARDSESSION_H
 
 #include <visa.h>
+#include <zq7260.h>
 
 #include <QtGlobal>
 
@@ -54,7 +55,17 @@ public:
     ViStatus pulseTrigger() const;
     // The card's state and its count of scans still to acquire (0 when the register reads that
     // none remains). With report false the status is the caller's to report (pollCallText).
-    ViStatus poll(ViInt32 *state, ViInt32 *remaining, bool report) const;
+    // Inline: it runs at every tick of the poll timer.
+    ViStatus poll(ViInt32 *state, ViInt32 *remaining, bool reportIt) const
+    {
+        ViInt32 cnt = 0;
+        const ViStatus status = zq7260_getDAQstatus(m_vi, state, &cnt, NULL);
+        // The card's count register reads 0x10000 when no scan remains to be acquired.
+        *remaining = cnt == 0x10000 ? 0 : cnt;
+        if (reportIt)
+            report(status, pollCallText);
+        return status;
+    }
     static const char *const pollCallText;
     // Every scan, grouped by channel, into buffer; scans becomes the number read. The caller
     // bounds what buffer must hold (zq7260fp_daqRecord::readRefusal).
