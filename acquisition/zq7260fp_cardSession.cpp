@@ -5,6 +5,7 @@
 #include "zq7260fp_daqRecord.h"
 
 #include <zq7260.h>
+#include <zq7260_records.h>
 
 #include <utility>
 
@@ -154,4 +155,35 @@ void zq7260fp_cardSession::readSetup(zq7260fp_daqRecord &record) const
         record.gain = gain;
         record.filter = filt;
     }
+}
+
+const zq7260_instrEnv *zq7260fp_cardSession::environment() const
+{
+    zq7260_instrEnv *instEnv = nullptr;
+    const ViStatus status = report(viGetAttribute(m_vi, VI_ATTR_USER_DATA, &instEnv),
+                                   "viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
+    return status < VI_SUCCESS ? nullptr : instEnv;
+}
+
+bool zq7260fp_cardSession::writeVrefOutput(const zq7260_instrEnv *instEnv, double voltRef) const
+{
+    if (!instEnv || !instEnv->head.ifVref || !instEnv->head.ifVref->setVoltRefOutput)
+        return false;
+    return report(instEnv->head.ifVref->setVoltRefOutput(instEnv->head.libEnv, voltRef),
+                  "instEnv->head.ifVref->setVoltRefOutput(instEnv->head.libEnv, voltRef )")
+        == VI_SUCCESS;
+}
+
+bool zq7260fp_cardSession::readVrefOutput(const zq7260_instrEnv *instEnv, double *volts) const
+{
+    if (!instEnv || !instEnv->head.ifVref || !instEnv->head.ifVref->getVoltRefOutput)
+        return false;
+    double voltRef = *volts;
+    const ViStatus status = report(instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef),
+                                   "instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef)");
+    // A value that is not a number is taken: it selects no table entry.
+    if (!zq7260fp_card::readBackTaken(status))
+        return false;
+    *volts = voltRef;
+    return true;
 }

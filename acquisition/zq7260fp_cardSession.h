@@ -13,6 +13,7 @@
 
 #include <functional>
 
+struct zq7260_instrEnv;
 struct zq7260fp_daqRecord;
 
 class zq7260fp_cardSession
@@ -81,6 +82,14 @@ public:
     // How the card is set up for the acquisition record was started with: channels (and the
     // channels the card writes), trigger source, scan interval, conversion time, gain and filter.
     void readSetup(zq7260fp_daqRecord &record) const;
+
+    // The driver's instrument environment of the session (model variant, reference interface);
+    // null when the query fails. A warning still hands it out.
+    const zq7260_instrEnv *environment() const;
+    // The reference output through environment: false, with nothing called, when it offers no
+    // such operation; otherwise whether the call worked (reads: whether the value is taken).
+    bool writeVrefOutput(const zq7260_instrEnv *environment, double volts) const;
+    bool readVrefOutput(const zq7260_instrEnv *environment, double *volts) const;
 
 private:
     ViSession m_vi;

@@ -176,13 +176,9 @@ void zq7260fp_App::writeDefaultConfiguration()
 {
     writeStartConfiguration();
 
-    zq7260_instrEnv *instEnv = nullptr;
-    const ViStatus status = viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv);
-    reportStatus(status, "viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
     // Without an environment the variant is unknown (the AA model is assumed) and the reference
     // table keeps what it holds.
-    if (status < VI_SUCCESS)
-        instEnv = nullptr;
+    const zq7260_instrEnv *instEnv = m_acquisition->session().environment();
 
     const bool variantAB = instEnv && instEnv->head.modelVariant == zq7260_VARIANT_AB;
     identity.model = variantAB ? QStringLiteral("7260-AB") : QStringLiteral("7260-AA");

@@ -94,8 +94,6 @@ private:
     QString timingText() const;
     void updateNotes();
     void scansClamped();
-    // The driver's environment of d_vi, or null when the query fails (reported).
-    const zq7260_instrEnv *instrumentEnvironment() const;
 
     ViSession d_vi;
     int d_demo;

@@ -33,15 +33,11 @@ void zq7260fp_daqConfigWidget::setConfig()
     m_card.writeConfiguration(configuration);
 
     if (vrefCombo->isEnabled()) {
-        const zq7260_instrEnv *instEnv = instrumentEnvironment();
+        const zq7260_instrEnv *instEnv = m_card.environment();
         const int index = vrefCombo->currentIndex();
         // Without an environment, or with no table entry shown, the output stays as it is.
-        if (instEnv && instEnv->head.ifVref && instEnv->head.ifVref->setVoltRefOutput && index >= 0
-            && index < usableVrefCount()) {
-            const double voltRef = vrefTable[index];
-            reportStatus(instEnv->head.ifVref->setVoltRefOutput(instEnv->head.libEnv, voltRef),
-                         "instEnv->head.ifVref->setVoltRefOutput(instEnv->head.libEnv, voltRef )");
-        }
+        if (index >= 0 && index < usableVrefCount())
+            m_card.writeVrefOutput(instEnv, vrefTable[index]);
     }
 
     getConfig();
@@ -78,24 +74,11 @@ void zq7260fp_daqConfigWidget::getConfig()
     updateNotes();
 
     if (vrefCombo->isEnabled()) {
-        const zq7260_instrEnv *instEnv = instrumentEnvironment();
-        if (instEnv && instEnv->head.ifVref && instEnv->head.ifVref->getVoltRefOutput) {
-            double voltRef = 0.0;
-            const ViStatus status = instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef);
-            reportStatus(status, "instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef)");
-            // An output that is not a number selects no entry (vrefIndex).
-            if (zq7260fp_card::readBackTaken(status))
-                vrefCombo->setCurrentIndex(vrefIndex(voltRef, vrefCombo->currentIndex()));
-        }
+        double voltRef = 0.0;
+        // An output that is not a number selects no entry (vrefIndex).
+        if (m_card.readVrefOutput(m_card.environment(), &voltRef))
+            vrefCombo->setCurrentIndex(vrefIndex(voltRef, vrefCombo->currentIndex()));
     }
-}
-
-const zq7260_instrEnv *zq7260fp_daqConfigWidget::instrumentEnvironment() const
-{
-    zq7260_instrEnv *instEnv = nullptr;
-    const ViStatus status = viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv);
-    reportStatus(status, "viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
-    return status < 0 ? nullptr : instEnv;
 }
 
 int zq7260fp_daqConfigWidget::vrefIndex(double volts, int shown)
