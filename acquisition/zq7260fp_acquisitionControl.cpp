@@ -82,34 +82,6 @@ void zq7260fp_acquisitionControl::pulseTrigger()
     }
 }
 
-zq7260fp_acquisitionControl::Answer zq7260fp_acquisitionControl::poll()
-{
-    Answer answer;
-    if (m_demo) {
-        if (m_state == Running && zq7260fp_demoSource::countScan(m_current.scansAsked))
-            m_state = Idle;
-        answer.count = zq7260fp_demoSource::demoScans;
-        return answer;
-    }
-
-    // Only an answer that worked counts: a failed query leaves the state and count as the last
-    // answer had them (a state of 0 from it would complete an acquisition that never ran).
-    ViInt32 state = m_state;
-    ViInt32 remaining = 0;
-    answer.status = m_session.poll(&state, &remaining, false);
-    if (answer.status != VI_SUCCESS) {
-        answer.answered = false;
-        return answer;
-    }
-    m_cardSilent = false;
-    m_state = state;
-    // An idle card's count is not shown: a card that never started reads as one with no scan
-    // left. The completion that follows shows what was read.
-    if (m_state != Idle)
-        answer.count = m_current.scansAsked - remaining;
-    return answer;
-}
-
 // A card that keeps failing the status query is reported once, not at every poll.
 void zq7260fp_acquisitionControl::reportNoAnswer(ViStatus status)
 {

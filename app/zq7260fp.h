@@ -6,6 +6,7 @@
 #define APP_ZQ7260FP_H
 
 #include "zq5500fp_fc_appfc.h"
+#include "zq7260fp_acquisitionControl.h"
 #include "zq7260fp_card.h"
 #include "zq7260fp_daqRecord.h"
 
@@ -30,7 +31,6 @@ class QwtLegend;
 class QwtPlotCurve;
 class QwtPlotZoomer;
 class zq5500fp_led;
-class zq7260fp_acquisitionControl;
 class zq7260fp_daqConfigWidget;
 class zq7260fp_dataControls;
 class zq7260fp_focusKeeper;
@@ -166,7 +166,11 @@ private:
     // What the acquisition about to start will be, from the acquisition dialog.
     zq7260fp_daqRecord recordFromDialog() const;
     // daqState and daqBuf as the acquisition control has them.
-    void takeAcquisitionState();
+    void takeAcquisitionState()
+    {
+        daqState = m_acquisition->state();
+        daqBuf = m_acquisition->buffer();
+    }
     void holdControls(bool acquisitionRuns);
     void showState();
     void completeAcquisition();

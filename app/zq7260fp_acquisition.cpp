@@ -75,14 +75,6 @@ void zq7260fp_App::clearProgress()
     progressLabel->clear();
 }
 
-// The panel's side of the acquisition: the controls, the counter, the lamp and the plot follow
-// what the acquisition control decides; daqState and daqBuf show its state and its buffer.
-void zq7260fp_App::takeAcquisitionState()
-{
-    daqState = m_acquisition->state();
-    daqBuf = m_acquisition->buffer();
-}
-
 void zq7260fp_App::startContDAQ()
 {
     if (!m_acquisition->start(recordFromDialog()))
