@@ -2,9 +2,10 @@
 // the card, the card's identity for the About dialog, both configuration dialogs and the wiring.
 #include "zq7260fp.h"
 
-#include "zq7260fp_daqconfig.h"
-#include "zq7260fp_feconfig.h"
-#include "zq7260fp_focus.h"
+#include "zq7260fp_acquisitionControl.h"
+#include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_feConfigWidget.h"
+#include "zq7260fp_focusKeeper.h"
 #include "zq7260fp_plot_tools.h"
 #include "zq7260fp_plot_view.h"
 
@@ -40,9 +41,6 @@
 
 namespace {
 
-// The number of scans of the set-up the panel writes at start.
-constexpr ViInt32 StartScans = 100;
-
 QGroupBox *groupBox(const QString &title, QLayout *layout)
 {
     auto *box = new QGroupBox(title);
@@ -74,8 +72,10 @@ void zq7260fp_App::buildPanel()
 
     auto *panelLayout = new QVBoxLayout;
     auto *controlRow = new QHBoxLayout;
-    daqState = 0;
-    takeFreeDaqBuf();
+    m_acquisition = std::make_unique<zq7260fp_acquisitionControl>(
+        d_vi, d_demo != 0, [](ViStatus status, const char *callText) { reportStatus(status, callText); },
+        [](const QString &text) { showWarning(text); });
+    takeAcquisitionState();
 
     feButton = new QPushButton(tr("Front-End..."));
     zq5500fp_setHelp(feButton, tr("Displays Front-End Configuration panel"));
@@ -176,13 +176,9 @@ void zq7260fp_App::writeDefaultConfiguration()
 {
     writeStartConfiguration();
 
-    zq7260_instrEnv *instEnv = nullptr;
-    const ViStatus status = viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv);
-    reportStatus(status, "viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
     // Without an environment the variant is unknown (the AA model is assumed) and the reference
     // table keeps what it holds.
-    if (status < VI_SUCCESS)
-        instEnv = nullptr;
+    const zq7260_instrEnv *instEnv = m_acquisition->session().environment();
 
     const bool variantAB = instEnv && instEnv->head.modelVariant == zq7260_VARIANT_AB;
     identity.model = variantAB ? QStringLiteral("7260-AB") : QStringLiteral("7260-AA");
@@ -194,19 +190,17 @@ void zq7260fp_App::writeDefaultConfiguration()
 
 void zq7260fp_App::writeStartConfiguration()
 {
-    ViStatus status = zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT);
-    reportStatus(status, "zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT)");
-    status = zq7260_setNScans(d_vi, StartScans);
-    reportStatus(status, "zq7260_setNScans(d_vi, 100)");
-    status = zq7260_setScanInterval(d_vi, 1.024e-3);
-    reportStatus(status, "zq7260_setScanInterval(d_vi, 1.024e-3)");
-    status = zq7260_setChanPattern(d_vi, 1);
-    reportStatus(status, "zq7260_setChanPattern(d_vi, 1)");
+    m_acquisition->session().writeStartConfiguration();
+}
+
+const zq7260fp_daqRecord &zq7260fp_App::lastAcquisition() const
+{
+    return m_acquisition->last();
 }
 
 void zq7260fp_App::resetDevice()
 {
-    if (acquiring)
+    if (m_acquisition->isRunning())
         return;
     const QString text = d_demo
         ? tr("Reset the demo's settings to those the panel starts with?\n\n"
@@ -231,7 +225,7 @@ void zq7260fp_App::resetDevice()
     // writing the dialog's set-up once more).
     {
         const QSignalBlocker blocker(daqPanel->scans);
-        daqPanel->scans->setValue(StartScans);
+        daqPanel->scans->setValue(zq7260fp_cardSession::StartScans);
     }
     // Read back: each dialog shows what the card now holds.
     daqPanel->getConfig();

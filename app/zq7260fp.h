@@ -6,7 +6,9 @@
 #define APP_ZQ7260FP_H
 
 #include "zq5500fp_fc_appfc.h"
-#include "zq7260fp_record.h"
+#include "zq7260fp_acquisitionControl.h"
+#include "zq7260fp_card.h"
+#include "zq7260fp_daqRecord.h"
 
 #include <visa.h>
 
@@ -43,8 +45,8 @@ class zq7260fp_App : public zq5500fp_AppFC
     Q_OBJECT
 
 public:
-    static constexpr int MaxCurves = 26;          // one per entry of the selected-channel list
-    static constexpr int DaqBufValues = 16384;    // doubles in daqBuf
+    static constexpr int MaxCurves = zq7260fp_card::ChannelCount;         // one per entry of the selected-channel list
+    static constexpr int DaqBufValues = zq7260fp_card::ReadBufferValues;  // doubles in daqBuf
     static constexpr int PollIntervalMs = 100;
     static constexpr int StateNameCount = 3;
 
@@ -68,7 +70,9 @@ public:
     static void takeVrefTable(const zq7260_instrEnv *instEnv);
 
     // The last completed acquisition with its scans; empty (no data) before the first completion.
-    const zq7260fp_daqRecord &lastAcquisition() const { return lastAcq; }
+    const zq7260fp_daqRecord &lastAcquisition() const;
+    // The acquisition's decisions, its card session and its records.
+    const zq7260fp_acquisitionControl &acquisition() const { return *m_acquisition; }
     // Saving, printing, repeating and recording the acquisitions.
     zq7260fp_dataControls *dataControls() const { return dataCtl; }
 
@@ -115,28 +119,17 @@ protected:
     zq7260fp_daqConfigWidget *daqPanel;
     QTimer *pollTimer;
     ViInt32 daqState;
-    // The DaqBufValues volts the driver or the demo writes, grouped by channel: one of the two
-    // buffers below, the one the last completed acquisition does not hold, so that keeping an
-    // acquisition neither copies its values nor detaches them.
+    // The DaqBufValues volts the driver or the demo writes, grouped by channel: the acquisition
+    // control's buffer that the last completed acquisition does not hold.
     double *daqBuf = nullptr;
-    QVector<double> daqBufs[2];
-    int daqBufIndex = 0;
-    // The demo's sine over one period, for the scan count it was computed for.
-    QVector<double> demoSines;
     // The x values the curves share, and what they were computed for: the next acquisition of
     // the same scans and timing shares them too, without computing or allocating them again.
     QVector<double> plotX;
     bool plotXTime = false;
     double plotXInterval = 0.0;
-    zq7260fp_daqRecord acq;           // the acquisition under way, as set up at its start
-    zq7260fp_daqRecord lastAcq;       // the last completed acquisition, with its scans
-    int acquisitionCount = 0;         // acquisitions started in this run
     zq7260fp_dataControls *dataCtl = nullptr;
     zq7260fp_plotTools *plotTools = nullptr;     // readout, cursors, statistics, wheel zoom, pan, legend
     zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
-
-    // Simulated scans of the running demo acquisition; process-wide, reset at each completion.
-    static int demoScans;
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel.
@@ -172,34 +165,22 @@ private:
     // Acquisition
     // What the acquisition about to start will be, from the acquisition dialog.
     zq7260fp_daqRecord recordFromDialog() const;
-    // Real mode: writes the scans of record and starts the card, then reads back how the card is
-    // set up for the acquisition into record.
-    void startCard(zq7260fp_daqRecord &record);
-    void readBackSetup(zq7260fp_daqRecord &record);
-    // Reports a failing driver call of the acquisition under way and notes it: an acquisition
-    // in which a call failed is the last of a repeat. True when the call worked.
-    bool reportCall(ViStatus status, const char *callText);
+    // daqState and daqBuf as the acquisition control has them.
+    void takeAcquisitionState()
+    {
+        daqState = m_acquisition->state();
+        daqBuf = m_acquisition->buffer();
+    }
     void holdControls(bool acquisitionRuns);
-    // Returns false when the card did not answer the status query.
-    bool updateState();
     void showState();
-    void showNoAnswer(ViStatus status);
     void completeAcquisition();
     // The end of the panel's acquisition after the user's stop, when the card did not answer or
     // is still busy at the next poll: nothing is read.
     void endAfterStop();
-    // The timer stopped: the panel's acquisition is over. The controls are released unless the
-    // acquisition repeats.
-    void endAcquisition(bool repeating = false);
-    void keepAcquisition(int scans);
-    // Points daqBuf at DaqBufValues writable values that no kept acquisition shares.
-    void takeFreeDaqBuf();
     // The controls given back after an acquisition, the continuous button released.
     void releaseControls();
     // After a completion while repeating: the next acquisition, unless the button was released.
     void continueRepeat();
-    int fillDemoData();
-    int readAcquiredData();
     QString countText(int count) const;
     // The progress line for count scans of the acquisition under way; the time left is shown
     // while the card runs and its pace is known (the clock divider, or the demo's).
@@ -207,11 +188,7 @@ private:
     void clearProgress();
 
     zq7260fp_daqRecord identity;      // the card's identity, copied into every record
-    bool acquiring = false;           // from the start of an acquisition to its end
-    bool stopRequested = false;       // the user stopped it: the next poll ends it
-    bool cardSilent = false;          // a failed status query was reported; the next ones are not
-    bool callFailed = false;          // a driver call of this acquisition failed: it is the last of a repeat
-    bool startFailed = false;         // the card refused the start: nothing of it is read or kept
+    std::unique_ptr<zq7260fp_acquisitionControl> m_acquisition;
     // True while a tick runs, report boxes included: ticks arriving meanwhile are dropped.
     bool tickRunning = false;
 };

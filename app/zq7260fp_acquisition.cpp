@@ -3,15 +3,13 @@
 // again, reads the scans and hands them to the plot. In demo mode the card is simulated.
 #include "zq7260fp.h"
 
-#include "zq7260fp_daqconfig.h"
-#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_acquisitionControl.h"
+#include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_dataControls.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_led.h"
 
-#include <zq7260.h>
-
-#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -23,12 +21,7 @@
 const char *const zq7260fp_App::daqStateNames[StateNameCount] = {QT_TR_NOOP("Idle"), QT_TR_NOOP("Waiting for trigger"),
                                                                    QT_TR_NOOP("Running")};
 
-int zq7260fp_App::demoScans = 0;
-
 namespace {
-
-// The card's count register reads 0x10000 when no scan remains to be acquired.
-constexpr ViInt32 NoScansRemaining = 0x10000;
 
 // The count keeps the room of the widest text it has shown. Otherwise each count that needs
 // another width ("0  scans acquired" at a start, "630  scans acquired" at the completion) lays
@@ -75,10 +68,11 @@ QString zq7260fp_App::progressText(int count, int asked, double secondsLeft)
 
 void zq7260fp_App::showProgress(int count)
 {
+    const zq7260fp_daqRecord &acq = m_acquisition->current();
     const int asked = acq.scansAsked;
     const int remaining = qMax(0, asked - count);
     double secondsLeft = -1.0;
-    if (daqState == 2) {
+    if (daqState == zq7260fp_acquisitionControl::Running) {
         // The demo acquires one scan a tick whatever its set-up; a card with the clock divider
         // one scan an interval. Other sources acquire a scan per trigger: no time is known.
         if (d_demo)
@@ -98,20 +92,9 @@ void zq7260fp_App::clearProgress()
 
 void zq7260fp_App::startContDAQ()
 {
-    if (acquiring)
+    if (!m_acquisition->start(recordFromDialog()))
         return;
-    acquiring = true;
-    stopRequested = false;
-    cardSilent = false;
-    callFailed = false;
-    startFailed = false;
-    acq = recordFromDialog();
-    if (d_demo) {
-        acq.started = QDateTime::currentDateTime();
-        daqState = 1;
-    } else {
-        startCard(acq);
-    }
+    takeAcquisitionState();
     holdControls(true);
     // While repeating, the last completed acquisition stays plotted, with its count, until the
     // next one replaces it. Otherwise nothing of this acquisition is counted yet, and an earlier
@@ -125,19 +108,12 @@ void zq7260fp_App::startContDAQ()
     emit acquisitionStarted();
 }
 
-// The timer keeps running: the next poll ends the acquisition, with the scans acquired so far when
-// the card has stopped, and without reading when it has not or does not answer.
+// The timer keeps running: the next poll ends the acquisition.
 void zq7260fp_App::stopContDAQ()
 {
-    if (!acquiring || stopRequested)
+    if (!m_acquisition->stop())
         return;
-    stopRequested = true;
-    if (d_demo) {
-        daqState = 0;
-    } else {
-        const ViStatus status = zq7260_stopDAQ(d_vi);
-        reportCall(status, "zq7260_stopDAQ(d_vi)");
-    }
+    takeAcquisitionState();
     holdControls(false);
 }
 
@@ -152,13 +128,8 @@ void zq7260fp_App::holdControls(bool acquisitionRuns)
 
 void zq7260fp_App::pulseITRI()
 {
-    if (d_demo) {
-        if (daqState == 1)
-            daqState = 2;
-    } else {
-        const ViStatus status = zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE);
-        reportCall(status, "zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE)");
-    }
+    m_acquisition->pulseTrigger();
+    takeAcquisitionState();
 }
 
 void zq7260fp_App::timerCallback()
@@ -166,55 +137,33 @@ void zq7260fp_App::timerCallback()
     // A report box runs a nested event loop in which the timer keeps firing. No tick runs while
     // any report box is open, whether this tick's own or another one's (a failed trigger pulse,
     // say): those ticks are dropped, so there is only ever one box, and the ticks go on after it.
-    if (tickRunning || !acquiring || zq5500fp_openMessageBoxes() > 0)
+    if (tickRunning || !m_acquisition->isRunning() || zq5500fp_openMessageBoxes() > 0)
         return;
     const QScopedValueRollback<bool> running(tickRunning, true);
 
-    const bool answered = updateState();
-    if (stopRequested && (!answered || daqState != 0)) {
+    const zq7260fp_acquisitionControl::Answer answer = m_acquisition->poll();
+    takeAcquisitionState();
+    if (!answer.answered) {
+        // The lamp says that the card does not answer until a query works again.
+        daqLed->setText(tr("No answer"));
+        m_acquisition->reportNoAnswer(answer.status);
+    } else {
+        if (answer.count >= 0) {
+            showCount(scansLabel, countText(answer.count));
+            showProgress(answer.count);
+        }
+        showState();
+    }
+    switch (m_acquisition->next(answer)) {
+    case zq7260fp_acquisitionControl::Next::Wait:
+        return;
+    case zq7260fp_acquisitionControl::Next::EndAfterStop:
         endAfterStop();
         return;
-    }
-    if (!answered || daqState != 0)
+    case zq7260fp_acquisitionControl::Next::Complete:
+        completeAcquisition();
         return;
-    completeAcquisition();
-}
-
-bool zq7260fp_App::updateState()
-{
-    if (d_demo) {
-        if (daqState == 2) {
-            ++demoScans;
-            if (demoScans >= acq.scansAsked)
-                daqState = 0;
-        }
-        showCount(scansLabel, countText(demoScans));
-        showProgress(demoScans);
-        showState();
-        return true;
     }
-
-    // Only an answer that worked counts: a failed query leaves the panel's state and count as the
-    // last answer had them (a state of 0 from it would complete an acquisition that never ran).
-    ViInt32 state = daqState;
-    ViInt32 cnt = 0;
-    const ViStatus status = zq7260_getDAQstatus(d_vi, &state, &cnt, NULL);
-    if (status != VI_SUCCESS) {
-        showNoAnswer(status);
-        return false;
-    }
-    cardSilent = false;
-    daqState = state;
-    if (cnt == NoScansRemaining)
-        cnt = 0;
-    // An idle card's count is not shown: a card that never started reads as one with no scan
-    // left. The completion that follows shows what was read.
-    if (daqState != 0) {
-        showCount(scansLabel, countText(acq.scansAsked - cnt));
-        showProgress(acq.scansAsked - cnt);
-    }
-    showState();
-    return true;
 }
 
 void zq7260fp_App::showState()
@@ -223,61 +172,34 @@ void zq7260fp_App::showState()
     daqLed->setState(daqState != 0 ? 1 : 0, stateName(daqState));
 }
 
-// A card that keeps failing the status query is reported once, not at every tick; the lamp says
-// that it does not answer until a query works again.
-void zq7260fp_App::showNoAnswer(ViStatus status)
-{
-    daqLed->setText(tr("No answer"));
-    if (cardSilent)
-        return;
-    cardSilent = true;
-    reportCall(status, "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)");
-}
-
 void zq7260fp_App::releaseControls()
 {
     holdControls(false);
     userBreak(); // unchecks the continuous button; stopContDAQ() then finds no acquisition
 }
 
-void zq7260fp_App::endAcquisition(bool repeating)
-{
-    acquiring = false;
-    stopRequested = false;
-    pollTimer->stop();
-    // While repeating, the controls stay as they are and the next acquisition follows the plot.
-    if (!repeating)
-        releaseControls();
-}
-
-// The user's stop ends the panel's acquisition at the first poll after it, whatever the card
-// answers: a card that did not stop, or does not answer, is not waited for. The lamp keeps what
-// the card last said, and the start button is free again, to start or to stop once more.
+// The lamp keeps what the card last said, and the start button is free again, to start or to stop
+// once more.
 void zq7260fp_App::endAfterStop()
 {
-    endAcquisition();
+    m_acquisition->end();
+    pollTimer->stop();
+    releaseControls();
     removeCurves();
     showCount(scansLabel, tr("No scans read"));
     clearProgress();
 }
 
-// An acquisition counts, is plotted and is kept (saved, recorded) only when the card started it
-// and its read worked or, with a warning, gave scans; otherwise the last completed acquisition
-// stays what it was. A repeat goes on only from an acquisition in which every driver call worked:
-// a call that fails ends it with its one report, instead of failing again at every start.
+// An acquisition counts, is plotted and is kept (saved, recorded) only when the acquisition
+// control read it; otherwise the last completed acquisition stays what it was. The controls stay
+// held until it is known whether a repeat goes on.
 void zq7260fp_App::completeAcquisition()
 {
-    // The controls stay held until it is known whether a repeat goes on.
-    endAcquisition(true);
-    int scans = -1;
-    if (!startFailed) {
-        takeFreeDaqBuf();
-        scans = d_demo ? fillDemoData() : readAcquiredData();
-    } else {
-        // The card is stopped all the same, in case it started after all.
-        reportCall(zq7260_stopDAQ(d_vi), "zq7260_stopDAQ(d_vi)");
-    }
-    const bool repeat = dataCtl->repeatsAfterCompletion(startContButton->isChecked() && !callFailed && scans >= 0);
+    pollTimer->stop();
+    const int scans = m_acquisition->complete();
+    takeAcquisitionState();
+    const bool repeat =
+        dataCtl->repeatsAfterCompletion(m_acquisition->repeatGoesOn(startContButton->isChecked(), scans));
     if (scans < 0) {
         removeCurves(); // nothing was read: no curve of an earlier acquisition stays
         showCount(scansLabel, tr("No scans read"));
@@ -290,99 +212,11 @@ void zq7260fp_App::completeAcquisition()
         showCount(scansLabel, countText(scans));
         showProgress(scans);
     }
-    keepAcquisition(scans);
-    updatePlot(lastAcq);
+    m_acquisition->keep(scans);
+    updatePlot(m_acquisition->last());
     emit acquisitionCompleted();
     if (repeat)
         continueRepeat();
     else
         releaseControls();
-}
-
-// The record takes the buffer just written, cut to its scans; the buffer stays allocated at its
-// full size, so that the next read into it does not allocate.
-void zq7260fp_App::keepAcquisition(int scans)
-{
-    QVector<double> &written = daqBufs[daqBufIndex];
-    Q_ASSERT(written.constData() == daqBuf);
-    written.resize(int(qint64(scans) * acq.channelCount()));
-    acq.scans = scans;
-    acq.values = written;
-    acq.sequence = ++acquisitionCount;
-    lastAcq = acq;
-}
-
-// The buffer the last completed acquisition holds is left alone; the other one is written. A
-// buffer still held elsewhere (a copy of an older record) detaches here, before it is written.
-void zq7260fp_App::takeFreeDaqBuf()
-{
-    if (daqBufs[daqBufIndex].isSharedWith(lastAcq.values) || daqBufs[daqBufIndex].isSharedWith(acq.values))
-        daqBufIndex = 1 - daqBufIndex;
-    QVector<double> &free = daqBufs[daqBufIndex];
-    if (free.size() != DaqBufValues)
-        free.resize(DaqBufValues);
-    daqBuf = free.data();
-}
-
-// One full sine period per input channel, amplitudes nested by list position; ground flat at 0 V
-// and the reference channel flat at the selected reference voltage.
-int zq7260fp_App::fillDemoData()
-{
-    demoScans = 0;
-    const int count = acq.channelCount();
-    // The dialog keeps scans x channels within the FIFO; the buffer is never trusted beyond that.
-    const int scans = qBound(0, acq.scansAsked, zq7260fp_daqRecord::maxScans(count));
-    const double vref = acq.vref;
-    // The sine depends on the scan count only: it is computed again when the count changes.
-    if (demoSines.size() != scans) {
-        demoSines.resize(scans);
-        for (int j = 0; j < scans; ++j)
-            demoSines[j] = std::sin(std::acos(0.0) * (4 * j) / scans);
-    }
-    const double *sines = demoSines.constData();
-    double *buf = daqBuf;
-    for (int k = 0; k < count; ++k) {
-        const int channel = acq.channels[k];
-        double *values = buf + qint64(k) * scans;
-        if (channel == zq7260fp_daqConfigWidget::GroundChannel) {
-            std::fill(values, values + scans, 0.0);
-        } else if (channel == zq7260fp_daqConfigWidget::VrefChannel) {
-            std::fill(values, values + scans, vref);
-        } else {
-            const double amplitude = (count - k) * 10.0;
-            for (int j = 0; j < scans; ++j)
-                values[j] = sines[j] * amplitude / count;
-        }
-    }
-    return scans;
-}
-
-// Reads every scan grouped by channel and stops the acquisition. Returns the number of scans in
-// daqBuf, or -1 when the read failed or delivered nothing.
-int zq7260fp_App::readAcquiredData()
-{
-    // The driver writes the card's scans times the card's channels: a read that could write more
-    // than the buffer holds, or whose size is not known, is not made.
-    const QString refusal = acq.readRefusal(DaqBufValues);
-    ViInt32 scans = 0;
-    ViStatus status = VI_SUCCESS;
-    if (refusal.isEmpty()) {
-        status = zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf);
-        reportCall(status, "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf)");
-    } else {
-        callFailed = true;
-        showWarning(refusal);
-    }
-    const ViStatus stopStatus = zq7260_stopDAQ(d_vi);
-    reportCall(stopStatus, "zq7260_stopDAQ(d_vi)");
-
-    if (!refusal.isEmpty() || status < VI_SUCCESS)
-        return -1;
-    // A driver that reports more scans than were asked is not trusted past that.
-    const int trusted = acq.trustedScans(scans, DaqBufValues);
-    // A warning without scans is a read that delivered nothing, not an acquisition of none (as a
-    // card stopped before its trigger has).
-    if (status != VI_SUCCESS && trusted == 0)
-        return -1;
-    return trusted;
 }

@@ -4,7 +4,7 @@
 #ifndef APP_ZQ7260FP_PLOT_CURSORS_H
 #define APP_ZQ7260FP_PLOT_CURSORS_H
 
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 
 #include <qwt_plot_picker.h>
 

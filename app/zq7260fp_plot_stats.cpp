@@ -1,6 +1,6 @@
 #include "zq7260fp_plot_stats.h"
 
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 
 #include <algorithm>
 #include <cmath>

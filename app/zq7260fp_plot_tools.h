@@ -6,7 +6,7 @@
 #define APP_ZQ7260FP_PLOT_TOOLS_H
 
 #include "zq7260fp_plot_stats.h"
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 
 #include <QObject>
 #include <QRectF>

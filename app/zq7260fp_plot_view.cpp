@@ -3,7 +3,7 @@
 #include "zq7260fp_plotcurve.h"
 
 #include "zq7260fp_plot_magnifier.h"
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 
 #include <qwt_legend.h>
 #include <qwt_legend_data.h>

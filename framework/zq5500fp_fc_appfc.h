@@ -5,6 +5,7 @@
 #define FRAMEWORK_ZQ5500FP_FC_APPFC_H
 
 #include "zq5500fp_app.h"
+#include "zq5500fp_fc.h"
 
 #include <visa.h>
 
@@ -21,7 +22,7 @@ public:
     // Closes the session unless in demo mode.
     ~zq5500fp_AppFC() override;
 
-    static constexpr int FcNumberCount = 256;
+    static constexpr int FcNumberCount = zq5500fp_genFC::FcNumberCount;
 
     // What the card's dialogs copy when they are built.
     ViSession instrumentSession() const { return d_vi; }

@@ -3,6 +3,8 @@
 #ifndef FRAMEWORK_ZQ5500FP_FC_RESOURCEINFO_H
 #define FRAMEWORK_ZQ5500FP_FC_RESOURCEINFO_H
 
+#include "zq5500fp_fc.h"
+
 #include <visa.h>
 
 #include <QList>
@@ -58,6 +60,6 @@ constexpr ViUInt16 zq5500fp_CARRIER_MODEL_SHOWN = 5512;
 ViUInt16 zq5500fp_carrierModel(ViUInt16 reported);
 
 // The most selectable cards the selection tree offers.
-constexpr int zq5500fp_CARD_LIMIT = 256;
+constexpr int zq5500fp_CARD_LIMIT = zq5500fp_genFC::FcNumberCount;
 
 #endif // FRAMEWORK_ZQ5500FP_FC_RESOURCEINFO_H

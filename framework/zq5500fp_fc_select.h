@@ -3,6 +3,8 @@
 #ifndef FRAMEWORK_ZQ5500FP_FC_SELECT_H
 #define FRAMEWORK_ZQ5500FP_FC_SELECT_H
 
+#include "zq5500fp_fc.h"
+
 #include <visa.h>
 
 #include <QDialog>
@@ -21,7 +23,7 @@ class zq5500fp_fcSelect : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int FcNumberCount = 256;
+    static constexpr int FcNumberCount = zq5500fp_genFC::FcNumberCount;
 
     zq5500fp_fcSelect(zq5500fp_genFC *fc, bool multiSelection);
     ~zq5500fp_fcSelect() override;

@@ -1,52 +1,19 @@
 #include "zq5500fp_fc_storedfile.h"
 
+#include "zq_regularFile.h"
+#include "zq_safeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#else
-#include <QSaveFile>
-#endif
 
 namespace {
 
 // ---- Reading ----
-
-#ifdef Q_OS_UNIX
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Closes a file descriptor on every way out.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 zq5500fp_storedFile refused(const QString &reason)
 {
@@ -56,92 +23,38 @@ zq5500fp_storedFile refused(const QString &reason)
     return file;
 }
 
-zq5500fp_storedFile unreadable(const QString &reason)
+QString largerThan(qint64 limit)
 {
-    zq5500fp_storedFile file;
-    file.state = zq5500fp_storedFile::Unreadable;
-    file.reason = reason;
-    return file;
+    return QCoreApplication::translate("zq5500fp_storedFile", "it is larger than %1 bytes").arg(limit);
 }
 
+// By the platform's rule (zq_regularFile), with no link followed at the path itself.
 zq5500fp_storedFile readFile(const QString &path, qint64 limit)
 {
-    // No link is followed at the path itself, and opening a pipe or a device does not wait for
-    // the other side; what was opened is checked before a byte is read.
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd() < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return zq5500fp_storedFile(); // nothing there, or not even its folder
-        if (error == ELOOP)
-            return refused(QCoreApplication::translate("zq5500fp_storedFile", "it is a symbolic link"));
-        return unreadable(systemReason(error));
-    }
-    struct stat status;
-    if (::fstat(file.fd(), &status) != 0)
-        return unreadable(systemReason(errno));
-    if (!S_ISREG(status.st_mode))
-        return refused(S_ISDIR(status.st_mode) ? QCoreApplication::translate("zq5500fp_storedFile", "it is a folder") : QCoreApplication::translate("zq5500fp_storedFile", "it is not a regular file"));
-    if (status.st_size > limit)
-        return refused(QCoreApplication::translate("zq5500fp_storedFile", "it is larger than %1 bytes").arg(limit));
-
-    // The file may grow while it is read: never more than the limit is taken.
-    QByteArray content(int(limit) + 1, Qt::Uninitialized);
-    qint64 size = 0;
-    while (size < content.size()) {
-        const ssize_t n = ::read(file.fd(), content.data() + size, size_t(content.size() - size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return unreadable(systemReason(errno));
-        if (n == 0)
-            break;
-        size += n;
-    }
-    if (size > limit)
-        return refused(QCoreApplication::translate("zq5500fp_storedFile", "it is larger than %1 bytes").arg(limit));
-    content.truncate(int(size));
+    const zq_regularFile read = zq_regularFile::read(path, limit, zq_regularFile::RefuseLinks);
     zq5500fp_storedFile result;
-    result.state = zq5500fp_storedFile::Read;
-    result.content = content;
+    switch (read.state) {
+    case zq_regularFile::Read:
+        result.state = zq5500fp_storedFile::Read;
+        result.content = read.content;
+        return result;
+    case zq_regularFile::Missing:
+        return result; // nothing there, or not even its folder
+    case zq_regularFile::Link:
+        return refused(QCoreApplication::translate("zq5500fp_storedFile", "it is a symbolic link"));
+    case zq_regularFile::NotRegular:
+        return refused(read.type == zq_regularFile::Folder
+                           ? QCoreApplication::translate("zq5500fp_storedFile", "it is a folder")
+                           : QCoreApplication::translate("zq5500fp_storedFile", "it is not a regular file"));
+    case zq_regularFile::TooLarge:
+        return refused(largerThan(limit));
+    case zq_regularFile::Failed:
+        break;
+    }
+    result.state = zq5500fp_storedFile::Unreadable;
+    result.reason = read.errorText();
     return result;
 }
-#else
-zq5500fp_storedFile readFile(const QString &path, qint64 limit)
-{
-    zq5500fp_storedFile result;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return result;
-    result.state = zq5500fp_storedFile::Refused;
-    if (info.isSymLink()) {
-        result.reason = QCoreApplication::translate("zq5500fp_storedFile", "it is a symbolic link");
-        return result;
-    }
-    if (!info.isFile()) {
-        result.reason = QCoreApplication::translate("zq5500fp_storedFile", "it is not a regular file");
-        return result;
-    }
-    if (info.size() > limit) {
-        result.reason = QCoreApplication::translate("zq5500fp_storedFile", "it is larger than %1 bytes").arg(limit);
-        return result;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.state = zq5500fp_storedFile::Unreadable;
-        result.reason = file.errorString();
-        return result;
-    }
-    result.content = file.read(limit + 1);
-    if (result.content.size() > limit) {
-        result.content.clear();
-        result.reason = QCoreApplication::translate("zq5500fp_storedFile", "it is larger than %1 bytes").arg(limit);
-        return result;
-    }
-    result.state = zq5500fp_storedFile::Read;
-    return result;
-}
-#endif
 
 // ---- The settings reader's view of an INI text ----
 //
@@ -341,21 +254,6 @@ bool isSerialised(const QString &text)
 
 // ---- Writing ----
 
-#ifdef Q_OS_UNIX
-bool writeAll(int fd, const QByteArray &content)
-{
-    qint64 written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + written, size_t(content.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
-#endif
 
 } // namespace
 
@@ -401,37 +299,30 @@ bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QStrin
             *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
         return false;
     }
-#ifdef Q_OS_UNIX
     // A new file beside the old one (created exclusively, so never through a link), written in
     // full and then renamed over the path: rename replaces whatever is there, a link included,
     // and the path never holds a half-written file.
-    QTemporaryFile temporary(folder + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) {
+    const zq_safeFile file = zq_safeFile::write(
+        path,
+        [&content](QIODevice *device, QString *) { return device->write(content) == content.size(); },
+        zq_safeFile::ReplaceLinks, 0644);
+    switch (file.step) {
+    case zq_safeFile::Done:
+        return true;
+    case zq_safeFile::Create:
         if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temporary.errorString());
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), file.reason);
         return false;
-    }
-    const int fd = temporary.handle();
-    if (!writeAll(fd, content) || ::fsync(fd) != 0
-        || ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) != 0) {
+    case zq_safeFile::Write:
         if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot write %1: %2").arg(QDir::toNativeSeparators(temporary.fileName()), systemReason(errno));
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot write %1: %2").arg(QDir::toNativeSeparators(file.temporary), file.reason);
         return false;
+    case zq_safeFile::Link:
+    case zq_safeFile::NotRegular:
+    case zq_safeFile::Replace:
+        break;
     }
-    if (::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot replace %1: %2").arg(shown, systemReason(errno));
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    return true;
-#else
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot write %1: %2").arg(shown, file.errorString());
-        return false;
-    }
-    return true;
-#endif
+    if (error)
+        *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot replace %1: %2").arg(shown, file.reason);
+    return false;
 }

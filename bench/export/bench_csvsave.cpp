@@ -11,7 +11,7 @@
 //                   save costs that can lose the file.
 #include "benchpanel.h"
 
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_export.h"
 #include "zq7260fp_fc.h"
 

@@ -18,8 +18,8 @@
 // without.
 #include "benchpanel.h"
 
-#include "zq7260fp_datacontrols.h"
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_dataControls.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
 #include "zq7260fp_recorder.h"
 

@@ -24,7 +24,7 @@
 // The floor of a start is that plot hiding its curves, with one replot, until painted.
 #include "benchpanel.h"
 
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
 #include "zq7260fp_plotwidget.h"
 

@@ -7,7 +7,7 @@
 // against a lamp repainted on every tick.
 #include "benchpanel.h"
 
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
 
 #include "zqsim.h"

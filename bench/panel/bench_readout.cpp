@@ -6,7 +6,7 @@
 // against one pass over the same values without the second pass about the mean.
 #include "benchpanel.h"
 
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
 #include "zq7260fp_plot_readout.h"
 #include "zq7260fp_plot_stats.h"

@@ -6,7 +6,7 @@
 #include "boxanswerer.h"
 #include "zqtest.h"
 
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"

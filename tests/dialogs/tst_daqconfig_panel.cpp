@@ -7,7 +7,7 @@
 #include "boxanswerer.h"
 #include "zqtest.h"
 
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_export.h"
 
 #include "zq5500fp_app_messages.h"

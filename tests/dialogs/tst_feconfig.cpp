@@ -5,8 +5,8 @@
 #include "boxanswerer.h"
 #include "zqtest.h"
 
-#include "zq7260fp_daqconfig.h"
-#include "zq7260fp_feconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_feConfigWidget.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_binSwitch.h"

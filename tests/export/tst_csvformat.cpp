@@ -6,9 +6,9 @@
 
 #include "zqtest.h"
 
-#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_dataControls.h"
 #include "zq7260fp_export.h"
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 #include "zq7260fp_recorder.h"
 
 #include <QBuffer>

@@ -6,7 +6,7 @@
 #include "zqtest.h"
 
 #include "zq7260fp_export.h"
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 #include "zq7260fp_recorder.h"
 
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #include "boxanswerer.h"
 #include "zqtest.h"
 
-#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_dataControls.h"
 #include "zq7260fp_picture.h"
 #include "zq7260fp_plot_tools.h"
 #include "zq7260fp_plot_view.h"

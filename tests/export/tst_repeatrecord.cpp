@@ -10,7 +10,7 @@
 #include "zqsim.h"
 #include "zqtest.h"
 
-#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_dataControls.h"
 #include "zq7260fp_export.h"
 #include "zq7260fp_recorder.h"
 

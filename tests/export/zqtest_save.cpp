@@ -2,7 +2,7 @@
 
 #include "boxanswerer.h"
 
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 
 #include <qwt_plot_curve.h>
 

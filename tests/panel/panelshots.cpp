@@ -10,7 +10,7 @@
 #include "boxanswerer.h"
 #include "zqsim.h"
 
-#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_dataControls.h"
 #include "zq7260fp_export.h"
 #include "zq7260fp_picturesize.h"
 

@@ -8,7 +8,7 @@
 #include "zqsim.h"
 #include "zqtest.h"
 
-#include "zq7260fp_feconfig.h"
+#include "zq7260fp_feConfigWidget.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"

@@ -13,7 +13,7 @@
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_binSwitch.h"
 #include "zq5500fp_digitCtrl.h"
-#include "zq7260fp_feconfig.h"
+#include "zq7260fp_feConfigWidget.h"
 #include "zq_resources.h"
 
 #include <zq7260.h>

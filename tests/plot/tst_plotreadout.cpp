@@ -8,7 +8,7 @@
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"
-#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_dataControls.h"
 #include "zq7260fp_plot_format.h"
 #include "zq7260fp_plot_readout.h"
 #include "zq7260fp_plot_tools.h"

@@ -12,7 +12,7 @@
 #include "zq5500fp_digitCtrl.h"
 #include "zq5500fp_fc_enteraddress.h"
 #include "zq5500fp_fc_select.h"
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
 #include "zq_resources.h"
 

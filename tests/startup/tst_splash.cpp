@@ -4,6 +4,7 @@
 // only a .png one column short, 0x1236 a .bmp one column short and a valid .png.
 #include "zq5500fp_fc.h"
 #include "zq5500fp_fc_splash.h"
+#include "zqtest_card.h"
 #include "zq7260fp_fc.h"
 #include "zq_resources.h"
 #include "zqtest.h"
@@ -23,28 +24,6 @@ const QRgb Blue = qRgb(0x00, 0x00, 0xff);
 const QRgb Green = qRgb(0x00, 0xff, 0x00);
 const char WrongSizeLine[] =
     "The size of the image of the device, that is to be used in the splash screen, is not as required!!!\n";
-
-// A card description of a made-up model whose texts the test chooses.
-class MadeUpCard : public zq5500fp_genFC
-{
-public:
-    MadeUpCard(ViInt32 model, const QString &description, const QString &copyright)
-        : zq5500fp_genFC(model), text(description), notice(copyright)
-    {
-    }
-    bool isSupported(ViUInt16) const override { return false; }
-    QString description() const override { return text; }
-    QString copyright() const override { return notice; }
-    QString version() const override { return QStringLiteral("1.0"); }
-    QString driverRevision() const override { return QString(); }
-    QString errorText(ViStatus) const override { return QString(); }
-    ViStatus open(const char *, const ViInt16 *, ViUInt16, ViUInt16, ViSession *) override { return -1; }
-    ViStatus close(ViSession) override { return 0; }
-
-private:
-    QString text;
-    QString notice;
-};
 
 QImage background()
 {
@@ -352,7 +331,7 @@ void tst_splash::functionCardReplacement()
     QFETCH(QString, description);
     QFETCH(QString, shown);
 
-    const MadeUpCard card(0x1234, description, QStringLiteral("Notice"));
+    const zqtest_card card(0x1234, description, QStringLiteral("Notice"));
     const QImage image = card.splashPixmap().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image, splash(0x1234, true, QStringLiteral("Notice"), shown));
     if (shown != description)

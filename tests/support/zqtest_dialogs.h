@@ -4,7 +4,7 @@
 #ifndef TESTS_SUPPORT_ZQTEST_DIALOGS_H
 #define TESTS_SUPPORT_ZQTEST_DIALOGS_H
 
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
 
 #include <zqsim.h>

@@ -4,7 +4,8 @@
 #define TESTS_PANEL_ZQTEST_PANEL_H
 
 #include "zq7260fp.h"
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_demoSource.h"
 #include "zq7260fp_fc.h"
 
 #include <QCheckBox>
@@ -56,7 +57,7 @@ public:
     using zq5500fp_app::startButton;
     using zq5500fp_app::startContButton;
 
-    static int simulatedScans() { return demoScans; }
+    static int simulatedScans() { return zq7260fp_demoSource::demoScans; }
 
     // The curves the plot now shows, in attachment order (curves kept for later acquisitions
     // stay attached, hidden).

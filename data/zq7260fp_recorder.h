@@ -7,10 +7,10 @@
 // to be written are bounded: when they would take more memory than the bound, the recording
 // stops and says so, and those already taken are still written. The first write that fails
 // stops the recording and says which file and why.
-#ifndef APP_ZQ7260FP_RECORDER_H
-#define APP_ZQ7260FP_RECORDER_H
+#ifndef DATA_ZQ7260FP_RECORDER_H
+#define DATA_ZQ7260FP_RECORDER_H
 
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -113,4 +113,4 @@ private:
     QFutureWatcher<Outcome> m_watcher;
 };
 
-#endif // APP_ZQ7260FP_RECORDER_H
+#endif // DATA_ZQ7260FP_RECORDER_H

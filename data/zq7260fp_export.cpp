@@ -1,8 +1,9 @@
 #include "zq7260fp_export.h"
 
-#include "zq7260fp_record.h"
+#include "zq7260fp_card.h"
+#include "zq7260fp_daqRecord.h"
 
-#include "zq5500fp_app_util.h"
+#include "zq_safeFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -10,26 +11,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
 
 namespace {
-
-// The front-end dialog shows the gains padded to one width; the file keeps the numbers.
-const char *const GainTexts[] = {"1", "10", "100", "1000"};
-const char *const FilterTexts[] = {"Bypass", "1 KHz", "100 Hz", "10 Hz"};
-const char *const TriggerSourceTexts[] = {"Clock Divider", "Motherboard", "Software", "Front Panel"};
-
-template <size_t N>
-QString tableText(const char *const (&table)[N], int index)
-{
-    if (index >= 0 && size_t(index) < N)
-        return QString::fromLatin1(table[index]);
-    return QStringLiteral("unknown (%1)").arg(index);
-}
 
 // A comment value stays on its line.
 QString oneLine(QString text)
@@ -60,7 +47,8 @@ QVector<zq7260fp_export::Field> zq7260fp_export::headerFields(const zq7260fp_daq
 {
     QVector<Field> fields;
     const QString model = oneLine(record.model);
-    fields.append({QStringLiteral("card"), zq5500fp_cardName(model.isEmpty() ? QStringLiteral("7260") : model)});
+    // The family's name of a card, as the panel's titles have it (zq5500fp_cardName).
+    fields.append({QStringLiteral("card"), QStringLiteral("Zentrix %1").arg(model.isEmpty() ? QStringLiteral("7260") : model)});
     if (record.demo) {
         fields.append({QStringLiteral("mode"), QStringLiteral("demo")});
     } else {
@@ -165,23 +153,21 @@ bool zq7260fp_export::saveFile(const QString &path,
             *error = tr("The file %1 could not be written: %2.").arg(QDir::toNativeSeparators(path), reason);
         return false;
     };
-    const QFileInfo info(path);
-    if (info.isSymLink())
+    // By the platform's rule (zq_safeFile): a new file renamed over the path.
+    const zq_safeFile file = zq_safeFile::write(path, write, zq_safeFile::RefuseLinks);
+    switch (file.step) {
+    case zq_safeFile::Done:
+        return true;
+    case zq_safeFile::Link:
         return fail(tr("it is a link, and files are not written through links"));
-    if (info.exists() && !info.isFile())
+    case zq_safeFile::NotRegular:
         return fail(tr("it is not a regular file"));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    QString reason;
-    if (!write(&file, &reason)) {
-        file.cancelWriting();
-        return fail(reason.isEmpty() ? file.errorString() : reason);
+    case zq_safeFile::Create:
+    case zq_safeFile::Write:
+    case zq_safeFile::Replace:
+        break;
     }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    return fail(file.reason);
 }
 
 void zq7260fp_export::ignoreFileSizeSignal()
@@ -207,17 +193,17 @@ QString zq7260fp_export::number(double value)
 
 QString zq7260fp_export::gainText(int index)
 {
-    return tableText(GainTexts, index);
+    return zq7260fp_card::gainText(index);
 }
 
 QString zq7260fp_export::filterText(int index)
 {
-    return tableText(FilterTexts, index);
+    return zq7260fp_card::filterText(index);
 }
 
 QString zq7260fp_export::triggerSourceText(int index)
 {
-    return tableText(TriggerSourceTexts, index);
+    return zq7260fp_card::triggerSourceText(index);
 }
 
 QString zq7260fp_export::isoTime(const QDateTime &time)

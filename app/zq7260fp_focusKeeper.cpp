@@ -1,4 +1,4 @@
-#include "zq7260fp_focus.h"
+#include "zq7260fp_focusKeeper.h"
 
 #include <QApplication>
 #include <QEvent>

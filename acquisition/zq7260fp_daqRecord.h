@@ -3,8 +3,10 @@
 // and completed with the scans read. The poll, the read, the plot and everything that keeps or
 // measures the data take the acquisition from here, never from the dialog's widgets, so what is
 // shown is what the card acquired even when the dialog has been changed since.
-#ifndef APP_ZQ7260FP_RECORD_H
-#define APP_ZQ7260FP_RECORD_H
+#ifndef ACQUISITION_ZQ7260FP_DAQRECORD_H
+#define ACQUISITION_ZQ7260FP_DAQRECORD_H
+
+#include "zq7260fp_card.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,8 +18,8 @@ struct zq7260fp_daqRecord
     Q_DECLARE_TR_FUNCTIONS(zq7260fp_daqRecord)
 
 public:
-    static constexpr int MaxChannels = 26;   // ids 0..23 inputs, 24 ground, 25 reference
-    static constexpr int MaxValues = 16384;  // what the panel's read buffer holds
+    static constexpr int MaxChannels = zq7260fp_card::ChannelCount;   // ids 0..23 inputs, 24 ground, 25 reference
+    static constexpr int MaxValues = zq7260fp_card::ReadBufferValues; // what the panel's read buffer holds
 
     // Set up at the start.
     QVector<int> channels;       // channel ids in list order, as the card reads them out
@@ -72,11 +74,11 @@ public:
     int trustedScans(int reported, int bufferValues) const;
 
     // The display name of a channel id: "Ch 1".."Ch 24", "Gnd", "Vref"; the number itself outside.
-    static QString channelName(int id);
+    static QString channelName(int id) { return zq7260fp_card::channelName(id); }
     // The selected channel ids of a channel pattern (bit i selects id i), ascending.
     static QVector<int> channelsOfPattern(quint32 pattern);
     // The most scans the panel's buffer holds for a number of channels (0 for none).
     static int maxScans(int channelCount);
 };
 
-#endif // APP_ZQ7260FP_RECORD_H
+#endif // ACQUISITION_ZQ7260FP_DAQRECORD_H

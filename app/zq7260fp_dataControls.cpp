@@ -1,4 +1,4 @@
-#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_dataControls.h"
 
 #include "zq7260fp.h"
 #include "zq7260fp_export.h"

@@ -4,8 +4,8 @@
 // harmless place instead, and goes back to the button once it is enabled again, unless the user
 // has put the focus elsewhere or worked in that place meanwhile. The same holds when the button is disabled while the
 // window is not active: the focus is put right when the window is active again.
-#ifndef APP_ZQ7260FP_FOCUS_H
-#define APP_ZQ7260FP_FOCUS_H
+#ifndef APP_ZQ7260FP_FOCUSKEEPER_H
+#define APP_ZQ7260FP_FOCUSKEEPER_H
 
 #include <QObject>
 #include <QPointer>
@@ -39,4 +39,4 @@ private:
     bool m_moving = false;
 };
 
-#endif // APP_ZQ7260FP_FOCUS_H
+#endif // APP_ZQ7260FP_FOCUSKEEPER_H

@@ -1,7 +1,6 @@
-#include "zq7260fp_record.h"
+#include "zq7260fp_daqRecord.h"
 
-#include "zq7260fp_daqconfig.h"
-#include "zq7260fp_daqconfig_grid.h"
+#include "zq7260fp_daqGrid.h"
 
 double zq7260fp_daqRecord::scanIntervalTicks() const
 {
@@ -23,13 +22,6 @@ const double *zq7260fp_daqRecord::channelValues(int k) const
     if (k < 0 || k >= channels.size() || !hasData())
         return nullptr;
     return values.constData() + qint64(k) * scans;
-}
-
-QString zq7260fp_daqRecord::channelName(int id)
-{
-    if (id >= 0 && id < zq7260fp_daqConfigWidget::ChannelCount)
-        return QString::fromLatin1(zq7260fp_daqConfigWidget::channelNames[id]);
-    return QString::number(id);
 }
 
 QVector<int> zq7260fp_daqRecord::channelsOfPattern(quint32 pattern)

@@ -1,8 +1,8 @@
 // The data-acquisition dialog's timing: the channel rule with the limits it sets on scans and scan
 // interval, the scan-interval grid with its write to the card, and the conversion-time step.
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 
-#include "zq7260fp_daqconfig_grid.h"
+#include "zq7260fp_daqGrid.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"
@@ -14,49 +14,6 @@
 #include <QSignalBlocker>
 
 #include <cmath>
-
-namespace zq7260fp_daqGrid {
-
-double scanIntervalStep(double seconds)
-{
-    return seconds < ScanIntervalCoarseFrom ? ScanIntervalFineStep : ScanIntervalCoarseStep;
-}
-
-double scanIntervalStepTicks(double seconds)
-{
-    return seconds < ScanIntervalCoarseFrom ? ScanIntervalFineTicks : ScanIntervalCoarseTicks;
-}
-
-double snapScanInterval(double seconds)
-{
-    // Whole steps times the ticks of a step, an exact integer in a double, bounded before the one
-    // division that rounds. qMin takes the maximum for a NaN.
-    const double stepTicks = scanIntervalStepTicks(seconds);
-    const double ticks = std::ceil(seconds * TicksPerSecond / stepTicks - 1e-10) * stepTicks;
-    return qMin(ticks, ScanIntervalMaxTicks) / TicksPerSecond;
-}
-
-double scanIntervalFor(double scanSeconds)
-{
-    const double stepTicks = scanIntervalStepTicks(scanSeconds);
-    const double ticks = std::ceil(qMax(scanSeconds, ScanIntervalMin) * TicksPerSecond / stepTicks) * stepTicks;
-    return qMin(ticks, ScanIntervalMaxTicks) / TicksPerSecond;
-}
-
-double convTimeStep(double seconds)
-{
-    // One unit in the last place below 0.1046528 and 0.0065408, so that those two values already
-    // take the larger step.
-    static const double coarseAbove = std::nextafter(0.1046528, 0.0);
-    static const double mediumAbove = std::nextafter(0.0065408, 0.0);
-    if (seconds > coarseAbove)
-        return ConvTimeCoarseStep;
-    if (seconds > mediumAbove)
-        return ConvTimeMediumStep;
-    return ConvTimeFineStep;
-}
-
-} // namespace zq7260fp_daqGrid
 
 using namespace zq7260fp_daqGrid;
 
@@ -117,13 +74,9 @@ void zq7260fp_daqConfigWidget::setFreqStep(double value)
     }
     ++d_freqNesting;
     if (!d_demo) {
-        reportStatus(zq7260_setScanInterval(d_vi, ival), "zq7260_setScanInterval(d_vi, ival)");
-        double answer = ival;
-        const ViStatus status = zq7260_getScanInterval(d_vi, &answer);
-        reportStatus(status, "zq7260_getScanInterval(d_vi, &ival)");
-        // After a failed read the control keeps the value that was written.
-        if (status >= 0 && !std::isnan(answer))
-            ival = answer;
+        m_card.writeScanInterval(ival);
+        // After a read that is not taken the control keeps the value that was written.
+        m_card.readScanInterval(&ival, "zq7260_getScanInterval(d_vi, &ival)");
     }
     freq->setValue(ival);
     --d_freqNesting;

@@ -1,9 +1,7 @@
 // The acquisition record as plain data: how much the card may write at the read, when the read is
 // refused, how many scans of a read are trusted, and the time of each scan.
 #include "zq7260fp_export.h"
-#include "zq7260fp_record.h"
-
-#include "zqtest.h"
+#include "zq7260fp_daqRecord.h"
 
 #include <QtTest>
 
@@ -216,5 +214,5 @@ void tst_daqrecord::timesOffTheGrid()
     }
 }
 
-ZQ_TEST_MAIN(tst_daqrecord)
+QTEST_GUILESS_MAIN(tst_daqrecord)
 #include "tst_daqrecord.moc"

@@ -2,7 +2,8 @@
 // the repeat going on from one completion to the next start.
 #include "zq7260fp.h"
 
-#include "zq7260fp_datacontrols.h"
+#include "zq7260fp_acquisitionControl.h"
+#include "zq7260fp_dataControls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,7 +35,7 @@ void zq7260fp_App::continueRepeat()
 {
     // A box opened while the completion was handled runs its own event loop, in which the user
     // may have released the button: then the repeat ends here.
-    if (startContButton->isChecked() && !acquiring)
+    if (startContButton->isChecked() && !m_acquisition->isRunning())
         startContDAQ();
     else
         releaseControls();

@@ -1,6 +1,8 @@
 // The front-end dialog: gain, filter and open-thermocouple detection written to the card at every
 // change and read back, and the calibration behind a wait window.
-#include "zq7260fp_feconfig.h"
+#include "zq7260fp_feConfigWidget.h"
+
+#include "zq7260fp_card.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_app_util.h"
@@ -20,16 +22,11 @@
 
 #include <memory>
 
-namespace {
-
-const int gainValues[] = {1, 10, 100, 1000};
-
-} // namespace
-
 zq7260fp_feConfigWidget::zq7260fp_feConfigWidget(zq5500fp_AppFC *parent)
     : QDialog(parent, Qt::WindowFlags())
     , d_vi(parent ? parent->instrumentSession() : 0)
     , d_demo(parent ? int(parent->isDemo()) : 1)
+    , m_card(d_vi, [](ViStatus status, const char *callText) { reportStatus(status, callText); })
 {
     setModal(true);
 
@@ -39,17 +36,15 @@ zq7260fp_feConfigWidget::zq7260fp_feConfigWidget(zq5500fp_AppFC *parent)
 
     gain = new QComboBox(this);
     zq5500fp_setHelp(gain, tr("Selects the Gain for the input signal\nPossible values are from 1 to 800"));
-    for (const int factor : gainValues)
+    for (const int factor : zq7260fp_card::gainFactors)
         gain->addItem(tr("   %1").arg(factor));
     grid->addWidget(new QLabel(tr("Gain"), this), 0, 0, Qt::AlignRight);
     grid->addWidget(gain, 0, 1);
 
     filt = new QComboBox(this);
     zq5500fp_setHelp(filt, tr("Selects the Filter for the input signal"));
-    filt->addItem(tr("Bypass"));
-    filt->addItem(tr("1 KHz"));
-    filt->addItem(tr("100 Hz"));
-    filt->addItem(tr("10 Hz"));
+    for (const char *filter : zq7260fp_card::filterNames)
+        filt->addItem(tr(filter));
     grid->addWidget(new QLabel(tr("Filter"), this), 0, 4, Qt::AlignRight);
     grid->addWidget(filt, 0, 5);
 
@@ -92,9 +87,7 @@ void zq7260fp_feConfigWidget::setConfig()
 {
     if (d_demo)
         return;
-    reportStatus(zq7260_setFEconf(d_vi, ViInt16(gain->currentIndex()), ViInt16(filt->currentIndex()),
-                                  ViInt16(otd->value())),
-                 "zq7260_setFEconf(d_vi, gain->currentIndex(), filt->currentIndex(), otd->value())");
+    m_card.writeFrontEnd(gain->currentIndex(), filt->currentIndex(), otd->value());
     getConfig();
 }
 
@@ -102,13 +95,12 @@ void zq7260fp_feConfigWidget::getConfig()
 {
     if (d_demo)
         return;
-    // The outputs are preset to what the controls show; after a failed read the controls keep it.
-    ViInt16 d_gain = ViInt16(gain->currentIndex());
-    ViInt16 d_filt = ViInt16(filt->currentIndex());
-    ViInt16 d_otd = ViInt16(otd->value());
-    const ViStatus status = zq7260_getFEconf(d_vi, &d_gain, &d_filt, &d_otd);
-    reportStatus(status, "zq7260_getFEconf(d_vi, &d_gain, &d_filt, &d_otd)");
-    if (status < 0)
+    // The outputs are preset to what the controls show; after a read that is not taken the
+    // controls keep it.
+    int d_gain = gain->currentIndex();
+    int d_filt = filt->currentIndex();
+    int d_otd = otd->value();
+    if (!m_card.readFrontEnd(&d_gain, &d_filt, &d_otd, "zq7260_getFEconf(d_vi, &d_gain, &d_filt, &d_otd)"))
         return;
     // An index the combo has no entry for leaves the entry shown; the switch keeps any value
     // within 0 and 1 itself.

@@ -1,7 +1,7 @@
 // The data-acquisition dialog: its shared tables, its controls and their wiring.
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 
-#include "zq7260fp_daqconfig_grid.h"
+#include "zq7260fp_daqGrid.h"
 #include "zq7260fp_scansbox.h"
 
 #include "zq5500fp_app_messages.h"
@@ -22,11 +22,6 @@
 
 #include <cmath>
 
-const char *const zq7260fp_daqConfigWidget::channelNames[ChannelCount] = {
-    "Ch 1",  "Ch 2",  "Ch 3",  "Ch 4",  "Ch 5",  "Ch 6",  "Ch 7",  "Ch 8",  "Ch 9",
-    "Ch 10", "Ch 11", "Ch 12", "Ch 13", "Ch 14", "Ch 15", "Ch 16", "Ch 17", "Ch 18",
-    "Ch 19", "Ch 20", "Ch 21", "Ch 22", "Ch 23", "Ch 24", "Gnd",   "Vref"};
-
 // Bypass, 1 KHz, 100 Hz, 10 Hz.
 const double zq7260fp_daqConfigWidget::convTimeTable[FilterCount] = {2.56e-5, 0.0015104, 0.0151552, 0.1507328};
 
@@ -37,6 +32,7 @@ zq7260fp_daqConfigWidget::zq7260fp_daqConfigWidget(zq5500fp_AppFC *parent)
     : QDialog(parent, Qt::WindowFlags())
     , d_vi(parent ? parent->instrumentSession() : 0)
     , d_demo(parent ? int(parent->isDemo()) : 1)
+    , m_card(d_vi, [](ViStatus status, const char *callText) { reportStatus(status, callText); })
     , d_freqMin(zq7260fp_daqGrid::ScanIntervalMin)
 {
     setModal(true);
@@ -123,10 +119,8 @@ void zq7260fp_daqConfigWidget::addTimingGroup(QGridLayout *grid)
 
     itri = new QComboBox(this);
     zq5500fp_setHelp(itri, tr("Select Source for Input Trigger"));
-    itri->addItem(tr("Clock Divider"));
-    itri->addItem(tr("Motherboard"));
-    itri->addItem(tr("Software"));
-    itri->addItem(tr("Front Panel"));
+    for (const char *source : zq7260fp_card::triggerSourceNames)
+        itri->addItem(tr(source));
     grid->addWidget(new QLabel(tr("Input Trigger:"), this), 2, 6);
     grid->addWidget(itri, 2, 7);
 
@@ -215,9 +209,10 @@ void zq7260fp_daqConfigWidget::addCloseRow(QGridLayout *grid)
 
 int zq7260fp_daqConfigWidget::usableFifoSize(ViStatus status, ViInt32 size)
 {
-    // A failed query or a size that bounds nothing leaves the panel's own limit; the card still
-    // refuses an acquisition that does not fit when it is started.
-    if (status < 0 || size <= 0)
+    // A read that is not taken (zq7260fp_card::readBackTaken) or a size that bounds nothing leaves
+    // the panel's own limit; the card still refuses an acquisition that does not fit when it is
+    // started.
+    if (!zq7260fp_card::readBackTaken(status) || size <= 0)
         return MaxFifoSize;
     return qMin(size, ViInt32(MaxFifoSize));
 }

@@ -2,9 +2,9 @@
 // row, then one row per scan. The numbers are written in their shortest form that reads back to
 // the same double, with a decimal point whatever the desktop's locale, so pandas
 // (read_csv(f, comment='#')), NumPy and a spreadsheet read the file as it is. Files are written
-// through QSaveFile: a failed write leaves no partial file under the final name.
-#ifndef APP_ZQ7260FP_EXPORT_H
-#define APP_ZQ7260FP_EXPORT_H
+// through zq_safeFile: a failed write leaves no partial file under the final name.
+#ifndef DATA_ZQ7260FP_EXPORT_H
+#define DATA_ZQ7260FP_EXPORT_H
 
 #include <QByteArray>
 #include <QString>
@@ -55,7 +55,7 @@ public:
     static void appendNumber(QByteArray &out, double value);
     static QString number(double value);
 
-    // The texts the dialogs show for the record's indices.
+    // The texts the dialogs show for the record's indices (zq7260fp_card's).
     static QString gainText(int index);
     static QString filterText(int index);
     static QString triggerSourceText(int index);
@@ -66,4 +66,4 @@ public:
     static QString baseName(const QDateTime &started);
 };
 
-#endif // APP_ZQ7260FP_EXPORT_H
+#endif // DATA_ZQ7260FP_EXPORT_H

@@ -1,7 +1,9 @@
 #include "zqtest_card.h"
 
-zqtest_card::zqtest_card(ViInt32 modelNumber)
+zqtest_card::zqtest_card(ViInt32 modelNumber, const QString &description, const QString &copyright)
     : zq5500fp_genFC(modelNumber)
+    , m_description(description)
+    , m_copyright(copyright)
 {
 }
 
@@ -12,12 +14,12 @@ bool zqtest_card::isSupported(ViUInt16 hardwareCode) const
 
 QString zqtest_card::description() const
 {
-    return QStringLiteral("Test Function Card");
+    return m_description;
 }
 
 QString zqtest_card::copyright() const
 {
-    return QString();
+    return m_copyright;
 }
 
 QString zqtest_card::version() const

@@ -1,7 +1,9 @@
 // The front-end configuration dialog: gain, input filter and open-thermocouple detection, written
 // to the card at every change, and the calibration of the ADC.
-#ifndef APP_ZQ7260FP_FECONFIG_H
-#define APP_ZQ7260FP_FECONFIG_H
+#ifndef APP_ZQ7260FP_FECONFIGWIDGET_H
+#define APP_ZQ7260FP_FECONFIGWIDGET_H
+
+#include "zq7260fp_cardSession.h"
 
 #include <visa.h>
 
@@ -34,6 +36,7 @@ public slots:
 private:
     ViSession d_vi;
     int d_demo;
+    zq7260fp_cardSession m_card;   // the driver calls on d_vi, each reported
 };
 
-#endif // APP_ZQ7260FP_FECONFIG_H
+#endif // APP_ZQ7260FP_FECONFIGWIDGET_H

@@ -1,7 +1,10 @@
 // The data-acquisition configuration dialog: channels, scans, input trigger, scan interval,
 // conversion time and voltage reference, read from the card and written back to it.
-#ifndef APP_ZQ7260FP_DAQCONFIG_H
-#define APP_ZQ7260FP_DAQCONFIG_H
+#ifndef APP_ZQ7260FP_DAQCONFIGWIDGET_H
+#define APP_ZQ7260FP_DAQCONFIGWIDGET_H
+
+#include "zq7260fp_card.h"
+#include "zq7260fp_cardSession.h"
 
 #include <visa.h>
 
@@ -21,15 +24,15 @@ class zq7260fp_daqConfigWidget : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int ChannelCount = 26;   // ids 0..23 inputs, 24 ground, 25 voltage reference
-    static constexpr int GroundChannel = 24;
-    static constexpr int VrefChannel = 25;
-    static constexpr int FilterCount = 4;
+    static constexpr int ChannelCount = zq7260fp_card::ChannelCount; // ids 0..23 inputs, 24 ground, 25 reference
+    static constexpr int GroundChannel = zq7260fp_card::GroundChannel;
+    static constexpr int VrefChannel = zq7260fp_card::VrefChannel;
+    static constexpr int FilterCount = zq7260fp_card::FilterCount;
     static constexpr int VrefTableSize = 20;
     static constexpr int MaxFifoSize = 16382;
 
-    // "Ch 1".."Ch 24", "Gnd", "Vref", indexed by channel id.
-    static const char *const channelNames[ChannelCount];
+    // "Ch 1".."Ch 24", "Gnd", "Vref", indexed by channel id: the card's own table.
+    static constexpr const char *const *channelNames = zq7260fp_card::channelNames;
     // The conversion time preset for each front-end filter index, in seconds.
     static const double convTimeTable[FilterCount];
     // The selectable reference voltages; the main window replaces them from the card.
@@ -91,11 +94,10 @@ private:
     QString timingText() const;
     void updateNotes();
     void scansClamped();
-    // The driver's environment of d_vi, or null when the query fails (reported).
-    const zq7260_instrEnv *instrumentEnvironment() const;
 
     ViSession d_vi;
     int d_demo;
+    zq7260fp_cardSession m_card;   // the driver calls on d_vi, each reported
     int d_fifoSize = MaxFifoSize;
     QCheckBox *channelBoxes[ChannelCount];
     double d_freqMin;       // the scan interval's present minimum
@@ -108,4 +110,4 @@ private:
     bool d_raising = false;       // the channel rule is raising the interval
 };
 
-#endif // APP_ZQ7260FP_DAQCONFIG_H
+#endif // APP_ZQ7260FP_DAQCONFIGWIDGET_H

@@ -1,11 +1,11 @@
-// The card's timing grids as the data-acquisition dialog applies them: the scan interval in steps
+// The card's own timing grids, which the data-acquisition dialog applies: the scan interval in steps
 // of 3.2 us below 819.2 us and of 102.4 us from there, and the conversion-time step that follows
 // the conversion time. The card counts these times in ticks of 100 ns, so every grid point is a
 // whole number of ticks; a grid point is computed as its ticks over TicksPerSecond, both exact in a
 // double, so that the one rounding of the division gives the double nearest its decimal value
 // (8e-5, not the 7.999999999999999e-05 that 25 x 3.2e-6 gives).
-#ifndef APP_ZQ7260FP_DAQCONFIG_GRID_H
-#define APP_ZQ7260FP_DAQCONFIG_GRID_H
+#ifndef ACQUISITION_ZQ7260FP_DAQGRID_H
+#define ACQUISITION_ZQ7260FP_DAQGRID_H
 
 #include <cmath>
 
@@ -59,4 +59,4 @@ double convTimeStep(double seconds);
 
 } // namespace zq7260fp_daqGrid
 
-#endif // APP_ZQ7260FP_DAQCONFIG_GRID_H
+#endif // ACQUISITION_ZQ7260FP_DAQGRID_H
