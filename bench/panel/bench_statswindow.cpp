@@ -13,7 +13,7 @@
 // to another scan. Otherwise the benchmark fails.
 #include "benchpanel.h"
 
-#include "zq7260fp_daqconfig.h"
+#include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
 #include "zq7260fp_plot_cursors.h"
 #include "zq7260fp_plot_statspanel.h"
