@@ -5,8 +5,8 @@
 #include "zq7260fp_daqconfig.h"
 #include "zq7260fp_feconfig.h"
 #include "zq7260fp_focus.h"
-#include "zq7260fp_plot_tools.h"
-#include "zq7260fp_plot_view.h"
+#include "zq7260fp_plotTools.h"
+#include "zq7260fp_plotView.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"

@@ -1,8 +1,8 @@
 #include "zq7260fp_picture.h"
 
 #include "zq7260fp_export.h"
-#include "zq7260fp_plotlegend.h"
-#include "zq7260fp_plotwidget.h"
+#include "zq7260fp_plotLegend.h"
+#include "zq7260fp_plotWidget.h"
 
 #include <qwt_painter.h>
 #include <qwt_plot.h>

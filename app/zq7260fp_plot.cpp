@@ -7,10 +7,10 @@
 // copying it, and draw at most four points per pixel column.
 #include "zq7260fp.h"
 
-#include "zq7260fp_plot_tools.h"
-#include "zq7260fp_plotcurve.h"
-#include "zq7260fp_plotlegend.h"
-#include "zq7260fp_plotwidget.h"
+#include "zq7260fp_plotTools.h"
+#include "zq7260fp_plotCurve.h"
+#include "zq7260fp_plotLegend.h"
+#include "zq7260fp_plotWidget.h"
 
 #include <qwt_legend_data.h>
 #include <qwt_plot.h>

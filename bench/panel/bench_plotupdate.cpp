@@ -26,7 +26,7 @@
 
 #include "zq7260fp_daqconfig.h"
 #include "zq7260fp_fc.h"
-#include "zq7260fp_plotwidget.h"
+#include "zq7260fp_plotWidget.h"
 
 #include "zqsim.h"
 

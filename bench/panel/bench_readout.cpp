@@ -8,9 +8,9 @@
 
 #include "zq7260fp_daqconfig.h"
 #include "zq7260fp_fc.h"
-#include "zq7260fp_plot_readout.h"
-#include "zq7260fp_plot_stats.h"
-#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plotReadout.h"
+#include "zq7260fp_channelStatistics.h"
+#include "zq7260fp_plotTools.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq_resources.h"

@@ -17,7 +17,7 @@
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_fc_select.h"
-#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plotTools.h"
 #include "zq_resources.h"
 
 #include <qwt_legend.h>

@@ -2,7 +2,7 @@
 
 #include "zqcheck.h"
 
-#include "zq7260fp_plot_view.h"
+#include "zq7260fp_plotView.h"
 
 #include "zq5500fp_digitCtrl.h"
 

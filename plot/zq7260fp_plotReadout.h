@@ -1,8 +1,8 @@
 // The readout that follows the mouse over the plot canvas: the time (or sample) and volts under
 // the mouse, and the nearest point of the nearest visible curve with its channel name, in the
 // tracker text of a picker that selects nothing.
-#ifndef APP_ZQ7260FP_PLOT_READOUT_H
-#define APP_ZQ7260FP_PLOT_READOUT_H
+#ifndef PLOT_ZQ7260FP_PLOTREADOUT_H
+#define PLOT_ZQ7260FP_PLOTREADOUT_H
 
 #include <qwt_plot_picker.h>
 #include <qwt_text.h>
@@ -94,4 +94,4 @@ private:
     mutable bool m_cached = false;
 };
 
-#endif // APP_ZQ7260FP_PLOT_READOUT_H
+#endif // PLOT_ZQ7260FP_PLOTREADOUT_H

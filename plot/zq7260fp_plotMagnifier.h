@@ -1,8 +1,8 @@
 // Wheel zoom of the plot around the mouse position: the value under the mouse stays where it is.
 // Forward zooms in, backward out; with Shift only the time axis, with Ctrl only the volts axis.
 // Turning the wheel back at the same place returns to exactly the scales it came from.
-#ifndef APP_ZQ7260FP_PLOT_MAGNIFIER_H
-#define APP_ZQ7260FP_PLOT_MAGNIFIER_H
+#ifndef PLOT_ZQ7260FP_PLOTMAGNIFIER_H
+#define PLOT_ZQ7260FP_PLOTMAGNIFIER_H
 
 #include <qwt_plot_magnifier.h>
 
@@ -56,4 +56,4 @@ private:
     QVector<Step> m_steps;
 };
 
-#endif // APP_ZQ7260FP_PLOT_MAGNIFIER_H
+#endif // PLOT_ZQ7260FP_PLOTMAGNIFIER_H

@@ -1,8 +1,8 @@
-#include "zq7260fp_plot_readout.h"
+#include "zq7260fp_plotReadout.h"
 
-#include "zq7260fp_plotcurve.h"
+#include "zq7260fp_plotCurve.h"
 
-#include "zq7260fp_plot_format.h"
+#include "zq7260fp_plotFormat.h"
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>

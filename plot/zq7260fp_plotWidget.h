@@ -3,8 +3,8 @@
 // beyond which the legend scrolls), whatever the legend holds: entries going at the start of an
 // acquisition and coming back at its completion never resize the canvas, which would lay out and
 // paint the whole plot once more. Its canvas draws its frame clipped (zq7260fp_plotCanvas).
-#ifndef APP_ZQ7260FP_PLOTWIDGET_H
-#define APP_ZQ7260FP_PLOTWIDGET_H
+#ifndef PLOT_ZQ7260FP_PLOTWIDGET_H
+#define PLOT_ZQ7260FP_PLOTWIDGET_H
 
 #include <qwt_plot.h>
 
@@ -41,4 +41,4 @@ private:
     int m_room = 1;
 };
 
-#endif // APP_ZQ7260FP_PLOTWIDGET_H
+#endif // PLOT_ZQ7260FP_PLOTWIDGET_H

@@ -2,10 +2,10 @@
 // the view (wheel zoom, pan, zoom to fit, context menu, the legend that hides curves) and the
 // statistics window with its switch. The panel makes one and calls it at a few points of the
 // plot's life: when curves have been made, when a zoomer has been made.
-#ifndef APP_ZQ7260FP_PLOT_TOOLS_H
-#define APP_ZQ7260FP_PLOT_TOOLS_H
+#ifndef PLOT_ZQ7260FP_PLOTTOOLS_H
+#define PLOT_ZQ7260FP_PLOTTOOLS_H
 
-#include "zq7260fp_plot_stats.h"
+#include "zq7260fp_channelStatistics.h"
 #include "zq7260fp_record.h"
 
 #include <QObject>
@@ -87,4 +87,4 @@ private:
     bool m_tablePlaced = false;
 };
 
-#endif // APP_ZQ7260FP_PLOT_TOOLS_H
+#endif // PLOT_ZQ7260FP_PLOTTOOLS_H

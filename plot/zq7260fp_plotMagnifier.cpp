@@ -1,4 +1,4 @@
-#include "zq7260fp_plot_magnifier.h"
+#include "zq7260fp_plotMagnifier.h"
 
 #include <qwt_plot.h>
 #include <qwt_scale_div.h>

@@ -1,8 +1,8 @@
 // Two vertical cursors on the plot, each on a scan of the last acquisition: Shift+click places
 // (or moves) cursor 1, Ctrl+click cursor 2, and a press on a cursor line drags it. The picker
 // takes only those presses; every other one is left to the zoomer's rubber band.
-#ifndef APP_ZQ7260FP_PLOT_CURSORS_H
-#define APP_ZQ7260FP_PLOT_CURSORS_H
+#ifndef PLOT_ZQ7260FP_PLOTCURSORS_H
+#define PLOT_ZQ7260FP_PLOTCURSORS_H
 
 #include "zq7260fp_record.h"
 
@@ -73,4 +73,4 @@ private:
     QCursor m_canvasCursor;
 };
 
-#endif // APP_ZQ7260FP_PLOT_CURSORS_H
+#endif // PLOT_ZQ7260FP_PLOTCURSORS_H

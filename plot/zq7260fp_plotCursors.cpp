@@ -1,6 +1,6 @@
-#include "zq7260fp_plot_cursors.h"
+#include "zq7260fp_plotCursors.h"
 
-#include "zq7260fp_plot_format.h"
+#include "zq7260fp_plotFormat.h"
 
 #include <qwt_plot.h>
 #include <qwt_picker_machine.h>

@@ -1,4 +1,4 @@
-#include "zq7260fp_plotlegend.h"
+#include "zq7260fp_plotLegend.h"
 
 #include <qwt_dyngrid_layout.h>
 #include <qwt_legend_data.h>

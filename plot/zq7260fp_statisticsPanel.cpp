@@ -1,6 +1,6 @@
-#include "zq7260fp_plot_statspanel.h"
+#include "zq7260fp_statisticsPanel.h"
 
-#include "zq7260fp_plot_format.h"
+#include "zq7260fp_plotFormat.h"
 
 #include <QApplication>
 #include <QClipboard>

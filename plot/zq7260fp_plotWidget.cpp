@@ -1,7 +1,7 @@
-#include "zq7260fp_plotwidget.h"
+#include "zq7260fp_plotWidget.h"
 
-#include "zq7260fp_plotcanvas.h"
-#include "zq7260fp_plotlegend.h"
+#include "zq7260fp_plotCanvas.h"
+#include "zq7260fp_plotLegend.h"
 
 #include <QVBoxLayout>
 

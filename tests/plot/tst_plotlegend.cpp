@@ -1,7 +1,7 @@
 // The legend's entries paint from a picture of themselves, drawn again when their look changes:
 // on the screen they look exactly as the library's own entries with the same data and state,
 // unchecked and checked, after a new title and a new icon, and in another font.
-#include "zq7260fp_plotlegend.h"
+#include "zq7260fp_plotLegend.h"
 
 #include "zqtest.h"
 

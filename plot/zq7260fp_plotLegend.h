@@ -2,8 +2,8 @@
 // entries needs, so that it can be given a box of that height that does not change while
 // entries come and go. The entries paint their own background, so a new one repaints only
 // itself. Entries can be hidden and shown again, for curves that are kept between acquisitions.
-#ifndef APP_ZQ7260FP_PLOTLEGEND_H
-#define APP_ZQ7260FP_PLOTLEGEND_H
+#ifndef PLOT_ZQ7260FP_PLOTLEGEND_H
+#define PLOT_ZQ7260FP_PLOTLEGEND_H
 
 #include <qwt_legend.h>
 
@@ -49,4 +49,4 @@ private:
     QSize m_entrySize; // measured when first needed, and again when the font or style change
 };
 
-#endif // APP_ZQ7260FP_PLOTLEGEND_H
+#endif // PLOT_ZQ7260FP_PLOTLEGEND_H

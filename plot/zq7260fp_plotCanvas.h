@@ -2,8 +2,8 @@
 // to the canvas. The raster engine draws the frame's lines along the edges of the canvas's
 // backing store about twenty times faster with a clip than without one, and the frame is drawn
 // anew at every replot.
-#ifndef APP_ZQ7260FP_PLOTCANVAS_H
-#define APP_ZQ7260FP_PLOTCANVAS_H
+#ifndef PLOT_ZQ7260FP_PLOTCANVAS_H
+#define PLOT_ZQ7260FP_PLOTCANVAS_H
 
 #include <qwt_plot_canvas.h>
 
@@ -18,4 +18,4 @@ protected:
     void drawBorder(QPainter *painter) override;
 };
 
-#endif // APP_ZQ7260FP_PLOTCANVAS_H
+#endif // PLOT_ZQ7260FP_PLOTCANVAS_H

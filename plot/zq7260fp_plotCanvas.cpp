@@ -1,4 +1,4 @@
-#include "zq7260fp_plotcanvas.h"
+#include "zq7260fp_plotCanvas.h"
 
 #include <QPainter>
 

@@ -4,10 +4,10 @@
 // its own, not modal, so that the plot keeps its room in the panel and the table its columns.
 // The columns are as wide as the widest text a value can take, measured once per font or style
 // change, never per value: a completion or a cursor drag step only rewrites the cells' texts.
-#ifndef APP_ZQ7260FP_PLOT_STATSPANEL_H
-#define APP_ZQ7260FP_PLOT_STATSPANEL_H
+#ifndef PLOT_ZQ7260FP_STATISTICSPANEL_H
+#define PLOT_ZQ7260FP_STATISTICSPANEL_H
 
-#include "zq7260fp_plot_stats.h"
+#include "zq7260fp_channelStatistics.h"
 #include "zq7260fp_record.h"
 
 #include <QSet>
@@ -94,4 +94,4 @@ private:
     bool m_rowsStale = false;
 };
 
-#endif // APP_ZQ7260FP_PLOT_STATSPANEL_H
+#endif // PLOT_ZQ7260FP_STATISTICSPANEL_H

@@ -1,4 +1,4 @@
-#include "zq7260fp_plot_stats.h"
+#include "zq7260fp_channelStatistics.h"
 
 #include "zq7260fp_record.h"
 

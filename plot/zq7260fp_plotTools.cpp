@@ -1,10 +1,11 @@
-#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plotTools.h"
 
-#include "zq7260fp_plot_cursors.h"
-#include "zq7260fp_plot_format.h"
-#include "zq7260fp_plot_readout.h"
-#include "zq7260fp_plot_statspanel.h"
-#include "zq7260fp_plot_view.h"
+#include "zq7260fp_plotCursors.h"
+#include "zq7260fp_plotFormat.h"
+#include "zq7260fp_plotReadout.h"
+#include "zq7260fp_statisticsPanel.h"
+#include "zq7260fp_plotView.h"
+#include "zq7260fp_withKey.h"
 
 #include <qwt_plot.h>
 #include <qwt_plot_zoomer.h>
@@ -18,15 +19,10 @@
 
 namespace {
 
-QString withKey(const QString &text, const QKeySequence &key)
-{
-    return QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText));
-}
-
 void setActionHelp(QAction *action, const QString &text)
 {
     action->setWhatsThis(text);
-    action->setToolTip(withKey(text, action->shortcut()));
+    action->setToolTip(zq7260fp_withKey(text, action->shortcut()));
 }
 
 } // namespace
@@ -116,7 +112,7 @@ void zq7260fp_plotTools::createSwitch()
                             "are set, otherwise over the whole acquisition, with each channel's volts at the "
                             "cursors. Shift+click on the plot places cursor 1, Ctrl+click cursor 2.");
     m_switch->setWhatsThis(help);
-    m_switch->setToolTip(withKey(tr("Shows or hides the statistics per channel"), m_statistics->shortcut()));
+    m_switch->setToolTip(zq7260fp_withKey(tr("Shows or hides the statistics per channel"), m_statistics->shortcut()));
     m_switchLabel->setWhatsThis(help);
     connect(m_switch, &QPushButton::toggled, m_statistics, &QAction::setChecked);
 }

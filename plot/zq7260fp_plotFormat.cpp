@@ -1,4 +1,4 @@
-#include "zq7260fp_plot_format.h"
+#include "zq7260fp_plotFormat.h"
 
 #include <QChar>
 

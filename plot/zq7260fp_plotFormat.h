@@ -1,7 +1,7 @@
 // Texts of the values read off the plot: volts, seconds and hertz with the SI prefix of their
 // magnitude (mV, ms, kHz), with as many digits as the reading can tell apart.
-#ifndef APP_ZQ7260FP_PLOT_FORMAT_H
-#define APP_ZQ7260FP_PLOT_FORMAT_H
+#ifndef PLOT_ZQ7260FP_PLOTFORMAT_H
+#define PLOT_ZQ7260FP_PLOTFORMAT_H
 
 #include <QString>
 
@@ -30,4 +30,4 @@ struct zq7260fp_plotFormat
     static QString prefixSymbol(int exponent);
 };
 
-#endif // APP_ZQ7260FP_PLOT_FORMAT_H
+#endif // PLOT_ZQ7260FP_PLOTFORMAT_H

@@ -1,9 +1,10 @@
-#include "zq7260fp_plot_view.h"
+#include "zq7260fp_plotView.h"
 
-#include "zq7260fp_plotcurve.h"
+#include "zq7260fp_plotCurve.h"
 
-#include "zq7260fp_plot_magnifier.h"
+#include "zq7260fp_plotMagnifier.h"
 #include "zq7260fp_record.h"
+#include "zq7260fp_withoutReplot.h"
 
 #include <qwt_legend.h>
 #include <qwt_legend_data.h>
@@ -28,16 +29,6 @@ namespace {
 
 constexpr double CardRangeVolts = 10.0;
 constexpr double CardRangeSeconds = 1.0;
-
-// Runs change with the plot's automatic replot off, so that it draws once afterwards.
-template<typename Change>
-void withoutReplot(QwtPlot *plot, Change change)
-{
-    const bool autoReplot = plot->autoReplot();
-    plot->setAutoReplot(false);
-    change();
-    plot->setAutoReplot(autoReplot);
-}
 
 } // namespace
 
@@ -85,7 +76,7 @@ QRectF zq7260fp_plotView::initialRange(const zq7260fp_daqRecord &setup, bool dem
 
 void zq7260fp_plotView::showRange(const QRectF &range)
 {
-    withoutReplot(m_plot, [&] {
+    zq7260fp_withoutReplot(m_plot, [&] {
         const bool autoscale = !m_autoscaleSwitch || m_autoscaleSwitch->isChecked();
         // While no curve is visible the automatic scales stay at the range set last.
         m_plot->setAxisScale(QwtPlot::xBottom, range.left(), range.right());
@@ -116,7 +107,7 @@ void zq7260fp_plotView::zoomerCreated(QwtPlotZoomer *zoomer)
 
 void zq7260fp_plotView::zoomToFit()
 {
-    withoutReplot(m_plot, [&] {
+    zq7260fp_withoutReplot(m_plot, [&] {
         m_plot->setAxisAutoScale(QwtPlot::xBottom, true);
         m_plot->setAxisAutoScale(QwtPlot::yLeft, true);
         m_plot->updateAxes();
@@ -202,7 +193,7 @@ void zq7260fp_plotView::setCurveVisible(QwtPlotCurve *curve, bool visible)
 {
     if (curve->isVisible() == visible)
         return;
-    withoutReplot(m_plot, [&] { curve->setVisible(visible); });
+    zq7260fp_withoutReplot(m_plot, [&] { curve->setVisible(visible); });
     // The replot refits automatic scales to the curves now visible.
     m_plot->replot();
     rebaseZoomer();

@@ -10,7 +10,7 @@
 // panel's curve draws. The library's default drawing differs from that line by itself: it draws
 // long lines in pieces of 20 points (each piece ends on a pixel of its own) and clips them to the
 // canvas beforehand, which leaves gaps in steep lines that run far beyond the canvas.
-#include "zq7260fp_plotcurve.h"
+#include "zq7260fp_plotCurve.h"
 
 #include "zqtest.h"
 

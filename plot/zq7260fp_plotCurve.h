@@ -6,8 +6,8 @@
 // the picture is that of the full data at any zoom, while a drawing costs a few points per
 // column of the canvas rather than one per scan. Fills, fitted curves and vector output are
 // drawn by the library from every point.
-#ifndef APP_ZQ7260FP_PLOTCURVE_H
-#define APP_ZQ7260FP_PLOTCURVE_H
+#ifndef PLOT_ZQ7260FP_PLOTCURVE_H
+#define PLOT_ZQ7260FP_PLOTCURVE_H
 
 #include <qwt_plot_curve.h>
 
@@ -40,4 +40,4 @@ private:
     bool m_inUse = false;
 };
 
-#endif // APP_ZQ7260FP_PLOTCURVE_H
+#endif // PLOT_ZQ7260FP_PLOTCURVE_H

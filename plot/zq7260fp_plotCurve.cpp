@@ -1,4 +1,4 @@
-#include "zq7260fp_plotcurve.h"
+#include "zq7260fp_plotCurve.h"
 
 #include <qwt_painter.h>
 #include <qwt_point_data.h>

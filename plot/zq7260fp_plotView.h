@@ -2,8 +2,8 @@
 // the mouse, panning with the middle button, zoom to fit, the plot's context menu, and the
 // legend whose items show or hide their curves. Hidden channels stay hidden in every later
 // acquisition; the automatic scales fit the visible curves.
-#ifndef APP_ZQ7260FP_PLOT_VIEW_H
-#define APP_ZQ7260FP_PLOT_VIEW_H
+#ifndef PLOT_ZQ7260FP_PLOTVIEW_H
+#define PLOT_ZQ7260FP_PLOTVIEW_H
 
 #include <QList>
 #include <QObject>
@@ -93,4 +93,4 @@ private:
     QList<QAction *> m_menuActions;
 };
 
-#endif // APP_ZQ7260FP_PLOT_VIEW_H
+#endif // PLOT_ZQ7260FP_PLOTVIEW_H
