@@ -1,6 +1,7 @@
 #include "zq7260fp_plotCursors.h"
 
 #include "zq7260fp_plotFormat.h"
+#include "zq7260fp_withoutReplot.h"
 
 #include <qwt_plot.h>
 #include <qwt_picker_machine.h>
@@ -55,15 +56,14 @@ void zq7260fp_plotCursors::alignLabels()
 {
     const QwtScaleMap map = plot()->canvasMap(QwtPlot::xBottom);
     const double middle = (map.p1() + map.p2()) / 2;
-    const bool autoReplot = plot()->autoReplot();
-    plot()->setAutoReplot(false);
-    for (int c = 0; c < Count; ++c) {
-        const Qt::Alignment side = isSet(c) && map.transform(x(c)) > middle ? Qt::AlignLeft : Qt::AlignRight;
-        const Qt::Alignment alignment = side | (c == 0 ? Qt::AlignTop : Qt::AlignBottom);
-        if (m_markers[c]->labelAlignment() != alignment)
-            m_markers[c]->setLabelAlignment(alignment);
-    }
-    plot()->setAutoReplot(autoReplot);
+    zq7260fp_withoutReplot(plot(), [&] {
+        for (int c = 0; c < Count; ++c) {
+            const Qt::Alignment side = isSet(c) && map.transform(x(c)) > middle ? Qt::AlignLeft : Qt::AlignRight;
+            const Qt::Alignment alignment = side | (c == 0 ? Qt::AlignTop : Qt::AlignBottom);
+            if (m_markers[c]->labelAlignment() != alignment)
+                m_markers[c]->setLabelAlignment(alignment);
+        }
+    });
 }
 
 bool zq7260fp_plotCursors::isSet(int cursor) const
@@ -150,27 +150,28 @@ void zq7260fp_plotCursors::setRecord(const zq7260fp_daqRecord &record)
 
 void zq7260fp_plotCursors::updateMarkers()
 {
-    const bool autoReplot = plot()->autoReplot();
-    plot()->setAutoReplot(false);
-    for (int c = 0; c < Count; ++c) {
-        QwtPlotMarker *marker = m_markers[c];
-        marker->setVisible(isSet(c));
-        if (!isSet(c))
-            continue;
-        marker->setXValue(x(c));
-        QString label = tr("%1: %2").arg(c + 1).arg(positionText(c));
-        if (c == 1 && bothSet() && m_record.timeAxis())
-            label += tr(", %1t = %2").arg(QChar(0x0394)).arg(zq7260fp_plotFormat::significant(x(1) - x(0), tr("s")));
-        else if (c == 1 && bothSet())
-            label += tr(", %1n = %2").arg(QChar(0x0394)).arg(m_scans[1] - m_scans[0]);
-        QwtText text(label);
-        text.setColor(CursorColour);
-        text.setBackgroundBrush(QBrush(QColor(0, 0, 0, 170)));
-        marker->setLabel(text);
-    }
-    alignLabels();
-    plot()->setAutoReplot(autoReplot);
-    if (autoReplot)
+    zq7260fp_withoutReplot(plot(), [&] {
+        for (int c = 0; c < Count; ++c) {
+            QwtPlotMarker *marker = m_markers[c];
+            marker->setVisible(isSet(c));
+            if (!isSet(c))
+                continue;
+            marker->setXValue(x(c));
+            QString label = tr("%1: %2").arg(c + 1).arg(positionText(c));
+            if (c == 1 && bothSet() && m_record.timeAxis())
+                label += tr(", %1t = %2")
+                             .arg(QChar(0x0394))
+                             .arg(zq7260fp_plotFormat::significant(x(1) - x(0), tr("s")));
+            else if (c == 1 && bothSet())
+                label += tr(", %1n = %2").arg(QChar(0x0394)).arg(m_scans[1] - m_scans[0]);
+            QwtText text(label);
+            text.setColor(CursorColour);
+            text.setBackgroundBrush(QBrush(QColor(0, 0, 0, 170)));
+            marker->setLabel(text);
+        }
+        alignLabels();
+    });
+    if (plot()->autoReplot())
         plot()->replot();
 }
 

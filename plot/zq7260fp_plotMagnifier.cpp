@@ -1,5 +1,7 @@
 #include "zq7260fp_plotMagnifier.h"
 
+#include "zq7260fp_withoutReplot.h"
+
 #include <qwt_plot.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_map.h>
@@ -85,11 +87,10 @@ zq7260fp_plotMagnifier::Scales zq7260fp_plotMagnifier::scales() const
 void zq7260fp_plotMagnifier::setScales(const Scales &scales)
 {
     QwtPlot *plt = plot();
-    const bool autoReplot = plt->autoReplot();
-    plt->setAutoReplot(false);
-    plt->setAxisScale(QwtPlot::xBottom, scales.x1, scales.x2);
-    plt->setAxisScale(QwtPlot::yLeft, scales.y1, scales.y2);
-    plt->setAutoReplot(autoReplot);
+    zq7260fp_withoutReplot(plt, [&] {
+        plt->setAxisScale(QwtPlot::xBottom, scales.x1, scales.x2);
+        plt->setAxisScale(QwtPlot::yLeft, scales.y1, scales.y2);
+    });
     plt->replot();
 }
 
@@ -102,44 +103,43 @@ void zq7260fp_plotMagnifier::rescale(double factor)
     const int axes[] = {QwtPlot::xBottom, QwtPlot::yLeft};
     double anchors[2] = {0.0, 0.0};
     bool zoomed[2] = {false, false};
-    const bool autoReplot = plt->autoReplot();
-    plt->setAutoReplot(false);
-    for (int i = 0; i < 2; ++i) {
-        const int axis = axes[i];
-        if (!isAxisEnabled(axis))
-            continue;
-        anchors[i] = plt->canvasMap(axis).invTransform(anchorPixel(axis));
-        const QwtScaleDiv &div = plt->axisScaleDiv(axis);
-        const double lower = anchors[i] + (div.lowerBound() - anchors[i]) * factor;
-        const double upper = anchors[i] + (div.upperBound() - anchors[i]) * factor;
-        if (!std::isfinite(lower) || !std::isfinite(upper) || lower == upper)
-            continue;
-        plt->setAxisScale(axis, lower, upper);
-        zoomed[i] = true;
-    }
-    if (zoomed[0] || zoomed[1]) {
-        plt->replot();
-        // New tick labels may be wider or narrower, and the canvas moves with them: the scales
-        // shift until the anchor is under the mouse again (the labels settle after a step or two).
-        for (int pass = 0; pass < 2; ++pass) {
-            bool shifted = false;
-            for (int i = 0; i < 2; ++i) {
-                if (!zoomed[i])
-                    continue;
-                const QwtScaleMap map = plt->canvasMap(axes[i]);
-                const double shift = map.invTransform(anchorPixel(axes[i])) - anchors[i];
-                if (std::fabs(map.transform(anchors[i]) - anchorPixel(axes[i])) < 0.01)
-                    continue;
-                const QwtScaleDiv &div = plt->axisScaleDiv(axes[i]);
-                plt->setAxisScale(axes[i], div.lowerBound() - shift, div.upperBound() - shift);
-                shifted = true;
-            }
-            if (!shifted)
-                break;
-            plt->replot();
+    zq7260fp_withoutReplot(plt, [&] {
+        for (int i = 0; i < 2; ++i) {
+            const int axis = axes[i];
+            if (!isAxisEnabled(axis))
+                continue;
+            anchors[i] = plt->canvasMap(axis).invTransform(anchorPixel(axis));
+            const QwtScaleDiv &div = plt->axisScaleDiv(axis);
+            const double lower = anchors[i] + (div.lowerBound() - anchors[i]) * factor;
+            const double upper = anchors[i] + (div.upperBound() - anchors[i]) * factor;
+            if (!std::isfinite(lower) || !std::isfinite(upper) || lower == upper)
+                continue;
+            plt->setAxisScale(axis, lower, upper);
+            zoomed[i] = true;
         }
-    }
-    plt->setAutoReplot(autoReplot);
+        if (zoomed[0] || zoomed[1]) {
+            plt->replot();
+            // New tick labels may be wider or narrower, and the canvas moves with them: the scales
+            // shift until the anchor is under the mouse again (the labels settle after a step or two).
+            for (int pass = 0; pass < 2; ++pass) {
+                bool shifted = false;
+                for (int i = 0; i < 2; ++i) {
+                    if (!zoomed[i])
+                        continue;
+                    const QwtScaleMap map = plt->canvasMap(axes[i]);
+                    const double shift = map.invTransform(anchorPixel(axes[i])) - anchors[i];
+                    if (std::fabs(map.transform(anchors[i]) - anchorPixel(axes[i])) < 0.01)
+                        continue;
+                    const QwtScaleDiv &div = plt->axisScaleDiv(axes[i]);
+                    plt->setAxisScale(axes[i], div.lowerBound() - shift, div.upperBound() - shift);
+                    shifted = true;
+                }
+                if (!shifted)
+                    break;
+                plt->replot();
+            }
+        }
+    });
 }
 
 double zq7260fp_plotMagnifier::anchorPixel(int axis) const
