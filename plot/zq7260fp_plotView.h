@@ -55,8 +55,6 @@ public:
     // Opens the context menu at a global position.
     void openMenu(const QPoint &globalPos);
 
-    zq7260fp_plotMagnifier *magnifier() const { return m_magnifier; }
-    QwtPlotPanner *panner() const { return m_panner; }
     QwtPlotZoomer *zoomer() const;
 
     // The channel id whose name a curve carries, -1 when none does.

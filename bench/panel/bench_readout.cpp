@@ -8,6 +8,7 @@
 
 #include "zq7260fp_daqconfig.h"
 #include "zq7260fp_fc.h"
+#include "zq7260fp_plotLegend.h"
 #include "zq7260fp_plotReadout.h"
 #include "zq7260fp_channelStatistics.h"
 #include "zq7260fp_plotTools.h"
@@ -234,7 +235,7 @@ int main(int argc, char *argv[])
             continue;
         }
         // What the user has: the legend shown, the dialogs and the statistics window closed.
-        if (!panel.legend->isVisible() || panel.daqPanel->isVisible()
+        if (!panel.plot->stripLegend()->isVisible() || panel.daqPanel->isVisible()
             || panel.plotTools->statisticsPanel()->isVisible())
             std::fprintf(stderr, "the panel is not as the user has it\n");
 
