@@ -3,7 +3,8 @@
 # Keeps a library to the layer it belongs to. It must not link the targets in LINKS (directly or
 # through the targets it links), so a forbidden header is not on its include path and does not
 # compile; and the build of the target fails when one of its own files names one of HEADERS in an
-# #include, wherever that header would be found.
+# #include, wherever that header would be found. The target's property ZQ_FORBIDDEN_HEADERS
+# keeps the names ('|' between them) for the tests of the rule.
 set(ZQ_INCLUDE_CHECK_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/ZqIncludeCheck.cmake")
 
 function(zq_forbid_includes target)
@@ -20,6 +21,7 @@ function(zq_forbid_includes target)
     endforeach()
     set(_stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_includes.stamp")
     string(REPLACE ";" "|" _headers "${R_HEADERS}")
+    set_property(TARGET ${target} PROPERTY ZQ_FORBIDDEN_HEADERS "${_headers}")
     add_custom_command(OUTPUT "${_stamp}"
         COMMAND ${CMAKE_COMMAND} "-DTARGET=${target}" "-DHEADERS=${_headers}" "-DFILES=${_files}"
                 "-DSTAMP=${_stamp}" -P "${_rule_script}"
