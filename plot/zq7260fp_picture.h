@@ -1,8 +1,8 @@
 // The plot as a picture, drawn by QwtPlotRenderer as it is on screen (the zoom as shown, the
 // legend below it laid out as on screen, the titles) at a chosen size: a PNG image, an SVG drawing or a PDF page, written
 // through QSaveFile; the same drawing on a printer or as an image for the clipboard.
-#ifndef APP_ZQ7260FP_PICTURE_H
-#define APP_ZQ7260FP_PICTURE_H
+#ifndef PLOT_ZQ7260FP_PICTURE_H
+#define PLOT_ZQ7260FP_PICTURE_H
 
 #include <QImage>
 #include <QRectF>
@@ -47,4 +47,4 @@ private:
     static bool drawPdf(QwtPlot *plot, const QSize &size, QIODevice *device);
 };
 
-#endif // APP_ZQ7260FP_PICTURE_H
+#endif // PLOT_ZQ7260FP_PICTURE_H
