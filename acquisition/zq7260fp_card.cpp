@@ -51,9 +51,5 @@ QString triggerSourceText(int index)
     return tableText(triggerSourceNames, index);
 }
 
-bool readBackTaken(ViStatus status, double value)
-{
-    return readBackTaken(status) && !std::isnan(value);
-}
 
 } // namespace zq7260fp_card

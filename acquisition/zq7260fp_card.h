@@ -1,10 +1,8 @@
 // What the panel knows of the 7260 card itself, in one place for every layer above it: its
 // channels and their names, the read buffer's size, the texts of its gain, filter and
-// input-trigger settings, and the rule by which a value read back from the card is taken.
+// input-trigger settings.
 #ifndef ACQUISITION_ZQ7260FP_CARD_H
 #define ACQUISITION_ZQ7260FP_CARD_H
-
-#include <visa.h>
 
 #include <QString>
 
@@ -36,16 +34,6 @@ QString gainText(int index);
 QString filterText(int index);
 QString triggerSourceText(int index);
 
-// The one rule for a setting read back from the card: its value is taken only when the read
-// succeeded (status VI_SUCCESS, not a warning) and, for a time, it is a number (not NaN). A
-// warning may come with outputs the driver did not fill, and NaN passes every range check; either
-// leaves the caller's value as it was. A time taken (an infinite one too) is then bounded to the
-// card's range by whoever shows or keeps it: the dialog's controls, the record's read-back.
-inline bool readBackTaken(ViStatus status)
-{
-    return status == VI_SUCCESS;
-}
-bool readBackTaken(ViStatus status, double value);
 
 } // namespace zq7260fp_card
 

@@ -7,6 +7,7 @@
 #include <zq7260.h>
 #include <zq7260_records.h>
 
+#include <cmath>
 #include <utility>
 
 const char *const zq7260fp_cardSession::pollCallText = "zq7260_getDAQstatus(d_vi, &daqState, &cnt, NULL)";
@@ -15,6 +16,11 @@ zq7260fp_cardSession::zq7260fp_cardSession(ViSession vi, Reporter reporter)
     : m_vi(vi)
     , m_reporter(std::move(reporter))
 {
+}
+
+bool zq7260fp_cardSession::readBackTaken(ViStatus status, double value)
+{
+    return readBackTaken(status) && !std::isnan(value);
 }
 
 ViStatus zq7260fp_cardSession::report(ViStatus status, const char *callText) const
@@ -83,7 +89,7 @@ ViStatus zq7260fp_cardSession::read(ViInt32 *scans, double *buffer) const
 bool zq7260fp_cardSession::readChannelPattern(quint32 *pattern) const
 {
     ViUInt32 pat = *pattern;
-    if (!zq7260fp_card::readBackTaken(report(zq7260_getChanPattern(m_vi, &pat), "zq7260_getChanPattern(d_vi, &pat)")))
+    if (!readBackTaken(report(zq7260_getChanPattern(m_vi, &pat), "zq7260_getChanPattern(d_vi, &pat)")))
         return false;
     *pattern = pat;
     return true;
@@ -92,7 +98,7 @@ bool zq7260fp_cardSession::readChannelPattern(quint32 *pattern) const
 bool zq7260fp_cardSession::readTriggerSource(int *source) const
 {
     ViInt16 src = ViInt16(*source);
-    if (!zq7260fp_card::readBackTaken(report(zq7260_getITRI(m_vi, &src), "zq7260_getITRI(d_vi, &src)")))
+    if (!readBackTaken(report(zq7260_getITRI(m_vi, &src), "zq7260_getITRI(d_vi, &src)")))
         return false;
     *source = src;
     return true;
@@ -102,7 +108,7 @@ bool zq7260fp_cardSession::readScanInterval(double *seconds, const char *callTex
 {
     double ival = *seconds;
     const ViStatus status = report(zq7260_getScanInterval(m_vi, &ival), callText);
-    if (!zq7260fp_card::readBackTaken(status, ival))
+    if (!readBackTaken(status, ival))
         return false;
     *seconds = ival;
     return true;
@@ -112,7 +118,7 @@ bool zq7260fp_cardSession::readConversionTime(double *seconds, const char *callT
 {
     double convTime = *seconds;
     const ViStatus status = report(zq7260_getConvTime(m_vi, &convTime), callText);
-    if (!zq7260fp_card::readBackTaken(status, convTime))
+    if (!readBackTaken(status, convTime))
         return false;
     *seconds = convTime;
     return true;
@@ -121,7 +127,7 @@ bool zq7260fp_cardSession::readConversionTime(double *seconds, const char *callT
 bool zq7260fp_cardSession::readFrontEnd(int *gain, int *filter, int *otd, const char *callText) const
 {
     ViInt16 g = ViInt16(*gain), f = ViInt16(*filter), o = ViInt16(*otd);
-    if (!zq7260fp_card::readBackTaken(report(zq7260_getFEconf(m_vi, &g, &f, &o), callText)))
+    if (!readBackTaken(report(zq7260_getFEconf(m_vi, &g, &f, &o), callText)))
         return false;
     *gain = g;
     *filter = f;
@@ -182,7 +188,7 @@ bool zq7260fp_cardSession::readVrefOutput(const zq7260_instrEnv *instEnv, double
     const ViStatus status = report(instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef),
                                    "instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef)");
     // A value that is not a number is taken: it selects no table entry.
-    if (!zq7260fp_card::readBackTaken(status))
+    if (!readBackTaken(status))
         return false;
     *volts = voltRef;
     return true;

@@ -2,7 +2,7 @@
 // acquisition's start, poll, read and stop, the input-trigger pulse, and the read-back of the
 // card's settings. Every call's status goes with the call's text to the reporter, which the panel
 // turns into its reports; the texts are the source form of the calls as the reports quote them.
-// A value read back is taken only by the one rule of zq7260fp_card::readBackTaken.
+// A value read back is taken only by the one rule of readBackTaken.
 #ifndef ACQUISITION_ZQ7260FP_CARDSESSION_H
 #define ACQUISITION_ZQ7260FP_CARDSESSION_H
 
@@ -37,6 +37,15 @@ public:
     };
 
     zq7260fp_cardSession(ViSession vi, Reporter reporter);
+
+    // The one rule for a setting read back from the card: its value is taken only when the read
+    // succeeded (status VI_SUCCESS, not a warning) and, for a time, it is a number (not NaN). A
+    // warning may come with outputs the driver did not fill, and NaN passes every range check;
+    // either leaves the caller's value as it was. A time taken (an infinite one too) is then
+    // bounded to the card's range by whoever shows or keeps it: the dialog's controls, the
+    // record's read-back.
+    static bool readBackTaken(ViStatus status) { return status == VI_SUCCESS; }
+    static bool readBackTaken(ViStatus status, double value);
 
     ViSession session() const { return m_vi; }
     // Hands status and callText to the reporter; returns status.

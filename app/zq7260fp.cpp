@@ -6,8 +6,9 @@
 #include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_feConfigWidget.h"
 #include "zq7260fp_focusKeeper.h"
-#include "zq7260fp_plot_tools.h"
-#include "zq7260fp_plot_view.h"
+#include "zq7260fp_plotLegend.h"
+#include "zq7260fp_plotTools.h"
+#include "zq7260fp_plotView.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
@@ -21,6 +22,7 @@
 #include <zq7260_records.h>
 
 #include <qwt_plot.h>
+#include <qwt_plot_zoomer.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +51,8 @@ QGroupBox *groupBox(const QString &title, QLayout *layout)
 }
 
 } // namespace
+
+const QColor (&zq7260fp_App::curveColours)[zq7260fp_App::MaxCurves] = zq7260fp_plotWidget::curveColours;
 
 zq7260fp_App::zq7260fp_App(zq5500fp_genFC *fc)
     : zq7260fp_App(fc, false)
@@ -115,12 +119,19 @@ void zq7260fp_App::buildPanel()
     statusLayout->addWidget(progressLabel);
     controlRow->addWidget(groupBox(tr("DAQ Status"), statusLayout));
 
-    setupPlot();
+    plot = new zq7260fp_plotWidget; // the panel's layout adopts it
+    curves = plot->curves();
+    zoomer = plot->zoomer();
     zq5500fp_setHelp(plot, tr("Displays the data acquired from all selected channels"));
     buildDataControls(configLayout, controlLayout);
     panelLayout->addWidget(plot);
-    plotTools = new zq7260fp_plotTools(plot, legend, autoscaleButton, this);
+    plotTools = new zq7260fp_plotTools(plot, plot->stripLegend(), autoscaleButton, this);
     plotTools->zoomerCreated(zoomer);
+    connect(plot, &zq7260fp_plotWidget::zoomerCreated, this, [this](QwtPlotZoomer *created) {
+        zoomer = created;
+        plotTools->zoomerCreated(created);
+    });
+    connect(plot, &zq7260fp_plotWidget::curvesCreated, plotTools, &zq7260fp_plotTools::curvesCreated);
     panelLayout->addLayout(controlRow);
 
     showAutoscale(true);
@@ -285,4 +296,20 @@ void zq7260fp_App::showDAQconfig()
     daqPanel->getConfig();
     daqPanel->show();
     daqPanel->raise();
+}
+
+void zq7260fp_App::removeCurves()
+{
+    plot->removeCurves();
+}
+
+void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)
+{
+    plot->updatePlot(record, autoscaleButton->isChecked());
+}
+
+void zq7260fp_App::asSlot(bool asOn)
+{
+    plot->setAxisAutoScale(QwtPlot::xBottom, asOn);
+    plot->setAxisAutoScale(QwtPlot::yLeft, asOn);
 }

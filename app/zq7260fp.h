@@ -9,6 +9,7 @@
 #include "zq7260fp_acquisitionControl.h"
 #include "zq7260fp_card.h"
 #include "zq7260fp_daqRecord.h"
+#include "zq7260fp_plotWidget.h"
 
 #include <visa.h>
 
@@ -26,18 +27,12 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
-class QwtPlot;
-class QwtLegend;
-class QwtPlotCurve;
 class QwtPlotZoomer;
 class zq5500fp_led;
 class zq7260fp_daqConfigWidget;
 class zq7260fp_dataControls;
 class zq7260fp_focusKeeper;
 class zq7260fp_plotTools;
-class zq7260fp_plotCurve;
-class zq7260fp_plotLegend;
-class zq7260fp_plotWidget;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -52,8 +47,8 @@ public:
 
     // "Idle", "Waiting for trigger", "Running", indexed by the acquisition state.
     static const char *const daqStateNames[StateNameCount];
-    // Curve colours by position in the selected-channel list (not by channel id).
-    static const QColor curveColours[MaxCurves];
+    // Curve colours by position in the selected-channel list (not by channel id): the plot's.
+    static const QColor (&curveColours)[MaxCurves];
 
     // Connects to the card (the connection workflow may end the process), then builds the panel.
     explicit zq7260fp_App(zq5500fp_genFC *fc);
@@ -106,33 +101,22 @@ protected:
     zq5500fp_led *daqLed;
     QLabel *scansLabel;
     QLabel *progressLabel;            // below the counter: "n of N scans", and the time left
-    QwtPlot *plot;
-    QwtLegend *legend;                // the plot's legend, one checkable item per curve
-    zq7260fp_plotWidget *plotWidget;  // the plot, as the panel's own kind of plot
-    zq7260fp_plotLegend *stripLegend; // the legend, as the panel's own kind of legend
-    QwtPlotCurve *curves[MaxCurves];
-    // The curve objects behind the slots, one per list position, kept attached to the plot from
-    // their first use on (hidden while their slot is empty), so that an acquisition does not
-    // build curves and legend entries anew.
-    zq7260fp_plotCurve *curvePool[MaxCurves];
-    QwtPlotZoomer *zoomer;
+    // The plot owns its curves, their legend and its zoomer; curves and zoomer here follow it.
+    zq7260fp_plotWidget *plot = nullptr;
+    zq7260fp_plotWidget::Curves curves; // the plot's curve of each list position, or null
+    QwtPlotZoomer *zoomer = nullptr;    // the plot's zoomer of the moment
     zq7260fp_daqConfigWidget *daqPanel;
     QTimer *pollTimer;
     ViInt32 daqState;
     // The DaqBufValues volts the driver or the demo writes, grouped by channel: the acquisition
     // control's buffer that the last completed acquisition does not hold.
     double *daqBuf = nullptr;
-    // The x values the curves share, and what they were computed for: the next acquisition of
-    // the same scans and timing shares them too, without computing or allocating them again.
-    QVector<double> plotX;
-    bool plotXTime = false;
-    double plotXInterval = 0.0;
     zq7260fp_dataControls *dataCtl = nullptr;
     zq7260fp_plotTools *plotTools = nullptr;     // readout, cursors, statistics, wheel zoom, pan, legend
     zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
-    // values per selected channel, grouped by channel.
+    // values per selected channel, grouped by channel; rescaled when the autoscale switch is on.
     void removeCurves();
     void updatePlot(const zq7260fp_daqRecord &record);
 
@@ -151,16 +135,6 @@ private:
     // The window's keys, and the buttons' tool tips naming them.
     void setupShortcuts();
     QAction *addKey(const QString &text, const QList<QKeySequence> &keys);
-
-    // Plot
-    void setupPlot();
-    void setupAxes();
-    void setupLegend();
-    void setupCanvas();
-    void createZoomer(bool doReplot);
-    void setBottomAxis(const zq7260fp_daqRecord &record);
-    const QVector<double> &xValues(const zq7260fp_daqRecord &record);
-    void addCurves(const zq7260fp_daqRecord &record);
 
     // Acquisition
     // What the acquisition about to start will be, from the acquisition dialog.

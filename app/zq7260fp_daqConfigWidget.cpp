@@ -1,6 +1,7 @@
 // The data-acquisition dialog: its shared tables, its controls and their wiring.
 #include "zq7260fp_daqConfigWidget.h"
 
+#include "zq7260fp_cardSession.h"
 #include "zq7260fp_daqGrid.h"
 #include "zq7260fp_scansbox.h"
 
@@ -209,10 +210,10 @@ void zq7260fp_daqConfigWidget::addCloseRow(QGridLayout *grid)
 
 int zq7260fp_daqConfigWidget::usableFifoSize(ViStatus status, ViInt32 size)
 {
-    // A read that is not taken (zq7260fp_card::readBackTaken) or a size that bounds nothing leaves
+    // A read that is not taken (zq7260fp_cardSession::readBackTaken) or a size that bounds nothing leaves
     // the panel's own limit; the card still refuses an acquisition that does not fit when it is
     // started.
-    if (!zq7260fp_card::readBackTaken(status) || size <= 0)
+    if (!zq7260fp_cardSession::readBackTaken(status) || size <= 0)
         return MaxFifoSize;
     return qMin(size, ViInt32(MaxFifoSize));
 }

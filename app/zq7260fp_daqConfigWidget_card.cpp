@@ -50,7 +50,7 @@ void zq7260fp_daqConfigWidget::getConfig()
         return;
     }
 
-    // A read that is not taken (zq7260fp_card::readBackTaken) leaves its control as it was.
+    // A read that is not taken (zq7260fp_cardSession::readBackTaken) leaves its control as it was.
     quint32 pat = boxPattern();
     m_card.readChannelPattern(&pat);
     // Bits 26 to 31 name no channel and are ignored.

@@ -20,9 +20,6 @@ public:
     // window: the top-level window watched; refuge: where the focus waits (it must take focus).
     zq7260fp_focusKeeper(QWidget *window, QWidget *refuge);
 
-    // The widget whose focus waits in the refuge, null when none does.
-    QWidget *displaced() const { return m_displaced; }
-
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 

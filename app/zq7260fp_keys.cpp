@@ -4,7 +4,8 @@
 // acts as a click on its button would; the buttons name their keys in their tool tips.
 #include "zq7260fp.h"
 
-#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plotTools.h"
+#include "zq7260fp_withKey.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -12,19 +13,9 @@
 
 namespace {
 
-// The key in parentheses after a tool tip; inside the closing tag of a rich-text one.
-QString withKey(const QString &text, const QKeySequence &key)
-{
-    const QString suffix = QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText));
-    const QString htmlEnd = QStringLiteral("</html>");
-    if (text.endsWith(htmlEnd))
-        return text.left(text.size() - htmlEnd.size()) + suffix + htmlEnd;
-    return text + suffix;
-}
-
 void setKeyTip(QWidget *widget, const QKeySequence &key)
 {
-    widget->setToolTip(withKey(widget->whatsThis(), key));
+    widget->setToolTip(zq7260fp_withKey(widget->whatsThis(), key));
 }
 
 } // namespace

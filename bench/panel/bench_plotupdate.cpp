@@ -26,7 +26,8 @@
 
 #include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
-#include "zq7260fp_plotwidget.h"
+#include "zq7260fp_plotLegend.h"
+#include "zq7260fp_plotWidget.h"
 
 #include "zqsim.h"
 
@@ -152,7 +153,7 @@ public:
     {
         m_window = panel;
         m_plot = panel->plot;
-        m_legend = panel->legend;
+        m_legend = panel->plot->stripLegend();
         m_timer = panel->pollTimer;
     }
 
@@ -249,10 +250,10 @@ bool waitUntil(const BenchApplication &app, Done done)
 // The legend entries the user sees; -1 while the legend itself is not shown.
 int shownLegendEntries(const BenchPanel &panel)
 {
-    if (!panel.legend->isVisible())
+    if (!panel.plot->stripLegend()->isVisible())
         return -1;
     int shown = 0;
-    for (const QwtLegendLabel *label : panel.legend->findChildren<QwtLegendLabel *>())
+    for (const QwtLegendLabel *label : panel.plot->stripLegend()->findChildren<QwtLegendLabel *>())
         shown += label->isVisible() ? 1 : 0;
     return shown;
 }
@@ -488,13 +489,13 @@ private:
 // False, with the reason on standard error, when they still differ.
 bool matchFloor(BenchPanel *panel, BenchPanel *floorPanel, int channels)
 {
-    floorPanel->plotWidget->setLegendRoom(channels);
+    floorPanel->plot->setLegendRoom(channels);
     floorPanel->resize(panel->size());
     QApplication::processEvents();
     const QSize canvas = panel->plot->canvas()->size();
     const QSize floorCanvas = floorPanel->plot->canvas()->size();
-    const QSize legend = panel->legend->size();
-    const QSize floorLegend = floorPanel->legend->size();
+    const QSize legend = panel->plot->stripLegend()->size();
+    const QSize floorLegend = floorPanel->plot->stripLegend()->size();
     std::fprintf(stderr, "%d channels: window %dx%d, canvas %dx%d, legend %dx%d; floor's window %dx%d, canvas %dx%d, "
                          "legend %dx%d\n",
                  channels, panel->width(), panel->height(), canvas.width(), canvas.height(), legend.width(),

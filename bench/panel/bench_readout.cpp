@@ -8,9 +8,10 @@
 
 #include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
-#include "zq7260fp_plot_readout.h"
-#include "zq7260fp_plot_stats.h"
-#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plotLegend.h"
+#include "zq7260fp_plotReadout.h"
+#include "zq7260fp_channelStatistics.h"
+#include "zq7260fp_plotTools.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq_resources.h"
@@ -234,7 +235,7 @@ int main(int argc, char *argv[])
             continue;
         }
         // What the user has: the legend shown, the dialogs and the statistics window closed.
-        if (!panel.legend->isVisible() || panel.daqPanel->isVisible()
+        if (!panel.plot->stripLegend()->isVisible() || panel.daqPanel->isVisible()
             || panel.plotTools->statisticsPanel()->isVisible())
             std::fprintf(stderr, "the panel is not as the user has it\n");
 

@@ -15,9 +15,9 @@
 
 #include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
-#include "zq7260fp_plot_cursors.h"
-#include "zq7260fp_plot_statspanel.h"
-#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plotCursors.h"
+#include "zq7260fp_statisticsPanel.h"
+#include "zq7260fp_plotTools.h"
 
 #include "zqsim.h"
 

@@ -25,9 +25,7 @@ public:
     using zq7260fp_App::daqLed;
     using zq7260fp_App::daqPanel;
     using zq7260fp_App::daqState;
-    using zq7260fp_App::legend;
     using zq7260fp_App::plot;
-    using zq7260fp_App::plotWidget;
     using zq7260fp_App::plotTools;
     using zq7260fp_App::pollTimer;
     using zq7260fp_App::removeCurves;

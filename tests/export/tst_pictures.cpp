@@ -9,8 +9,8 @@
 
 #include "zq7260fp_dataControls.h"
 #include "zq7260fp_picture.h"
-#include "zq7260fp_plot_tools.h"
-#include "zq7260fp_plot_view.h"
+#include "zq7260fp_plotTools.h"
+#include "zq7260fp_plotView.h"
 #include "zq7260fp_picturesize.h"
 
 #include "zq5500fp_app_messages.h"

@@ -17,7 +17,8 @@
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_fc_select.h"
-#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plotLegend.h"
+#include "zq7260fp_plotTools.h"
 #include "zq_resources.h"
 
 #include <qwt_legend.h>
@@ -108,7 +109,7 @@ int main(int argc, char *argv[])
         save(panel->plotTools->statisticsPanel(), "statistics-window");
 
         // "Ch 6" hidden from its legend item.
-        for (QWidget *item : panel->legend->legendWidgets(plot->itemToInfo(curves.at(2))))
+        for (QWidget *item : panel->plot->stripLegend()->legendWidgets(plot->itemToInfo(curves.at(2))))
             QTest::mouseClick(item, Qt::LeftButton);
         save(panel.get(), "main-hidden-curve");
         QTest::mouseClick(panel->plotTools->statisticsSwitch(), Qt::LeftButton);

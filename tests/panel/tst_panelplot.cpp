@@ -10,6 +10,7 @@
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"
+#include "zq7260fp_plotLegend.h"
 #include "zq_resources.h"
 
 #include <qwt_legend.h>
@@ -36,14 +37,14 @@ namespace {
 
 QList<QWidget *> legendEntries(zqtest::TestPanel *panel, QwtPlotCurve *curve)
 {
-    return panel->legend->legendWidgets(panel->plot->itemToInfo(curve));
+    return panel->plot->stripLegend()->legendWidgets(panel->plot->itemToInfo(curve));
 }
 
 // The entries not hidden, in the legend's order.
 QList<QwtLegendLabel *> shownEntries(zqtest::TestPanel *panel)
 {
     QList<QwtLegendLabel *> shown;
-    const QLayout *entries = panel->legend->contentsWidget()->layout();
+    const QLayout *entries = panel->plot->stripLegend()->contentsWidget()->layout();
     for (int i = 0; entries && i < entries->count(); ++i) {
         auto *label = qobject_cast<QwtLegendLabel *>(entries->itemAt(i)->widget());
         if (label && !label->isHidden())
@@ -142,7 +143,7 @@ void tst_panelplot::setup()
     QVERIFY(plot->axisAutoScale(QwtPlot::xBottom));
     QVERIFY(plot->axisAutoScale(QwtPlot::yLeft));
 
-    QwtLegend *legend = panel->legend;
+    QwtLegend *legend = panel->plot->stripLegend();
     QVERIFY(legend);
     QCOMPARE(legend->frameStyle(), int(QFrame::Box | QFrame::Sunken));
     QCOMPARE(legend->defaultItemMode(), QwtLegendData::Checkable);
@@ -412,14 +413,14 @@ void tst_panelplot::legendBelowCanvas()
     const QSize canvasSize = canvas->size();
     QVERIFY(canvasSize.height() > 100);
     QCOMPARE(legendEntryCount(panel.get()), 26);
-    QVERIFY(panel->legend->isVisible());
-    const QRect legendInPlot(panel->legend->mapTo(panel->plot, QPoint(0, 0)), panel->legend->size());
+    QVERIFY(panel->plot->stripLegend()->isVisible());
+    const QRect legendInPlot(panel->plot->stripLegend()->mapTo(panel->plot, QPoint(0, 0)), panel->plot->stripLegend()->size());
     QVERIFY(legendInPlot.top() > canvas->geometry().bottom());
     QVERIFY(panel->plot->rect().contains(legendInPlot));
-    QVERIFY(!panel->legend->verticalScrollBar()->isVisible());
-    const QRect view = panel->legend->contentsRect();
+    QVERIFY(!panel->plot->stripLegend()->verticalScrollBar()->isVisible());
+    const QRect view = panel->plot->stripLegend()->contentsRect();
     for (QwtLegendLabel *entry : shownEntries(panel.get())) {
-        const QRect inLegend(entry->mapTo(panel->legend, QPoint(0, 0)), entry->size());
+        const QRect inLegend(entry->mapTo(panel->plot->stripLegend(), QPoint(0, 0)), entry->size());
         QVERIFY2(view.contains(inLegend), qPrintable(entry->text().text()));
     }
 
@@ -499,7 +500,7 @@ void tst_panelplot::keptEntryIsUncheckedAgain()
     QVERIFY(!panel->curves[0]->isVisible());
 
     // The next acquisition reuses the entry; the channel stays hidden, and nothing is signalled.
-    QSignalSpy checked(panel->legend, &QwtLegend::checked);
+    QSignalSpy checked(panel->plot->stripLegend(), &QwtLegend::checked);
     QVERIFY(acquire());
     const QList<QWidget *> entries = legendEntries(panel.get(), panel->curves[0]);
     QCOMPARE(entries.size(), 1);

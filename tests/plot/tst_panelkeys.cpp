@@ -8,8 +8,8 @@
 #include "zqtest.h"
 
 #include "zq5500fp_app_messages.h"
-#include "zq7260fp_plot_cursors.h"
-#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plotCursors.h"
+#include "zq7260fp_plotTools.h"
 #include "zq_resources.h"
 
 #include <qwt_plot.h>

@@ -8,9 +8,9 @@
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"
-#include "zq7260fp_plot_cursors.h"
-#include "zq7260fp_plot_statspanel.h"
-#include "zq7260fp_plot_tools.h"
+#include "zq7260fp_plotCursors.h"
+#include "zq7260fp_statisticsPanel.h"
+#include "zq7260fp_plotTools.h"
 #include "zq_resources.h"
 
 #include <qwt_plot.h>

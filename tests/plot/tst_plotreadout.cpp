@@ -9,10 +9,10 @@
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"
 #include "zq7260fp_dataControls.h"
-#include "zq7260fp_plot_format.h"
-#include "zq7260fp_plot_readout.h"
-#include "zq7260fp_plot_tools.h"
-#include "zq7260fp_plot_view.h"
+#include "zq7260fp_plotFormat.h"
+#include "zq7260fp_plotReadout.h"
+#include "zq7260fp_plotTools.h"
+#include "zq7260fp_plotView.h"
 #include "zq_resources.h"
 
 #include <qwt_plot.h>

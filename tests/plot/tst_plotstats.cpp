@@ -11,12 +11,12 @@
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"
-#include "zq7260fp_plot_cursors.h"
-#include "zq7260fp_plot_format.h"
-#include "zq7260fp_plot_stats.h"
-#include "zq7260fp_plot_statspanel.h"
-#include "zq7260fp_plot_tools.h"
-#include "zq7260fp_plot_view.h"
+#include "zq7260fp_plotCursors.h"
+#include "zq7260fp_plotFormat.h"
+#include "zq7260fp_channelStatistics.h"
+#include "zq7260fp_statisticsPanel.h"
+#include "zq7260fp_plotTools.h"
+#include "zq7260fp_plotView.h"
 #include "zq_resources.h"
 
 #include <qwt_plot.h>

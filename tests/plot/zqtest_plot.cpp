@@ -2,7 +2,8 @@
 
 #include "zqcheck.h"
 
-#include "zq7260fp_plot_view.h"
+#include "zq7260fp_plotLegend.h"
+#include "zq7260fp_plotView.h"
 
 #include "zq5500fp_digitCtrl.h"
 
@@ -72,7 +73,7 @@ QwtPlotCurve *curveOf(zqtest::TestPanel *panel, int channel)
 
 QwtLegendLabel *legendLabel(zqtest::TestPanel *panel, QwtPlotCurve *curve)
 {
-    const QList<QWidget *> widgets = panel->legend->legendWidgets(panel->plot->itemToInfo(curve));
+    const QList<QWidget *> widgets = panel->plot->stripLegend()->legendWidgets(panel->plot->itemToInfo(curve));
     return widgets.isEmpty() ? nullptr : qobject_cast<QwtLegendLabel *>(widgets.first());
 }
 

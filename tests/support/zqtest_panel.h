@@ -40,7 +40,6 @@ public:
     using zq7260fp_App::daqState;
     using zq7260fp_App::feButton;
     using zq7260fp_App::itriButton;
-    using zq7260fp_App::legend;
     using zq7260fp_App::plot;
     using zq7260fp_App::plotTools;
     using zq7260fp_App::pollTimer;

@@ -1,0 +1,23 @@
+# Run by zq_forbid_includes at build time: fails when one of FILES includes one of HEADERS
+# (names separated by '|') or a path that PATTERN matches from its start, and otherwise touches
+# STAMP.
+cmake_minimum_required(VERSION 3.16)
+string(REPLACE "|" ";" _headers "${HEADERS}")
+set(_offences "")
+foreach(_file IN LISTS FILES)
+    if(NOT EXISTS "${_file}")
+        continue()
+    endif()
+    file(STRINGS "${_file}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(_line IN LISTS _includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" _name "${_line}")
+        get_filename_component(_base "${_name}" NAME)
+        if(_base IN_LIST _headers OR (PATTERN AND _name MATCHES "^(${PATTERN})"))
+            string(APPEND _offences "\n  ${_file}: #include ${_name}")
+        endif()
+    endforeach()
+endforeach()
+if(_offences)
+    message(FATAL_ERROR "${TARGET} may not include these headers:${_offences}")
+endif()
+file(TOUCH "${STAMP}")
