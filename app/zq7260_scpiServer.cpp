@@ -40,6 +40,8 @@ struct zq7260_scpiServer::Connection
     QByteArray input;
     QString name;
     bool dropped = false;
+    bool processing = false; // in process(): a call from within it only asks for another round
+    bool again = false;
 };
 
 zq7260_scpiServer::zq7260_scpiServer(const zq7260_scpiCommandTable *table, QObject *parent)
@@ -218,8 +220,22 @@ void zq7260_scpiServer::accept()
 
 void zq7260_scpiServer::process(Connection *c)
 {
-    if (c->dropped)
+    // Writing an answer may signal bytesWritten at once, which comes back here: the loop below
+    // goes on instead.
+    if (c->dropped || c->processing) {
+        c->again = !c->dropped;
         return;
+    }
+    c->processing = true;
+    do {
+        c->again = false;
+        processInput(c);
+    } while (c->again && !c->dropped);
+    c->processing = false;
+}
+
+void zq7260_scpiServer::processInput(Connection *c)
+{
     for (;;) {
         // What arrived, while the messages not yet run hold less than two lines' limit: a client
         // sending while its session waits is held back by the socket, not by the server's memory.
@@ -230,16 +246,17 @@ void zq7260_scpiServer::process(Connection *c)
             if (!c->session.isWaiting())
                 c->idle->start();
         }
-        int from = 0;
         while (!c->session.isWaiting() && c->socket->bytesToWrite() < outputLimit) {
-            const int end = c->input.indexOf('\n', from);
-            if (end < 0 || end - from > maxLineLength)
+            const int end = c->input.indexOf('\n');
+            if (end < 0 || end > maxLineLength)
                 break;
-            c->session.execute(c->input.mid(from, end - from));
-            from = end + 1;
+            const QByteArray message = c->input.left(end);
+            c->input.remove(0, end + 1);
+            c->session.execute(message);
             flush(c);
+            if (c->dropped)
+                return;
         }
-        c->input.remove(0, from);
         const int lineEnd = c->input.indexOf('\n');
         if ((lineEnd < 0 ? c->input.size() : lineEnd) > maxLineLength) {
             drop(c, QStringLiteral("-363,\"Input buffer overrun\": a line longer than %1 bytes, connection closed")
@@ -257,8 +274,11 @@ void zq7260_scpiServer::process(Connection *c)
 
 void zq7260_scpiServer::flush(Connection *c)
 {
-    if (c->session.hasOutput())
+    if (c->session.hasOutput()) {
         c->socket->write(c->session.takeOutput());
+        // At once, not on the next turn of the event loop: a round trip is as short as it can be.
+        c->socket->flush();
+    }
 }
 
 void zq7260_scpiServer::drop(Connection *c, const QString &why)
@@ -291,19 +311,22 @@ void zq7260_scpiServer::drop(Connection *c, const QString &why)
 
 void zq7260_scpiServer::operationsCompleted()
 {
-    for (const std::unique_ptr<Connection> &c : m_connections) {
-        c->session.operationsCompleted();
-        if (c->session.isWaiting()) {
-            c->session.resume();
-            flush(c.get());
-            if (!c->session.isWaiting())
-                c->idle->start();
-        }
-    }
-    // Messages that arrived meanwhile.
+    // A write may end a connection; the connections live on until their sockets go.
     std::vector<Connection *> all;
     for (const std::unique_ptr<Connection> &c : m_connections)
         all.push_back(c.get());
-    for (Connection *c : all)
-        QTimer::singleShot(0, c->socket, [this, c]() { process(c); });
+    for (Connection *c : all) {
+        if (c->dropped)
+            continue;
+        c->session.operationsCompleted();
+        if (c->session.isWaiting()) {
+            c->session.resume();
+            flush(c);
+            if (!c->dropped && !c->session.isWaiting())
+                c->idle->start();
+        }
+        // Messages that arrived meanwhile, once this call is done.
+        if (!c->dropped)
+            QTimer::singleShot(0, c->socket, [this, c]() { process(c); });
+    }
 }

@@ -62,6 +62,7 @@ private:
 
     void accept();
     void process(Connection *c);
+    void processInput(Connection *c);
     void flush(Connection *c);
     void drop(Connection *c, const QString &why);
     void log(const QString &line) const;

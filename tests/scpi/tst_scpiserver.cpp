@@ -1,6 +1,7 @@
 // The SCPI server over real loopback connections: the --listen argument, one client in control
 // and the others busy, a controlling client that leaves, *OPC? waiting for an acquisition, and
 // the limits (line length, connection count, silence). Every wait is bounded.
+#include "zq7260_scpiData.h"
 #include "zq7260_scpiServer.h"
 #include "zqcheck.h"
 #include "zqtest_scpiDemo.h"
@@ -88,6 +89,7 @@ private slots:
     void secondClientIsBusy();
     void controllerLeavesDuringAcquisition();
     void opcWaitsForTheAcquisition();
+    void answersEachQueryOnce();
     void longLineClosesItsConnection();
     void longestLineIsTaken();
     void connectionLimit();
@@ -219,6 +221,34 @@ void tst_scpiserver::opcWaitsForTheAcquisition()
     QCOMPARE(client->readLine(), QByteArray("1;IDLE,630\n"));
     QVERIFY(QTest::qWaitFor([&]() { return client->canReadLine(); }, waitMs));
     QCOMPARE(client->readLine(), identity + '\n');
+}
+
+void tst_scpiserver::answersEachQueryOnce()
+{
+    Fixture f;
+    QVERIFY(f.listen());
+    auto client = f.connectClient();
+    QVERIFY(client);
+    QVector<double> values(zqtest_scpiDemo::fetchCount);
+    for (int i = 0; i < values.size(); ++i)
+        values[i] = zqtest_scpiDemo::value(i);
+    const QByteArray block =
+        zq7260_scpiData::encode(values.constData(), values.size(), zq7260_scpiData::Real64, zq7260_scpiData::Swapped);
+    // Each answer once and in order, however the block leaves the server.
+    const QByteArray expected = block + '\n' + identity + '\n';
+    for (int round = 0; round < 5; ++round) {
+        client->write("FETC?\n*IDN?\n");
+        QByteArray received;
+        QVERIFY(QTest::qWaitFor(
+            [&]() {
+                received += client->readAll();
+                return received.size() >= expected.size();
+            },
+            waitMs));
+        QCOMPARE(received.size(), expected.size());
+        QVERIFY(received == expected);
+        QCOMPARE(query(client.get(), "*IDN?"), identity);
+    }
 }
 
 void tst_scpiserver::longLineClosesItsConnection()
