@@ -90,6 +90,8 @@ private slots:
     void controllerLeavesDuringAcquisition();
     void opcWaitsForTheAcquisition();
     void answersEachQueryOnce();
+    void unreadAnswersHoldTheClientBack();
+    void opcSetsItsBitOnCompletion();
     void longLineClosesItsConnection();
     void longestLineIsTaken();
     void connectionLimit();
@@ -249,6 +251,55 @@ void tst_scpiserver::answersEachQueryOnce()
         QVERIFY(received == expected);
         QCOMPARE(query(client.get(), "*IDN?"), identity);
     }
+}
+
+void tst_scpiserver::unreadAnswersHoldTheClientBack()
+{
+    Fixture f;
+    QVERIFY(f.listen());
+    auto client = f.connectClient();
+    QVERIFY(client);
+    QVector<double> values(zqtest_scpiDemo::fetchCount);
+    for (int i = 0; i < values.size(); ++i)
+        values[i] = zqtest_scpiDemo::value(i);
+    const QByteArray answer =
+        zq7260_scpiData::encode(values.constData(), values.size(), zq7260_scpiData::Real64, zq7260_scpiData::Swapped)
+        + '\n';
+    // More answers than the server keeps waiting, to a client that does not read for a while:
+    // the server stops taking its messages, then goes on as the client reads.
+    const int count = 150;
+    client->setReadBufferSize(64 * 1024);
+    for (int i = 0; i < count; ++i)
+        client->write("FETC?\n");
+    client->write("*IDN?\n");
+    QTest::qWait(300);
+    client->setReadBufferSize(0);
+    const qint64 total = qint64(count) * answer.size() + identity.size() + 1;
+    QByteArray received;
+    QVERIFY(QTest::qWaitFor(
+        [&]() {
+            received += client->readAll();
+            return received.size() >= total;
+        },
+        4 * waitMs));
+    QCOMPARE(qint64(received.size()), total);
+    for (int i = 0; i < count; ++i)
+        QVERIFY2(received.mid(i * answer.size(), answer.size()) == answer, qPrintable(QString::number(i)));
+    QCOMPARE(received.right(identity.size() + 1), identity + '\n');
+}
+
+void tst_scpiserver::opcSetsItsBitOnCompletion()
+{
+    Fixture f;
+    QVERIFY(f.listen());
+    f.demo.setAcquisitionMs(200);
+    auto client = f.connectClient();
+    QVERIFY(client);
+    QCOMPARE(query(client.get(), "*CLS;INIT;*OPC;*ESR?"), QByteArray("0"));
+    QVERIFY(QTest::qWaitFor([&]() { return !f.demo.isRunning(); }, waitMs));
+    QCOMPARE(query(client.get(), "*ESR?;*ESR?"), QByteArray("1;0"));
+    // *WAI holds the commands after it until the acquisition is done.
+    QCOMPARE(query(client.get(), "INIT;*WAI;:STAT:ACQ?"), QByteArray("IDLE,630"));
 }
 
 void tst_scpiserver::longLineClosesItsConnection()
