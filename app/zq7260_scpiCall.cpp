@@ -46,7 +46,7 @@ bool shifted(const QByteArray &text, int shift, double *value)
 
 } // namespace
 
-zq7260_scpiCall::zq7260_scpiCall(zq7260_scpiSession *session, const zq7260_scpiUnit &unit, const QVector<int> &suffixes)
+zq7260_scpiCall::zq7260_scpiCall(zq7260_scpiSession *session, const zq7260_scpiParser::Unit &unit, const QVector<int> &suffixes)
     : m_session(session), m_unit(unit), m_suffixes(suffixes)
 {
 }
@@ -71,8 +71,8 @@ bool zq7260_scpiCall::number(int i, const Range &range, double *value) const
         error(-109, m_unit.text);
         return false;
     }
-    const zq7260_scpiParameter &p = m_unit.parameters.at(i);
-    if (p.type == zq7260_scpiParameter::Character) {
+    const zq7260_scpiParser::Parameter &p = m_unit.parameters.at(i);
+    if (p.type == zq7260_scpiParser::Parameter::Character) {
         if (matches(p.text, "MINimum"))
             *value = range.min;
         else if (matches(p.text, "MAXimum"))
@@ -85,7 +85,7 @@ bool zq7260_scpiCall::number(int i, const Range &range, double *value) const
         }
         return true;
     }
-    if (p.type != zq7260_scpiParameter::Number) {
+    if (p.type != zq7260_scpiParser::Parameter::Number) {
         error(-104, "a number; " + m_unit.text);
         return false;
     }
@@ -138,8 +138,8 @@ bool zq7260_scpiCall::choice(int i, std::initializer_list<const char *> forms, i
         error(-109, m_unit.text);
         return false;
     }
-    const zq7260_scpiParameter &p = m_unit.parameters.at(i);
-    if (p.type != zq7260_scpiParameter::Character) {
+    const zq7260_scpiParser::Parameter &p = m_unit.parameters.at(i);
+    if (p.type != zq7260_scpiParser::Parameter::Character) {
         error(-104, "a name; " + m_unit.text);
         return false;
     }
@@ -157,8 +157,8 @@ bool zq7260_scpiCall::choice(int i, std::initializer_list<const char *> forms, i
 
 bool zq7260_scpiCall::boolean(int i, bool *value) const
 {
-    if (i < m_unit.parameters.size() && m_unit.parameters.at(i).type == zq7260_scpiParameter::Number) {
-        const zq7260_scpiParameter &p = m_unit.parameters.at(i);
+    if (i < m_unit.parameters.size() && m_unit.parameters.at(i).type == zq7260_scpiParser::Parameter::Number) {
+        const zq7260_scpiParser::Parameter &p = m_unit.parameters.at(i);
         if (!p.suffix.isEmpty()) {
             error(-138, p.suffix);
             return false;
@@ -179,8 +179,8 @@ bool zq7260_scpiCall::channels(int i, QVector<int> *channels) const
         error(-109, m_unit.text);
         return false;
     }
-    const zq7260_scpiParameter &p = m_unit.parameters.at(i);
-    if (p.type != zq7260_scpiParameter::ChannelList) {
+    const zq7260_scpiParser::Parameter &p = m_unit.parameters.at(i);
+    if (p.type != zq7260_scpiParser::Parameter::ChannelList) {
         error(-104, "a channel list (@...); " + m_unit.text);
         return false;
     }
@@ -194,8 +194,8 @@ bool zq7260_scpiCall::string(int i, QByteArray *text) const
         error(-109, m_unit.text);
         return false;
     }
-    const zq7260_scpiParameter &p = m_unit.parameters.at(i);
-    if (p.type != zq7260_scpiParameter::String) {
+    const zq7260_scpiParser::Parameter &p = m_unit.parameters.at(i);
+    if (p.type != zq7260_scpiParser::Parameter::String) {
         error(-104, "a quoted string; " + m_unit.text);
         return false;
     }

@@ -4,13 +4,14 @@
 #ifndef APP_ZQ7260_SCPICALL_H
 #define APP_ZQ7260_SCPICALL_H
 
+#include "zq7260_scpiParser.h"
+
 #include <QByteArray>
 #include <QVector>
 
 #include <initializer_list>
 
 class zq7260_scpiSession;
-struct zq7260_scpiUnit;
 
 class zq7260_scpiCall
 {
@@ -25,10 +26,10 @@ public:
         const char *unit = nullptr;
     };
 
-    zq7260_scpiCall(zq7260_scpiSession *session, const zq7260_scpiUnit &unit, const QVector<int> &suffixes);
+    zq7260_scpiCall(zq7260_scpiSession *session, const zq7260_scpiParser::Unit &unit, const QVector<int> &suffixes);
 
     zq7260_scpiSession *session() const { return m_session; }
-    const zq7260_scpiUnit &unit() const { return m_unit; }
+    const zq7260_scpiParser::Unit &unit() const { return m_unit; }
     int parameterCount() const;
     // The numeric suffix of header node n (1 where none was written).
     int suffix(int node) const { return m_suffixes.value(node, 1); }
@@ -59,7 +60,7 @@ public:
 
 private:
     zq7260_scpiSession *m_session;
-    const zq7260_scpiUnit &m_unit;
+    const zq7260_scpiParser::Unit &m_unit;
     QVector<int> m_suffixes;
     QByteArray m_response;
     bool m_waiting = false;

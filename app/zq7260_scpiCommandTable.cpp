@@ -82,7 +82,7 @@ void zq7260_scpiCommandTable::add(const char *pattern, int flags, int minParamet
     }
 }
 
-zq7260_scpiCommandTable::Match zq7260_scpiCommandTable::find(const zq7260_scpiUnit &unit) const
+zq7260_scpiCommandTable::Match zq7260_scpiCommandTable::find(const zq7260_scpiParser::Unit &unit) const
 {
     Match result;
     result.error = -113;

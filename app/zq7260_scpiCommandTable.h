@@ -12,13 +12,14 @@
 #ifndef APP_ZQ7260_SCPICOMMANDTABLE_H
 #define APP_ZQ7260_SCPICOMMANDTABLE_H
 
+#include "zq7260_scpiParser.h"
+
 #include <QByteArray>
 #include <QVector>
 
 #include <functional>
 
 class zq7260_scpiCall;
-struct zq7260_scpiUnit;
 
 class zq7260_scpiCommandTable
 {
@@ -45,7 +46,7 @@ public:
 
     // Adds a command; a malformed pattern is a programming error and asserts.
     void add(const char *pattern, int flags, int minParameters, int maxParameters, Handler handler);
-    Match find(const zq7260_scpiUnit &unit) const;
+    Match find(const zq7260_scpiParser::Unit &unit) const;
 
 private:
     struct Node

@@ -67,7 +67,7 @@ Failure separatorError(const Reader &r)
 }
 
 // A mnemonic with its trailing digits as the suffix.
-bool readNode(Reader &r, zq7260_scpiNode *node, Failure *failure)
+bool readNode(Reader &r, zq7260_scpiParser::Node *node, Failure *failure)
 {
     if (!isLetter(r.peek())) {
         *failure = r.atEnd() || r.peek() == ';' ? Failure{-102, "a header ends with a colon"}
@@ -104,7 +104,7 @@ bool readDigits(Reader &r)
 }
 
 // Decimal numeric program data, then an optional suffix (units with a multiplier).
-bool readNumber(Reader &r, zq7260_scpiParameter *p, Failure *failure)
+bool readNumber(Reader &r, zq7260_scpiParser::Parameter *p, Failure *failure)
 {
     const int begin = r.pos();
     if (r.peek() == '+' || r.peek() == '-')
@@ -139,7 +139,7 @@ bool readNumber(Reader &r, zq7260_scpiParameter *p, Failure *failure)
     QByteArray number = r.mid(begin, r.pos());
     number = number.replace(' ', QByteArray()).replace('\t', QByteArray());
     bool ok = false;
-    p->type = zq7260_scpiParameter::Number;
+    p->type = zq7260_scpiParser::Parameter::Number;
     p->number = number.toDouble(&ok);
     p->text = number;
     if (!ok || !std::isfinite(p->number)) {
@@ -161,7 +161,7 @@ bool readNumber(Reader &r, zq7260_scpiParameter *p, Failure *failure)
 }
 
 // Non-decimal numeric data: #H, #Q or #B and its digits.
-bool readNonDecimal(Reader &r, zq7260_scpiParameter *p, Failure *failure)
+bool readNonDecimal(Reader &r, zq7260_scpiParser::Parameter *p, Failure *failure)
 {
     r.take(); // '#'
     const char base = static_cast<char>(r.peek() & ~0x20);
@@ -181,16 +181,16 @@ bool readNonDecimal(Reader &r, zq7260_scpiParameter *p, Failure *failure)
         *failure = {-102, "bad non-decimal number"};
         return false;
     }
-    p->type = zq7260_scpiParameter::Number;
+    p->type = zq7260_scpiParser::Parameter::Number;
     p->number = double(value);
     p->text = QByteArray::number(value);
     return true;
 }
 
-bool readString(Reader &r, zq7260_scpiParameter *p, Failure *failure)
+bool readString(Reader &r, zq7260_scpiParser::Parameter *p, Failure *failure)
 {
     const char quote = r.take();
-    p->type = zq7260_scpiParameter::String;
+    p->type = zq7260_scpiParser::Parameter::String;
     while (!r.atEnd()) {
         const char c = r.take();
         if (c == quote) {
@@ -225,7 +225,7 @@ bool readChannel(Reader &r, int *channel, Failure *failure)
 }
 
 // (@1:4,25,26): single channels and ranges, a range going down when its first is the larger.
-bool readChannelList(Reader &r, zq7260_scpiParameter *p, Failure *failure)
+bool readChannelList(Reader &r, zq7260_scpiParser::Parameter *p, Failure *failure)
 {
     r.take(); // '('
     if (r.peek() != '@') {
@@ -233,7 +233,7 @@ bool readChannelList(Reader &r, zq7260_scpiParameter *p, Failure *failure)
         return false;
     }
     r.take();
-    p->type = zq7260_scpiParameter::ChannelList;
+    p->type = zq7260_scpiParser::Parameter::ChannelList;
     r.skipSpace();
     if (r.peek() == ')') {
         r.take();
@@ -272,7 +272,7 @@ bool readChannelList(Reader &r, zq7260_scpiParameter *p, Failure *failure)
     }
 }
 
-bool readParameter(Reader &r, zq7260_scpiParameter *p, Failure *failure)
+bool readParameter(Reader &r, zq7260_scpiParser::Parameter *p, Failure *failure)
 {
     const char c = r.peek();
     if (c == '"' || c == '\'')
@@ -287,7 +287,7 @@ bool readParameter(Reader &r, zq7260_scpiParameter *p, Failure *failure)
         const int begin = r.pos();
         while (isLetter(r.peek()) || isDigit(r.peek()) || r.peek() == '_')
             r.take();
-        p->type = zq7260_scpiParameter::Character;
+        p->type = zq7260_scpiParser::Parameter::Character;
         p->text = r.mid(begin, r.pos()).toUpper();
         return true;
     }
@@ -300,13 +300,13 @@ bool readParameter(Reader &r, zq7260_scpiParameter *p, Failure *failure)
 
 // One unit from the reader's position to its ';' or the end. base is the path the compound rule
 // makes a header without a leading colon relative to; it is updated for the next unit.
-bool readUnit(Reader &r, zq7260_scpiUnit *unit, QVector<zq7260_scpiNode> *base, Failure *failure)
+bool readUnit(Reader &r, zq7260_scpiParser::Unit *unit, QVector<zq7260_scpiParser::Node> *base, Failure *failure)
 {
     r.skipSpace();
     if (r.peek() == '*') {
         r.take();
         unit->common = true;
-        zq7260_scpiNode node;
+        zq7260_scpiParser::Node node;
         if (!readNode(r, &node, failure))
             return false;
         if (node.suffix >= 0) {
@@ -319,9 +319,9 @@ bool readUnit(Reader &r, zq7260_scpiUnit *unit, QVector<zq7260_scpiNode> *base, 
         const bool absolute = r.peek() == ':';
         if (absolute)
             r.take();
-        QVector<zq7260_scpiNode> nodes;
+        QVector<zq7260_scpiParser::Node> nodes;
         for (;;) {
-            zq7260_scpiNode node;
+            zq7260_scpiParser::Node node;
             if (!readNode(r, &node, failure))
                 return false;
             nodes.append(node);
@@ -347,7 +347,7 @@ bool readUnit(Reader &r, zq7260_scpiUnit *unit, QVector<zq7260_scpiNode> *base, 
     if (r.atEnd() || r.peek() == ';')
         return true;
     for (;;) {
-        zq7260_scpiParameter p;
+        zq7260_scpiParser::Parameter p;
         if (!readParameter(r, &p, failure))
             return false;
         unit->parameters.append(p);
@@ -365,21 +365,21 @@ bool readUnit(Reader &r, zq7260_scpiUnit *unit, QVector<zq7260_scpiNode> *base, 
 
 } // namespace
 
-QVector<zq7260_scpiUnit> zq7260_scpiParser::parse(const QByteArray &message)
+QVector<zq7260_scpiParser::Unit> zq7260_scpiParser::parse(const QByteArray &message)
 {
     QByteArray text = message;
     // A carriage return before the newline is part of the terminator as many clients send it.
     if (text.endsWith('\r'))
         text.chop(1);
     Reader r(text);
-    QVector<zq7260_scpiUnit> units;
-    QVector<zq7260_scpiNode> base;
+    QVector<zq7260_scpiParser::Unit> units;
+    QVector<zq7260_scpiParser::Node> base;
     r.skipSpace();
     if (r.atEnd())
         return units;
     for (;;) {
         const int begin = r.pos();
-        zq7260_scpiUnit unit;
+        zq7260_scpiParser::Unit unit;
         Failure failure;
         const bool ok = readUnit(r, &unit, &base, &failure);
         if (!ok) {
@@ -401,7 +401,7 @@ QVector<zq7260_scpiUnit> zq7260_scpiParser::parse(const QByteArray &message)
         if (r.atEnd())
             return units; // a trailing ';' ends the message
         if (r.peek() == ';') {
-            zq7260_scpiUnit empty;
+            zq7260_scpiParser::Unit empty;
             empty.error = -102;
             empty.errorDetail = "an empty command";
             units.append(empty);

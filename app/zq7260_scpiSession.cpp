@@ -30,7 +30,7 @@ void zq7260_scpiSession::run()
 {
     m_running = true;
     for (int i = m_next; i < m_units.size(); ++i) {
-        const zq7260_scpiUnit &unit = m_units.at(i);
+        const zq7260_scpiParser::Unit &unit = m_units.at(i);
         if (unit.error) {
             error(unit.error, unit.errorDetail.isEmpty() ? unit.text : unit.errorDetail + "; " + unit.text);
             break;

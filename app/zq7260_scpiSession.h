@@ -84,7 +84,7 @@ private:
     zq7260_scpiData::ByteOrder m_order = zq7260_scpiData::Swapped;
 
     // The message under way: its units, the next to run, and its answers so far.
-    QVector<zq7260_scpiUnit> m_units;
+    QVector<zq7260_scpiParser::Unit> m_units;
     int m_next = 0;
     bool m_waiting = false;
     bool m_running = false;

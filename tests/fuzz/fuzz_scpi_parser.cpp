@@ -68,9 +68,9 @@ zq7260_scpiCommandTable *makeTable()
 
 void checkUnits(const QByteArray &message)
 {
-    const QVector<zq7260_scpiUnit> units = zq7260_scpiParser::parse(message);
+    const QVector<zq7260_scpiParser::Unit> units = zq7260_scpiParser::parse(message);
     for (int i = 0; i < units.size(); ++i) {
-        const zq7260_scpiUnit &u = units.at(i);
+        const zq7260_scpiParser::Unit &u = units.at(i);
         if (u.error && i != units.size() - 1)
             fail("a unit after an error", message);
         if (u.error && (u.error > -100 || zq7260_scpiErrorQueue::text(u.error) == "Error"))

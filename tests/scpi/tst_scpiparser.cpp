@@ -17,7 +17,7 @@ namespace {
 
 // A unit as a short text: its path (suffixes after '#'), '?', then its parameters as
 // N(number[,suffix]), C(character data), S(string) or L(channels); an error as E<number>.
-QByteArray describe(const zq7260_scpiUnit &u)
+QByteArray describe(const zq7260_scpiParser::Unit &u)
 {
     if (u.error)
         return "E" + QByteArray::number(u.error);
@@ -32,19 +32,19 @@ QByteArray describe(const zq7260_scpiUnit &u)
     if (u.query)
         text += '?';
     for (int i = 0; i < u.parameters.size(); ++i) {
-        const zq7260_scpiParameter &p = u.parameters.at(i);
+        const zq7260_scpiParser::Parameter &p = u.parameters.at(i);
         text += i ? "," : " ";
         switch (p.type) {
-        case zq7260_scpiParameter::Number:
+        case zq7260_scpiParser::Parameter::Number:
             text += "N(" + zq7260_scpiData::number(p.number) + (p.suffix.isEmpty() ? "" : "," + p.suffix) + ')';
             break;
-        case zq7260_scpiParameter::Character:
+        case zq7260_scpiParser::Parameter::Character:
             text += "C(" + p.text + ')';
             break;
-        case zq7260_scpiParameter::String:
+        case zq7260_scpiParser::Parameter::String:
             text += "S(" + p.text + ')';
             break;
-        case zq7260_scpiParameter::ChannelList: {
+        case zq7260_scpiParser::Parameter::ChannelList: {
             text += "L(";
             for (int c = 0; c < p.channels.size(); ++c)
                 text += (c ? "," : "") + QByteArray::number(p.channels.at(c));
@@ -56,7 +56,7 @@ QByteArray describe(const zq7260_scpiUnit &u)
     return text;
 }
 
-QByteArray describe(const QVector<zq7260_scpiUnit> &units)
+QByteArray describe(const QVector<zq7260_scpiParser::Unit> &units)
 {
     QByteArray text;
     for (int i = 0; i < units.size(); ++i)
