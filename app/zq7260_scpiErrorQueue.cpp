@@ -35,6 +35,19 @@ QByteArray zq7260_scpiErrorQueue::text(int code)
     }
 }
 
+QByteArray zq7260_scpiErrorQueue::shown(const QByteArray &detail)
+{
+    // A detail may quote what a client sent: printable ASCII only, and short.
+    QByteArray text = detail.left(80);
+    for (char &c : text) {
+        if (c < 32 || c > 126)
+            c = '?';
+    }
+    if (detail.size() > text.size())
+        text += "...";
+    return text;
+}
+
 bool zq7260_scpiErrorQueue::push(int code, const QByteArray &detail)
 {
     if (m_entries.size() >= capacity)
@@ -43,15 +56,7 @@ bool zq7260_scpiErrorQueue::push(int code, const QByteArray &detail)
         m_entries.append({-350, QByteArray()});
         return false;
     }
-    // A detail may quote what a client sent: printable ASCII only, and short.
-    QByteArray shown = detail.left(80);
-    for (char &c : shown) {
-        if (c < 32 || c > 126)
-            c = '?';
-    }
-    if (detail.size() > shown.size())
-        shown += "...";
-    m_entries.append({code, shown});
+    m_entries.append({code, shown(detail)});
     return true;
 }
 
@@ -60,10 +65,15 @@ QByteArray zq7260_scpiErrorQueue::pop()
     if (m_entries.isEmpty())
         return "0,\"No error\"";
     const Entry e = m_entries.takeFirst();
-    QByteArray message = text(e.code);
-    if (!e.detail.isEmpty())
-        message += ';' + e.detail;
+    return entry(e.code, e.detail);
+}
+
+QByteArray zq7260_scpiErrorQueue::entry(int code, const QByteArray &detail)
+{
+    QByteArray message = text(code);
+    if (!detail.isEmpty())
+        message += ';' + detail;
     // A string response doubles its quotes.
     message.replace('"', "\"\"");
-    return QByteArray::number(e.code) + ",\"" + message + '"';
+    return QByteArray::number(code) + ",\"" + message + '"';
 }

@@ -22,6 +22,11 @@ public:
 
     // False when the queue was full: the error is lost and -350 stands for it.
     bool push(int code, const QByteArray &detail = QByteArray());
+    // An entry as SYSTem:ERRor? answers it: <code>,"<text>[;<detail>]".
+    static QByteArray entry(int code, const QByteArray &detail);
+    // A detail as the queue keeps it: printable ASCII, at most 80 characters of it.
+    static QByteArray shown(const QByteArray &detail);
+
     // The oldest entry as SYSTem:ERRor? answers it and removes it: 0,"No error" when empty.
     QByteArray pop();
     int count() const { return m_entries.size(); }

@@ -39,6 +39,7 @@ struct zq7260_scpiServer::Connection
     zq7260_scpiSession session;
     QByteArray input;
     QString name;
+    int loggedErrors = 0;
     bool dropped = false;
     bool processing = false; // in process(): a call from within it only asks for another round
     bool again = false;
@@ -194,6 +195,13 @@ void zq7260_scpiServer::accept()
         // The line limit holds without reading more of a line than it allows.
         socket->setReadBufferSize(2 * maxLineLength);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        c->session.setErrorObserver([this, c](const QByteArray &entry) {
+            ++c->loggedErrors;
+            if (c->loggedErrors <= maxLoggedErrors)
+                log(QStringLiteral("%1: %2").arg(c->name, QString::fromLatin1(entry)));
+            else if (c->loggedErrors == maxLoggedErrors + 1)
+                log(QStringLiteral("%1: more errors, not logged").arg(c->name));
+        });
         m_connections.push_back(std::move(owned));
         log(QStringLiteral("%1 connected%2").arg(c->name, controls ? QStringLiteral(", controls the card") : QString()));
 

@@ -7,7 +7,8 @@
 // its connection; at most maxConnections clients at once (one more is closed at once); a client
 // that sends nothing for the idle timeout (10 minutes unless set) is disconnected, though never
 // while it waits for an operation (*OPC?). Connections, disconnections and errors are logged, to
-// standard error unless a log function is set.
+// standard error unless a log function is set, and so are the first maxLoggedErrors SCPI errors of
+// each connection.
 #ifndef APP_ZQ7260_SCPISERVER_H
 #define APP_ZQ7260_SCPISERVER_H
 
@@ -30,6 +31,8 @@ public:
     static constexpr int maxConnections = 16;
     static constexpr int defaultIdleTimeoutMs = 10 * 60 * 1000;
     static constexpr quint16 defaultPort = 5025;
+    // The SCPI errors of one connection that are logged; the rest are only queued.
+    static constexpr int maxLoggedErrors = 100;
 
     // The table must outlive the server.
     explicit zq7260_scpiServer(const zq7260_scpiCommandTable *table, QObject *parent = nullptr);

@@ -88,6 +88,8 @@ QByteArray zq7260_scpiSession::takeOutput()
 
 void zq7260_scpiSession::error(int code, const QByteArray &detail)
 {
+    if (m_errorObserver)
+        m_errorObserver(zq7260_scpiErrorQueue::entry(code, zq7260_scpiErrorQueue::shown(detail)));
     if (!m_errors.push(code, detail))
         m_esr |= DeviceError; // the queue overflowed
     if (code <= -100 && code > -200)

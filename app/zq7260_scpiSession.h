@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <functional>
+
 class zq7260_scpiCommandTable;
 
 class zq7260_scpiSession
@@ -44,6 +46,8 @@ public:
     zq7260_scpiErrorQueue &errors() { return m_errors; }
     // Queues an error and sets its event bit.
     void error(int code, const QByteArray &detail = QByteArray());
+    // Told every error as its queue entry reads, for the server's log.
+    void setErrorObserver(std::function<void(const QByteArray &entry)> observer) { m_errorObserver = std::move(observer); }
 
     int eventStatus() const { return m_esr; }
     int takeEventStatus();
@@ -75,6 +79,7 @@ private:
 
     const zq7260_scpiCommandTable *m_table;
     zq7260_scpiErrorQueue m_errors;
+    std::function<void(const QByteArray &)> m_errorObserver;
     int m_esr = PowerOn;
     int m_ese = 0;
     int m_sre = 0;

@@ -90,6 +90,7 @@ private slots:
     void controllerLeavesDuringAcquisition();
     void opcWaitsForTheAcquisition();
     void answersEachQueryOnce();
+    void errorsAreLogged();
     void unreadAnswersHoldTheClientBack();
     void opcSetsItsBitOnCompletion();
     void longLineClosesItsConnection();
@@ -223,6 +224,24 @@ void tst_scpiserver::opcWaitsForTheAcquisition()
     QCOMPARE(client->readLine(), QByteArray("1;IDLE,630\n"));
     QVERIFY(QTest::qWaitFor([&]() { return client->canReadLine(); }, waitMs));
     QCOMPARE(client->readLine(), identity + '\n');
+}
+
+void tst_scpiserver::errorsAreLogged()
+{
+    Fixture f;
+    QVERIFY(f.listen());
+    auto client = f.connectClient();
+    QVERIFY(client);
+    const QString name = QStringLiteral("127.0.0.1:%1: ").arg(client->localPort());
+    QCOMPARE(query(client.get(), "CONF:SCAN 0;SCAN?"), QByteArray("630"));
+    QVERIFY(f.logHas(name + QStringLiteral("-222,\"Data out of range;0 is not in 1 to 16382\"")));
+    // A client that sends nothing but errors does not flood the log.
+    for (int i = 0; i < 2 * zq7260_scpiServer::maxLoggedErrors; ++i)
+        client->write("FOO\x01\n");
+    QCOMPARE(query(client.get(), "*IDN?"), identity);
+    QCOMPARE(f.log.filter(name + QStringLiteral("-113,\"Undefined header;FOO?\"")).size(),
+             zq7260_scpiServer::maxLoggedErrors - 1);
+    QCOMPARE(f.log.filter(name + QStringLiteral("more errors, not logged")).size(), 1);
 }
 
 void tst_scpiserver::answersEachQueryOnce()
