@@ -2,6 +2,7 @@
 
 #include "zq7260_scpiSession.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -36,6 +37,7 @@ struct zq7260_scpiServer::Connection
 
     QTcpSocket *socket = nullptr;
     QTimer *idle = nullptr;
+    QElapsedTimer heard; // since the client last sent something or its wait ended
     zq7260_scpiSession session;
     QByteArray input;
     QString name;
@@ -152,7 +154,7 @@ void zq7260_scpiServer::setIdleTimeout(int milliseconds)
 {
     m_idleTimeoutMs = milliseconds;
     for (const std::unique_ptr<Connection> &c : m_connections)
-        c->idle->setInterval(milliseconds);
+        c->idle->start(milliseconds);
 }
 
 void zq7260_scpiServer::setLog(std::function<void(const QString &)> log)
@@ -218,9 +220,18 @@ void zq7260_scpiServer::accept()
             if (e != QAbstractSocket::RemoteHostClosedError)
                 log(QStringLiteral("%1: %2").arg(c->name, c->socket->errorString()));
         });
+        // The timer is not started again for every message, which would cost each round trip
+        // more than the check when it fires: it looks at the time since the client was heard.
         connect(c->idle, &QTimer::timeout, this, [this, c]() {
-            drop(c, QStringLiteral("silent for %1 s, disconnected").arg(m_idleTimeoutMs / 1000.0));
+            const qint64 left = m_idleTimeoutMs - c->heard.elapsed();
+            if (c->session.isWaiting())
+                c->idle->start(m_idleTimeoutMs);
+            else if (left > 0)
+                c->idle->start(int(left));
+            else
+                drop(c, QStringLiteral("silent for %1 s, disconnected").arg(m_idleTimeoutMs / 1000.0));
         });
+        c->heard.start();
         c->idle->start();
         process(c);
     }
@@ -251,8 +262,7 @@ void zq7260_scpiServer::processInput(Connection *c)
         const QByteArray arrived = room > 0 ? c->socket->read(room) : QByteArray();
         if (!arrived.isEmpty()) {
             c->input += arrived;
-            if (!c->session.isWaiting())
-                c->idle->start();
+            c->heard.start();
         }
         while (!c->session.isWaiting() && c->socket->bytesToWrite() < outputLimit) {
             const int end = c->input.indexOf('\n');
@@ -271,10 +281,8 @@ void zq7260_scpiServer::processInput(Connection *c)
                         .arg(maxLineLength));
             return;
         }
-        if (c->session.isWaiting()) {
-            c->idle->stop();
+        if (c->session.isWaiting())
             return;
-        }
         if (arrived.isEmpty() || c->socket->bytesToWrite() >= outputLimit)
             return;
     }
@@ -331,7 +339,7 @@ void zq7260_scpiServer::operationsCompleted()
             c->session.resume();
             flush(c);
             if (!c->dropped && !c->session.isWaiting())
-                c->idle->start();
+                c->heard.start();
         }
         // Messages that arrived meanwhile, once this call is done.
         if (!c->dropped)
