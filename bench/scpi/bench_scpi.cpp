@@ -4,6 +4,10 @@
 // block for a FETCh?, the identity otherwise. The same PyVISA client (bench_scpi.py, run by
 // Debian's python3) reads both, in alternating rounds, and checks every value it reads.
 // Prints "figure | value | floor | ratio" lines.
+//
+// The *IDN? figure depends on where the system runs the client and the servers: on separate
+// cores a round trip is dominated by the wake-ups, which both servers pay; pinned to one core
+// (taskset -c N) the event loop's own work shows.
 #include "zq7260_scpiData.h"
 #include "zq7260_scpiServer.h"
 #include "zqtest_scpiDemo.h"
