@@ -86,6 +86,7 @@ private slots:
     void listenArgument_data();
     void listenArgument();
     void listensWhereAsked();
+    void listensOnIPv6Loopback();
     void secondClientIsBusy();
     void controllerLeavesDuringAcquisition();
     void opcWaitsForTheAcquisition();
@@ -157,6 +158,20 @@ void tst_scpiserver::listensWhereAsked()
     client->disconnectFromHost();
     QVERIFY(QTest::qWaitFor([&]() { return f.server.connectionCount() == 0; }, waitMs));
     QVERIFY(f.logHas(QStringLiteral(" disconnected")));
+}
+
+void tst_scpiserver::listensOnIPv6Loopback()
+{
+    Fixture f;
+    QString error;
+    if (!f.server.listen(QHostAddress::LocalHostIPv6, 0, &error))
+        QSKIP(qPrintable(QStringLiteral("no IPv6 loopback here: ") + error));
+    QVERIFY(f.logHas(QStringLiteral("listening on [::1]:%1").arg(f.server.serverPort())));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHostIPv6, f.server.serverPort());
+    QVERIFY(client.waitForConnected(waitMs));
+    QCOMPARE(query(&client, "*IDN?"), identity);
+    QVERIFY(f.logHas(QStringLiteral("[::1]:%1 connected, controls the card").arg(client.localPort())));
 }
 
 void tst_scpiserver::secondClientIsBusy()
