@@ -1,0 +1,118 @@
+// The real PyVISA with pyvisa-py against the SCPI server over the in-memory demo table: the
+// server runs as its own process on a free loopback port, and Debian's python3 (with
+// python3-pyvisa and python3-pyvisa-py, which scripts/zq installs) runs pyvisa_session.py, then
+// the PyVISA session of docs/scpi-server.md as it is written, on the port the server got.
+#include "zqcheck.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Debian's interpreter: the first python3 on the path may be one without these modules.
+const char *python = "/usr/bin/python3";
+
+// Starts the demo server on a free port; the port, or an empty string.
+[[nodiscard]] QString startServer(QProcess *server)
+{
+    server->setProcessChannelMode(QProcess::SeparateChannels);
+    server->start(QStringLiteral(ZQ_SCPI_DEMO), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    ZQ_VERIFY2(server->waitForStarted(10000), qPrintable(server->errorString()));
+    ZQ_VERIFY(QTest::qWaitFor([&]() { return server->canReadLine() || server->state() != QProcess::Running; }, 10000));
+    const QByteArray portLine = server->readLine().trimmed();
+    ZQ_VERIFY2(portLine.startsWith("port "), portLine.constData());
+    const QString port = QString::fromLatin1(portLine.mid(5));
+    ZQ_VERIFY(port.toInt() > 0);
+    return port;
+}
+
+// Runs python3 with arguments; its output, or an empty array when it failed.
+[[nodiscard]] QByteArray runPython(const QStringList &arguments)
+{
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QString::fromLatin1(python), arguments);
+    ZQ_VERIFY2(client.waitForStarted(10000), qPrintable(client.errorString()));
+    // The server runs in its own process: this one only waits.
+    ZQ_VERIFY(client.waitForFinished(60000));
+    const QByteArray output = client.readAll();
+    ZQ_VERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0, output.constData());
+    return output;
+}
+
+[[nodiscard]] bool stopServer(QProcess *server)
+{
+    server->terminate();
+    ZQ_VERIFY(server->waitForFinished(10000));
+    const QByteArray log = server->readAllStandardError();
+    ZQ_VERIFY2(log.contains("connected, controls the card") && log.contains(" disconnected"), log.constData());
+    return true;
+}
+
+// The python block after "## A PyVISA session" in the server's page; empty when there is none.
+QString documentedSession(QString *error)
+{
+    QFile page(QStringLiteral(ZQ_SCPI_PAGE));
+    if (!page.open(QIODevice::ReadOnly)) {
+        *error = page.errorString();
+        return QString();
+    }
+    const QString text = QString::fromUtf8(page.readAll());
+    const int intro = text.indexOf(QStringLiteral("## A PyVISA session"));
+    const QString fence = QStringLiteral("```python\n");
+    const int begin = intro < 0 ? -1 : text.indexOf(fence, intro);
+    const int end = begin < 0 ? -1 : text.indexOf(QStringLiteral("```"), begin + fence.size());
+    if (end < 0) {
+        *error = QStringLiteral("no python block after \"## A PyVISA session\"");
+        return QString();
+    }
+    return text.mid(begin + fence.size(), end - begin - fence.size());
+}
+
+} // namespace
+
+class tst_scpipyvisa : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pyvisaSession();
+    void documentedSessionRuns();
+};
+
+void tst_scpipyvisa::pyvisaSession()
+{
+    QProcess server;
+    const QString port = startServer(&server);
+    QVERIFY(!port.isEmpty());
+    const QByteArray output = runPython({QStringLiteral(ZQ_PYVISA_SCRIPT), port});
+    QCOMPARE(output.trimmed().split('\n').last(), QByteArray("ok"));
+    QVERIFY(stopServer(&server));
+}
+
+void tst_scpipyvisa::documentedSessionRuns()
+{
+    QString error;
+    QString session = documentedSession(&error);
+    QVERIFY2(!session.isEmpty(), qPrintable(error));
+    QProcess server;
+    const QString port = startServer(&server);
+    QVERIFY(!port.isEmpty());
+    const QString resource = QStringLiteral("TCPIP::127.0.0.1::5025::SOCKET");
+    QVERIFY(session.contains(resource));
+    session.replace(resource, QStringLiteral("TCPIP::127.0.0.1::%1::SOCKET").arg(port));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile script(dir.filePath(QStringLiteral("session.py")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    QVERIFY(script.write(session.toUtf8()) > 0);
+    script.close();
+    const QByteArray output = runPython({script.fileName()});
+    QCOMPARE(output, QByteArray("Zentrix,7260,DEMO0001,4.3.1\n16384 0,\"No error\"\n"));
+    QVERIFY(stopServer(&server));
+}
+
+QTEST_GUILESS_MAIN(tst_scpipyvisa)
+#include "tst_scpipyvisa.moc"
