@@ -293,7 +293,10 @@ bool zq7260fp_hdf5Recording::create(const QString &path, const zq7260fp_daqRecor
 {
     // The latest file format: checksummed metadata, which the single-writer mode needs.
     const Id access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-    if (!access.valid() || H5Pset_libver_bounds(access, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST) < 0) {
+    // An acquisition's objects leave the metadata cache when they are closed: a flush then costs
+    // what the acquisition wrote, not everything the recording holds.
+    if (!access.valid() || H5Pset_libver_bounds(access, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST) < 0
+        || H5Pset_evict_on_close(access, true) < 0) {
         *reason = hdf5Reason();
         return false;
     }
