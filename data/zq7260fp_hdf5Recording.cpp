@@ -56,29 +56,9 @@ private:
     Close m_close;
 };
 
-// HDF5 prints its error stack to standard error by default; the reasons go into the messages
-// instead. Restores what was set when it goes out of scope.
-class QuietErrors
-{
-public:
-    QuietErrors()
-    {
-        H5Eget_auto2(H5E_DEFAULT, &m_function, &m_data);
-        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-    }
-    ~QuietErrors() { H5Eset_auto2(H5E_DEFAULT, m_function, m_data); }
-    QuietErrors(const QuietErrors &) = delete;
-    QuietErrors &operator=(const QuietErrors &) = delete;
-
-private:
-    H5E_auto2_t m_function = nullptr;
-    void *m_data = nullptr;
-};
-
-// The reason of the last failure on HDF5's error stack: the system's text for the errno of a
-// failed read or write ("No space left on device"), else the innermost description. Clears the
-// stack.
-QString hdf5Reason()
+// The reason of a failure on an HDF5 error stack: the system's text for the errno of a failed
+// read or write ("No space left on device"), else the innermost description.
+QString stackReason(hid_t stack)
 {
     struct Walk
     {
@@ -96,11 +76,52 @@ QString hdf5Reason()
             w->error = std::atoi(at + 8);
         return 0;
     };
-    H5Ewalk2(H5E_DEFAULT, H5E_WALK_UPWARD, visit, &walk);
-    H5Eclear2(H5E_DEFAULT);
+    H5Ewalk2(stack, H5E_WALK_UPWARD, visit, &walk);
     if (walk.error > 0)
         return qt_error_string(walk.error);
-    return walk.innermost.isEmpty() ? tr("the HDF5 library reported an error") : walk.innermost;
+    return walk.innermost;
+}
+
+// The reason of the first failure since QuietErrors was set up on this thread. The identifiers
+// closed on the way out of a failed write clear the error stack, so it is taken as it fails.
+thread_local QString t_firstReason;
+
+// HDF5 prints its error stack to standard error by default; the reason goes into the messages
+// instead. Restores what was set when it goes out of scope.
+class QuietErrors
+{
+public:
+    QuietErrors()
+    {
+        H5Eget_auto2(H5E_DEFAULT, &m_function, &m_data);
+        H5Eset_auto2(H5E_DEFAULT, &QuietErrors::capture, nullptr);
+        t_firstReason.clear();
+    }
+    ~QuietErrors() { H5Eset_auto2(H5E_DEFAULT, m_function, m_data); }
+    QuietErrors(const QuietErrors &) = delete;
+    QuietErrors &operator=(const QuietErrors &) = delete;
+
+private:
+    static herr_t capture(hid_t stack, void *)
+    {
+        if (t_firstReason.isEmpty())
+            t_firstReason = stackReason(stack);
+        return 0;
+    }
+
+    H5E_auto2_t m_function = nullptr;
+    void *m_data = nullptr;
+};
+
+// The reason of the first failure since QuietErrors was set up. Clears the error stack.
+QString hdf5Reason()
+{
+    QString reason = t_firstReason;
+    if (reason.isEmpty())
+        reason = stackReason(H5E_DEFAULT);
+    H5Eclear2(H5E_DEFAULT);
+    t_firstReason.clear();
+    return reason.isEmpty() ? tr("the HDF5 library reported an error") : reason;
 }
 
 hid_t newTextType()
@@ -270,6 +291,11 @@ QString zq7260fp_hdf5Recording::groupName(int acquisition)
 bool zq7260fp_hdf5Recording::open(const QString &path, const zq7260fp_daqRecord &card, const QString &setup,
                                   QString *error)
 {
+    // A file whose close failed (its last flush could not be written) stays in the library's
+    // tables, and the library's own clean-up at exit would then crash on it: the recording closes
+    // its files itself, so that clean-up is left out. Asked before anything else of the library.
+    static const bool noCleanUpAtExit = H5dont_atexit() >= 0;
+    Q_UNUSED(noCleanUpAtExit)
     close();
     m_path = path;
     m_acquisitions = 0;
