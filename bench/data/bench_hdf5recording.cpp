@@ -139,7 +139,7 @@ int main(int argc, char *argv[])
     }
     std::fprintf(stderr, "recording %lld bytes, fwrite %lld bytes\n", QFile(h5).size(), QFile(bare).size());
     const double value = median(recording);
-    printFigure("HDF5 recording 1000 x 26 x 630, vs fwrite+fsync each (s)", value, median(durable));
-    printFigure("HDF5 recording 1000 x 26 x 630, vs fwrite+one fsync (s)", value, median(once));
+    printFigure("HDF5 recording 1000x26x630 vs fsync each (s)", value, median(durable));
+    printFigure("HDF5 recording 1000x26x630 vs one fsync (s)", value, median(once));
     return 0;
 }
