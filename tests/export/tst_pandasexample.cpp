@@ -1,6 +1,6 @@
-// The README's pandas example, run as it is written on a file the panel saved: every value it
-// reads back, time column included, is bit for bit the value the panel had. Needs python3 with
-// pandas (Debian's python3-pandas, which scripts/zq installs).
+// The pandas example of docs/file-formats.md, run as it is written on a file the panel saved:
+// every value it reads back, time column included, is bit for bit the value the panel had. Needs
+// python3 with pandas (Debian's python3-pandas, which scripts/zq installs).
 #include "zqtest_save.h"
 
 #include "zqtest.h"
@@ -22,10 +22,10 @@
 
 namespace {
 
-// The python block after "Pandas reads it" in the README; empty when there is none.
+// The python block after "Pandas reads it" in docs/file-formats.md; empty when there is none.
 QString readmeExample(QString *error)
 {
-    QFile readme(QStringLiteral(ZQ_SOURCE_DIR "/README.md"));
+    QFile readme(QStringLiteral(ZQ_SOURCE_DIR "/docs/file-formats.md"));
     if (!readme.open(QIODevice::ReadOnly)) {
         *error = readme.errorString();
         return QString();

@@ -1,8 +1,8 @@
 // Statistics of the volts of each channel of an acquisition over a range of its scans: minimum,
 // maximum, peak-to-peak, mean, RMS and standard deviation. A value type computed from the
 // acquisition record, without widgets, once per completion or cursor move.
-#ifndef PLOT_ZQ7260FP_CHANNELSTATISTICS_H
-#define PLOT_ZQ7260FP_CHANNELSTATISTICS_H
+#ifndef DATA_ZQ7260FP_CHANNELSTATISTICS_H
+#define DATA_ZQ7260FP_CHANNELSTATISTICS_H
 
 #include <QVector>
 
@@ -31,4 +31,4 @@ struct zq7260fp_channelStatistics
     static zq7260fp_channelStatistics ofValues(const double *values, int count);
 };
 
-#endif // PLOT_ZQ7260FP_CHANNELSTATISTICS_H
+#endif // DATA_ZQ7260FP_CHANNELSTATISTICS_H
