@@ -299,9 +299,9 @@ bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QStrin
             *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
         return false;
     }
-    // A new file beside the old one (created exclusively, so never through a link), written in
-    // full and then renamed over the path: rename replaces whatever is there, a link included,
-    // and the path never holds a half-written file.
+    // A new file beside the old one (QSaveFile), written in full and then renamed over the path,
+    // so the path never holds a half-written file; a link at the path is removed first and
+    // replaced, never written through.
     const zq_safeFile file = zq_safeFile::write(
         path,
         [&content](QIODevice *device, QString *) { return device->write(content) == content.size(); },

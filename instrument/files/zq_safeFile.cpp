@@ -1,12 +1,10 @@
 #include "zq_safeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,72 +24,87 @@ zq_safeFile failed(zq_safeFile::Step step, const QString &reason, const QString 
     return result;
 }
 
-// A new file named path.XXXXXX, created exclusively with mode (less the umask).
-int createBeside(const QString &path, mode_t mode, QString *name)
+// A POSIX mode (0644) as Qt's permissions, the owner's bits as the user's too, as QFileInfo
+// reports them for the file's owner.
+QFileDevice::Permissions permissionsOf(int mode)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString suffix;
-        for (int i = 0; i < 6; ++i)
-            suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
-        *name = path + QLatin1Char('.') + suffix;
-        const int fd = ::open(QFile::encodeName(*name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+    static const struct {
+        int bit;
+        QFileDevice::Permissions permissions;
+    } bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+        {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {S_IXUSR, QFileDevice::ExeOwner | QFileDevice::ExeUser},
+        {S_IRGRP, QFileDevice::ReadGroup},
+        {S_IWGRP, QFileDevice::WriteGroup},
+        {S_IXGRP, QFileDevice::ExeGroup},
+        {S_IROTH, QFileDevice::ReadOther},
+        {S_IWOTH, QFileDevice::WriteOther},
+        {S_IXOTH, QFileDevice::ExeOther},
+    };
+    QFileDevice::Permissions result;
+    for (const auto &bit : bits) {
+        if (mode & bit.bit)
+            result |= bit.permissions;
     }
-    errno = EEXIST;
-    return -1;
+    return result;
 }
 
 } // namespace
 
 zq_safeFile zq_safeFile::write(const QString &path, const Filler &fill, Links links, int permissions)
 {
+    // QSaveFile follows a link at the path and writes the link's target, so a link is dealt with
+    // here first: refused, or removed so that the new file takes its place.
     const QByteArray target = QFile::encodeName(path);
-    int keptMode = -1;
+    bool exists = false;
     struct stat status;
-    if (links == RefuseLinks && ::lstat(target.constData(), &status) == 0) {
-        if (S_ISLNK(status.st_mode))
-            return failed(Link, QString());
-        if (!S_ISREG(status.st_mode))
-            return failed(NotRegular, QString());
-        keptMode = int(status.st_mode & 07777);
+    if (::lstat(target.constData(), &status) == 0) {
+        exists = true;
+        if (links == RefuseLinks) {
+            if (S_ISLNK(status.st_mode))
+                return failed(Link, QString());
+            if (!S_ISREG(status.st_mode))
+                return failed(NotRegular, QString());
+        } else if (S_ISLNK(status.st_mode)) {
+            // Between this unlink (or the check above) and QSaveFile's open, a link put at the
+            // path by someone else would still be followed: a small window, open only to a
+            // program that may write in the folder anyway.
+            if (::unlink(target.constData()) != 0)
+                return failed(Replace, systemText(errno));
+            exists = false;
+        } else if (S_ISDIR(status.st_mode)) {
+            // No file is renamed over a folder (QSaveFile would only say it is one).
+            return failed(Replace, systemText(EISDIR));
+        }
     }
 
-    QString name;
-    const int fd = createBeside(QFileInfo(path).absoluteFilePath(), permissions >= 0 ? mode_t(permissions) : 0666, &name);
-    if (fd < 0)
-        return failed(Create, systemText(errno));
-    const QByteArray temporary = QFile::encodeName(name);
-    const auto abandon = [&](Step step, const QString &reason) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return failed(step, reason, name);
+    // A failed write is never turned into a write straight into the path.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(Create, file.errorString());
+    // QSaveFile keeps its temporary name to itself: a message names the file being written.
+    const auto abandon = [&](const QString &reason) {
+        file.cancelWriting(); // the commit then removes the temporary file
+        file.commit();
+        return failed(Write, reason, path);
     };
-
-    {
-        QFile file;
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            return abandon(Write, file.errorString());
-        QString why;
-        // A write that failed on the way fails the whole file, even when the filler went on.
-        if (!fill(&file, &why) || !file.flush() || file.error() != QFileDevice::NoError)
-            return abandon(Write, why.isEmpty() ? file.errorString() : why);
-    }
-    const int mode = keptMode >= 0 ? keptMode : permissions;
-    if (::fsync(fd) != 0 || (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0))
-        return abandon(Write, systemText(errno));
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return failed(Write, systemText(error), name);
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return failed(Replace, systemText(error), name);
-    }
+    QString why;
+    // A write that failed on the way fails the whole file, even when the filler went on.
+    if (!fill(&file, &why) || !file.flush() || file.error() != QFileDevice::NoError)
+        return abandon(why.isEmpty() ? file.errorString() : why);
+    // An existing file keeps its permissions (QSaveFile copies them); a new one gets those asked
+    // for, else QSaveFile's 0666 less the umask.
+    if (!exists && permissions >= 0 && !file.setPermissions(permissionsOf(permissions)))
+        return abandon(file.errorString());
+    // QSaveFile syncs too but ignores a failure: a disk that fills up only when the data goes
+    // out is a failed write.
+    if (::fsync(file.handle()) != 0)
+        return abandon(systemText(errno));
+    if (!file.commit())
+        return failed(Replace, file.errorString(), path);
     zq_safeFile result;
-    result.temporary = name;
+    result.temporary = path;
     return result;
 }

@@ -45,6 +45,8 @@ private slots:
     void linksFollowedOrRefused();
     void writeReplacesFile();
     void writeLinks();
+    void writeNewFile_data();
+    void writeNewFile();
     void failedWriteLeavesNothing();
 };
 
@@ -134,6 +136,40 @@ void tst_files::writeLinks()
     QCOMPARE(readText(link), QByteArray("new"));
     QCOMPARE(readText(target), QByteArray("kept")); // never written through
     QCOMPARE(QFileInfo(link).permissions() & QFile::ReadOther, QFile::ReadOther);
+}
+
+void tst_files::writeNewFile_data()
+{
+    QTest::addColumn<bool>("dangling"); // a link to a missing file at the path first
+    QTest::addColumn<int>("links");
+    QTest::addColumn<int>("step");
+    QTest::newRow("new file") << false << int(zq_safeFile::RefuseLinks) << int(zq_safeFile::Done);
+    QTest::newRow("dangling link refused") << true << int(zq_safeFile::RefuseLinks) << int(zq_safeFile::Link);
+    QTest::newRow("dangling link replaced") << true << int(zq_safeFile::ReplaceLinks) << int(zq_safeFile::Done);
+}
+
+// A new file gets the permissions asked for; a link to a missing file is refused or replaced,
+// and the file it names is never made.
+void tst_files::writeNewFile()
+{
+    QFETCH(bool, dangling);
+    QFETCH(int, links);
+    QFETCH(int, step);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.ini");
+    if (dangling)
+        QVERIFY(QFile::link(dir.filePath("nowhere.ini"), path));
+
+    const zq_safeFile file = zq_safeFile::write(path, filler("new"), zq_safeFile::Links(links), 0640);
+    QCOMPARE(int(file.step), step);
+    QVERIFY(!QFileInfo::exists(dir.filePath("nowhere.ini")));
+    QCOMPARE(QFileInfo(path).isSymLink(), step != zq_safeFile::Done);
+    if (step == zq_safeFile::Done) {
+        QCOMPARE(readText(path), QByteArray("new"));
+        QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
+                 QFileDevice::Permissions(QFile::ReadGroup));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.ini"});
+    }
 }
 
 void tst_files::failedWriteLeavesNothing()
