@@ -3,7 +3,7 @@
 
 #include "zq7260fp_cardSession.h"
 #include "zq7260fp_daqGrid.h"
-#include "zq7260fp_scansbox.h"
+#include "zq7260fp_scansBox.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_app_util.h"

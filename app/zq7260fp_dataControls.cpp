@@ -3,7 +3,7 @@
 #include "zq7260fp.h"
 #include "zq7260fp_export.h"
 #include "zq7260fp_picture.h"
-#include "zq7260fp_picturesize.h"
+#include "zq7260fp_pictureSizeDialog.h"
 #include "zq7260fp_recorder.h"
 
 #include "zq5500fp_app_messages.h"

@@ -14,6 +14,7 @@
 #include "zq5500fp_fc_select.h"
 
 #include "zqsim.h"
+#include "zqtest_card.h"
 
 #include <visa.h>
 #include <zq5500.h>
@@ -40,20 +41,6 @@
 void zq_initResources();
 
 namespace {
-
-class BenchCard : public zq5500fp_genFC
-{
-public:
-    BenchCard() : zq5500fp_genFC(0x7260) {}
-    bool isSupported(ViUInt16 code) const override { return code == 0xC61E; }
-    QString description() const override { return QString(); }
-    QString copyright() const override { return QString(); }
-    QString version() const override { return QString(); }
-    QString driverRevision() const override { return QString(); }
-    QString errorText(ViStatus) const override { return QString(); }
-    ViStatus open(const char *, const ViInt16 *, ViUInt16, ViUInt16, ViSession *) override { return VI_ERROR_NSUP_OPER; }
-    ViStatus close(ViSession) override { return VI_SUCCESS; }
-};
 
 void printFigure(const char *figure, double value, double floor)
 {
@@ -189,7 +176,7 @@ struct Run
     qint64 firstSeenMs = -1;
 };
 
-Run runAutoFind(BenchCard *card)
+Run runAutoFind(zqtest_card *card)
 {
     zq5500fp_fcSelect dialog(card, false);
     Run run;
@@ -230,7 +217,7 @@ qint64 median(QVector<qint64> values)
 
 // Loads the case's system, then runs the floor and the panel's search on it, round after round.
 // The run returned is the one of median length. False when the system could not be loaded.
-bool runCase(const Case &c, BenchCard *card, Run *run, qint64 *floorMs)
+bool runCase(const Case &c, zqtest_card *card, Run *run, qint64 *floorMs)
 {
     if (!load(c.resources))
         return false;
@@ -264,7 +251,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     zq_initResources();
-    BenchCard card;
+    zqtest_card card;
     int status = 0;
 
     const double slowOpenMs = 1000.0;

@@ -11,7 +11,7 @@
 #include "zq7260fp_picture.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
-#include "zq7260fp_picturesize.h"
+#include "zq7260fp_pictureSizeDialog.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq_resources.h"

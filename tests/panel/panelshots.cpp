@@ -12,7 +12,7 @@
 
 #include "zq7260fp_dataControls.h"
 #include "zq7260fp_export.h"
-#include "zq7260fp_picturesize.h"
+#include "zq7260fp_pictureSizeDialog.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"

@@ -2,8 +2,8 @@
 // the memory in use and counts of every kind of object a run creates (curves, dialogs, timers,
 // tree items, threads, simulator sessions, QObjects). Shared by the soak test, which runs briefly,
 // and the soak benchmark, which runs the full length and prints the figures.
-#ifndef TESTS_SOAK_ZQSOAK_H
-#define TESTS_SOAK_ZQSOAK_H
+#ifndef TESTS_SUPPORT_ZQSOAK_H
+#define TESTS_SUPPORT_ZQSOAK_H
 
 #include <QMap>
 #include <QString>
@@ -84,4 +84,4 @@ double systemSearchMs(int runs);
 
 } // namespace zqtest
 
-#endif // TESTS_SOAK_ZQSOAK_H
+#endif // TESTS_SUPPORT_ZQSOAK_H

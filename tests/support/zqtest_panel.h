@@ -1,7 +1,7 @@
 // The card panel as the panel tests see it: its members opened, started in demo mode or against
 // a simulated system of one 7260, and the small steps of a user at the panel and its DAQ dialog.
-#ifndef TESTS_PANEL_ZQTEST_PANEL_H
-#define TESTS_PANEL_ZQTEST_PANEL_H
+#ifndef TESTS_SUPPORT_ZQTEST_PANEL_H
+#define TESTS_SUPPORT_ZQTEST_PANEL_H
 
 #include "zq7260fp.h"
 #include "zq7260fp_daqConfigWidget.h"
@@ -110,4 +110,4 @@ QVector<double> xValues(const QwtPlotCurve *curve);
 
 } // namespace zqtest
 
-#endif // TESTS_PANEL_ZQTEST_PANEL_H
+#endif // TESTS_SUPPORT_ZQTEST_PANEL_H

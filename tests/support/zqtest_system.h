@@ -1,6 +1,6 @@
 // Small builders of simulated systems for the connection tests, as JSON texts for the simulator.
-#ifndef TESTS_CONNECT_ZQTEST_SYSTEM_H
-#define TESTS_CONNECT_ZQTEST_SYSTEM_H
+#ifndef TESTS_SUPPORT_ZQTEST_SYSTEM_H
+#define TESTS_SUPPORT_ZQTEST_SYSTEM_H
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -56,4 +56,4 @@ inline QJsonArray repeated(const QJsonValue &slot, int n)
 
 } // namespace zqtest
 
-#endif // TESTS_CONNECT_ZQTEST_SYSTEM_H
+#endif // TESTS_SUPPORT_ZQTEST_SYSTEM_H

@@ -1,4 +1,4 @@
-#include "zq7260fp_scansbox.h"
+#include "zq7260fp_scansBox.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The small dialog that asks for the size of a saved picture: width and height in pixels, the
 // plot's size on screen to begin with.
-#ifndef APP_ZQ7260FP_PICTURESIZE_H
-#define APP_ZQ7260FP_PICTURESIZE_H
+#ifndef APP_ZQ7260FP_PICTURESIZEDIALOG_H
+#define APP_ZQ7260FP_PICTURESIZEDIALOG_H
 
 #include <QDialog>
 #include <QSize>
@@ -21,4 +21,4 @@ public:
     QSpinBox *heightBox;
 };
 
-#endif // APP_ZQ7260FP_PICTURESIZE_H
+#endif // APP_ZQ7260FP_PICTURESIZEDIALOG_H

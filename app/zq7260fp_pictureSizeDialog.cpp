@@ -1,4 +1,4 @@
-#include "zq7260fp_picturesize.h"
+#include "zq7260fp_pictureSizeDialog.h"
 
 #include "zq7260fp_picture.h"
 
