@@ -31,9 +31,9 @@ public:
     // What a poll found.
     struct Answer
     {
-        bool answered = true;    // false: the card did not answer the status query
+        bool answered = true; // false: the card did not answer the status query
         ViStatus status = VI_SUCCESS;
-        int count = -1;          // scans acquired to show; -1: none to show (an idle card's)
+        int count = -1; // scans acquired to show; -1: none to show (an idle card's)
     };
     // What follows a poll.
     enum class Next { Wait, EndAfterStop, Complete };
@@ -123,13 +123,13 @@ private:
     zq7260fp_demoSource m_demoSource;
     ViInt32 m_state = Idle;
     bool m_running = false;
-    bool m_stopRequested = false;  // the user stopped it: the next poll ends it
-    bool m_cardSilent = false;     // a failed status query was reported; the next ones are not
-    bool m_callFailed = false;     // a driver call of this acquisition failed: it is the last of a repeat
-    bool m_startFailed = false;    // the card refused the start: nothing of it is read or kept
+    bool m_stopRequested = false; // the user stopped it: the next poll ends it
+    bool m_cardSilent = false;    // a failed status query was reported; the next ones are not
+    bool m_callFailed = false;    // a driver call of this acquisition failed: it is the last of a repeat
+    bool m_startFailed = false;   // the card refused the start: nothing of it is read or kept
     zq7260fp_daqRecord m_current;
     zq7260fp_daqRecord m_last;
-    int m_count = 0;               // acquisitions completed in this run
+    int m_count = 0; // acquisitions completed in this run
     // The two buffers: the one the last completed acquisition does not hold is written, so that
     // keeping an acquisition neither copies its values nor detaches them.
     QVector<double> m_buffers[2];

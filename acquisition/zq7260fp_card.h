@@ -34,7 +34,6 @@ QString gainText(int index);
 QString filterText(int index);
 QString triggerSourceText(int index);
 
-
 } // namespace zq7260fp_card
 
 #endif // ACQUISITION_ZQ7260FP_CARD_H

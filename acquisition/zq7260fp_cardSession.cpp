@@ -15,8 +15,7 @@ const char *const zq7260fp_cardSession::pollCallText = "zq7260_getDAQstatus(d_vi
 zq7260fp_cardSession::zq7260fp_cardSession(ViSession vi, Reporter reporter)
     : m_vi(vi)
     , m_reporter(std::move(reporter))
-{
-}
+{ }
 
 bool zq7260fp_cardSession::readBackTaken(ViStatus status, double value)
 {
@@ -166,8 +165,8 @@ void zq7260fp_cardSession::readSetup(zq7260fp_daqRecord &record) const
 const zq7260_instrEnv *zq7260fp_cardSession::environment() const
 {
     zq7260_instrEnv *instEnv = nullptr;
-    const ViStatus status = report(viGetAttribute(m_vi, VI_ATTR_USER_DATA, &instEnv),
-                                   "viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
+    const ViStatus status =
+        report(viGetAttribute(m_vi, VI_ATTR_USER_DATA, &instEnv), "viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
     return status < VI_SUCCESS ? nullptr : instEnv;
 }
 
@@ -177,7 +176,7 @@ bool zq7260fp_cardSession::writeVrefOutput(const zq7260_instrEnv *instEnv, doubl
         return false;
     return report(instEnv->head.ifVref->setVoltRefOutput(instEnv->head.libEnv, voltRef),
                   "instEnv->head.ifVref->setVoltRefOutput(instEnv->head.libEnv, voltRef )")
-        == VI_SUCCESS;
+           == VI_SUCCESS;
 }
 
 bool zq7260fp_cardSession::readVrefOutput(const zq7260_instrEnv *instEnv, double *volts) const

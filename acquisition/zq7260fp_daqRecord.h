@@ -31,22 +31,22 @@ public:
     int filter = 0;              // front-end filter index
     double vref = 0.0;           // reference output, volts
     bool demo = true;
-    QString model;               // "7260-AA", "7260-AB"
-    QString descriptor;          // the carrier's descriptor; empty in demo mode
-    int cardNumber = 0;          // function-card number in the carrier
+    QString model;      // "7260-AA", "7260-AB"
+    QString descriptor; // the carrier's descriptor; empty in demo mode
+    int cardNumber = 0; // function-card number in the carrier
     QString driverRevision;
     QString libRevision;
-    QDateTime started;           // local time with its offset from UTC
-    int sequence = 0;            // which completed acquisition of this run, from 1
+    QDateTime started; // local time with its offset from UTC
+    int sequence = 0;  // which completed acquisition of this run, from 1
 
     // What bounds the card's write at the read. A card writes scans times the channels of its own
     // pattern, whatever the dialog showed.
-    int cardChannelCount = -1;   // channels in the card's pattern (all 32 bits); -1 when it could not be read
-    bool scansWritten = true;    // false when the card did not take scansAsked: its own number is unknown
+    int cardChannelCount = -1; // channels in the card's pattern (all 32 bits); -1 when it could not be read
+    bool scansWritten = true;  // false when the card did not take scansAsked: its own number is unknown
 
     // Filled at completion.
-    int scans = 0;               // scans read, per channel
-    QVector<double> values;      // scans values per channel, grouped by channel in list order
+    int scans = 0;          // scans read, per channel
+    QVector<double> values; // scans values per channel, grouped by channel in list order
 
     int channelCount() const { return channels.size(); }
     // Seconds on the x axis with the clock divider, sample numbers with any other trigger.

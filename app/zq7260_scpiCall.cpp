@@ -11,10 +11,11 @@ namespace {
 // The power of ten of an SI prefix as SCPI spells them (M is milli, MA mega).
 bool exponentOf(const QByteArray &prefix, int *exponent)
 {
-    static const struct {
+    static const struct
+    {
         const char *name;
         int exponent;
-    } prefixes[] = {{"", 0},   {"EX", 18}, {"PE", 15}, {"T", 12},  {"G", 9},    {"MA", 6},  {"K", 3},
+    } prefixes[] = {{"", 0},   {"EX", 18}, {"PE", 15}, {"T", 12},  {"G", 9},   {"MA", 6}, {"K", 3},
                     {"M", -3}, {"U", -6},  {"N", -9},  {"P", -12}, {"F", -15}, {"A", -18}};
     for (const auto &p : prefixes) {
         if (prefix == p.name) {
@@ -46,10 +47,12 @@ bool shifted(const QByteArray &text, int shift, double *value)
 
 } // namespace
 
-zq7260_scpiCall::zq7260_scpiCall(zq7260_scpiSession *session, const zq7260_scpiParser::Unit &unit, const QVector<int> &suffixes)
-    : m_session(session), m_unit(unit), m_suffixes(suffixes)
-{
-}
+zq7260_scpiCall::zq7260_scpiCall(zq7260_scpiSession *session, const zq7260_scpiParser::Unit &unit,
+                                 const QVector<int> &suffixes)
+    : m_session(session)
+    , m_unit(unit)
+    , m_suffixes(suffixes)
+{ }
 
 int zq7260_scpiCall::parameterCount() const
 {

@@ -14,8 +14,7 @@ struct PatternNode
 
 } // namespace
 
-void zq7260_scpiCommandTable::add(const char *pattern, int flags, int minParameters, int maxParameters,
-                                   Handler handler)
+void zq7260_scpiCommandTable::add(const char *pattern, int flags, int minParameters, int maxParameters, Handler handler)
 {
     QByteArray text(pattern);
     bool query = false;
@@ -50,7 +49,8 @@ void zq7260_scpiCommandTable::add(const char *pattern, int flags, int minParamet
         words.append(n);
     }
     Q_ASSERT(!words.isEmpty());
-    const int optionalCount = int(std::count_if(words.begin(), words.end(), [](const PatternNode &n) { return n.optional; }));
+    const int optionalCount =
+        int(std::count_if(words.begin(), words.end(), [](const PatternNode &n) { return n.optional; }));
     Q_ASSERT(optionalCount <= 4);
 
     const int command = m_commands.size();

@@ -8,30 +8,54 @@ const char *zq7260_scpiErrorQueue::busyDetail()
 QByteArray zq7260_scpiErrorQueue::text(int code)
 {
     switch (code) {
-    case 0: return "No error";
-    case -100: return "Command error";
-    case -101: return "Invalid character";
-    case -102: return "Syntax error";
-    case -103: return "Invalid separator";
-    case -104: return "Data type error";
-    case -108: return "Parameter not allowed";
-    case -109: return "Missing parameter";
-    case -113: return "Undefined header";
-    case -114: return "Header suffix out of range";
-    case -131: return "Invalid suffix";
-    case -138: return "Suffix not allowed";
-    case -150: return "String data error";
-    case -200: return "Execution error";
-    case -221: return "Settings conflict";
-    case -222: return "Data out of range";
-    case -223: return "Too much data";
-    case -224: return "Illegal parameter value";
-    case -230: return "Data corrupt or stale";
-    case -240: return "Hardware error";
-    case -350: return "Queue overflow";
-    case -363: return "Input buffer overrun";
-    case -410: return "Query INTERRUPTED";
-    default: return "Error";
+    case 0:
+        return "No error";
+    case -100:
+        return "Command error";
+    case -101:
+        return "Invalid character";
+    case -102:
+        return "Syntax error";
+    case -103:
+        return "Invalid separator";
+    case -104:
+        return "Data type error";
+    case -108:
+        return "Parameter not allowed";
+    case -109:
+        return "Missing parameter";
+    case -113:
+        return "Undefined header";
+    case -114:
+        return "Header suffix out of range";
+    case -131:
+        return "Invalid suffix";
+    case -138:
+        return "Suffix not allowed";
+    case -150:
+        return "String data error";
+    case -200:
+        return "Execution error";
+    case -221:
+        return "Settings conflict";
+    case -222:
+        return "Data out of range";
+    case -223:
+        return "Too much data";
+    case -224:
+        return "Illegal parameter value";
+    case -230:
+        return "Data corrupt or stale";
+    case -240:
+        return "Hardware error";
+    case -350:
+        return "Queue overflow";
+    case -363:
+        return "Input buffer overrun";
+    case -410:
+        return "Query INTERRUPTED";
+    default:
+        return "Error";
     }
 }
 

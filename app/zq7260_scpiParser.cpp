@@ -33,7 +33,9 @@ bool isForeign(char c)
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &message) : m_text(message) {}
+    explicit Reader(const QByteArray &message)
+        : m_text(message)
+    { }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
     char peek(int ahead = 0) const { return m_pos + ahead < m_text.size() ? m_text.at(m_pos + ahead) : '\0'; }

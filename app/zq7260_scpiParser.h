@@ -30,8 +30,8 @@ public:
     // A program message unit: one command of a message.
     struct Unit
     {
-        bool common = false;  // an IEEE 488.2 common command (*IDN?): path holds one node
-        QVector<Node> path;   // the whole path from the root
+        bool common = false; // an IEEE 488.2 common command (*IDN?): path holds one node
+        QVector<Node> path;  // the whole path from the root
         bool query = false;
         QVector<Parameter> parameters;
         int error = 0; // a command error (-1xx) found while parsing this unit; the message ends here

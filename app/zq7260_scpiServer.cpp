@@ -33,7 +33,9 @@ QString peerName(const QTcpSocket *socket)
 
 struct zq7260_scpiServer::Connection
 {
-    explicit Connection(const zq7260_scpiCommandTable *table) : session(table) {}
+    explicit Connection(const zq7260_scpiCommandTable *table)
+        : session(table)
+    { }
 
     QTcpSocket *socket = nullptr;
     QTimer *idle = nullptr;
@@ -48,7 +50,9 @@ struct zq7260_scpiServer::Connection
 };
 
 zq7260_scpiServer::zq7260_scpiServer(const zq7260_scpiCommandTable *table, QObject *parent)
-    : QObject(parent), m_table(table), m_server(new QTcpServer(this))
+    : QObject(parent)
+    , m_table(table)
+    , m_server(new QTcpServer(this))
 {
     // Connections beyond the limit are taken and closed, so that the client learns at once.
     m_server->setMaxPendingConnections(maxConnections + 1);
@@ -134,8 +138,9 @@ bool zq7260_scpiServer::listen(const QHostAddress &address, quint16 port, QStrin
         return false;
     }
     log(QStringLiteral("listening on %1:%2")
-            .arg(address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
-                                                                     : address.toString())
+            .arg(address.protocol() == QAbstractSocket::IPv6Protocol
+                     ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                     : address.toString())
             .arg(m_server->serverPort()));
     return true;
 }
@@ -205,7 +210,8 @@ void zq7260_scpiServer::accept()
                 log(QStringLiteral("%1: more errors, not logged").arg(c->name));
         });
         m_connections.push_back(std::move(owned));
-        log(QStringLiteral("%1 connected%2").arg(c->name, controls ? QStringLiteral(", controls the card") : QString()));
+        log(QStringLiteral("%1 connected%2")
+                .arg(c->name, controls ? QStringLiteral(", controls the card") : QString()));
 
         connect(socket, &QTcpSocket::readyRead, this, [this, c]() { process(c); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, c]() {

@@ -3,7 +3,9 @@
 #include "zq7260_scpiCall.h"
 #include "zq7260_scpiCommandTable.h"
 
-zq7260_scpiSession::zq7260_scpiSession(const zq7260_scpiCommandTable *table) : m_table(table) {}
+zq7260_scpiSession::zq7260_scpiSession(const zq7260_scpiCommandTable *table)
+    : m_table(table)
+{ }
 
 void zq7260_scpiSession::execute(const QByteArray &message)
 {

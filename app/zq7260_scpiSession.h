@@ -47,7 +47,10 @@ public:
     // Queues an error and sets its event bit.
     void error(int code, const QByteArray &detail = QByteArray());
     // Told every error as its queue entry reads, for the server's log.
-    void setErrorObserver(std::function<void(const QByteArray &entry)> observer) { m_errorObserver = std::move(observer); }
+    void setErrorObserver(std::function<void(const QByteArray &entry)> observer)
+    {
+        m_errorObserver = std::move(observer);
+    }
 
     int eventStatus() const { return m_esr; }
     int takeEventStatus();

@@ -56,8 +56,7 @@ const QColor (&zq7260fp_App::curveColours)[zq7260fp_App::MaxCurves] = zq7260fp_p
 
 zq7260fp_App::zq7260fp_App(zq5500fp_genFC *fc)
     : zq7260fp_App(fc, false)
-{
-}
+{ }
 
 zq7260fp_App::zq7260fp_App(zq5500fp_genFC *fc, bool startInDemo)
     : zq5500fp_AppFC(fc, false, startInDemo)
@@ -111,8 +110,9 @@ void zq7260fp_App::buildPanel()
     progressLabel = new QLabel;
     progressLabel->setAlignment(Qt::AlignCenter);
     progressLabel->setAutoFillBackground(true);
-    zq5500fp_setHelp(progressLabel, tr("How many of the scans asked for the card has acquired, and, while it runs with the "
-                                       "clock divider as trigger source, about how long the acquisition still takes"));
+    zq5500fp_setHelp(progressLabel,
+                     tr("How many of the scans asked for the card has acquired, and, while it runs with the "
+                        "clock divider as trigger source, about how long the acquisition still takes"));
     auto *statusLayout = new QVBoxLayout;
     statusLayout->addWidget(daqLed);
     statusLayout->addWidget(scansLabel);
@@ -193,8 +193,7 @@ void zq7260fp_App::writeDefaultConfiguration()
 
     const bool variantAB = instEnv && instEnv->head.modelVariant == zq7260_VARIANT_AB;
     identity.model = variantAB ? QStringLiteral("7260-AB") : QStringLiteral("7260-AA");
-    aboutDialog->addHardwareInfo(tr("Not Available"), tr("Not Available"), identity.model,
-                                 QString(), QString());
+    aboutDialog->addHardwareInfo(tr("Not Available"), tr("Not Available"), identity.model, QString(), QString());
     if (instEnv)
         takeVrefTable(instEnv);
 }
@@ -214,12 +213,12 @@ void zq7260fp_App::resetDevice()
     if (m_acquisition->isRunning())
         return;
     const QString text = d_demo
-        ? tr("Reset the demo's settings to those the panel starts with?\n\n"
-             "Both configuration dialogs go back to their initial values.")
-        : tr("Reset the card to the acquisition settings the panel starts with?\n\n"
-             "Internal trigger, 100 scans, 1.024 ms scan interval, channel 1 alone. "
-             "The front-end settings stay as they are. Both configuration dialogs then show what "
-             "the card holds.");
+                             ? tr("Reset the demo's settings to those the panel starts with?\n\n"
+                                  "Both configuration dialogs go back to their initial values.")
+                             : tr("Reset the card to the acquisition settings the panel starts with?\n\n"
+                                  "Internal trigger, 100 scans, 1.024 ms scan interval, channel 1 alone. "
+                                  "The front-end settings stay as they are. Both configuration dialogs then show what "
+                                  "the card holds.");
     QMessageBox question(QMessageBox::Question, zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP Reset Device")),
                          text, QMessageBox::Yes | QMessageBox::No, this);
     question.setDefaultButton(QMessageBox::No);

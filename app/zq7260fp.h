@@ -40,8 +40,8 @@ class zq7260fp_App : public zq5500fp_AppFC
     Q_OBJECT
 
 public:
-    static constexpr int MaxCurves = zq7260fp_card::ChannelCount;         // one per entry of the selected-channel list
-    static constexpr int DaqBufValues = zq7260fp_card::ReadBufferValues;  // doubles in daqBuf
+    static constexpr int MaxCurves = zq7260fp_card::ChannelCount;        // one per entry of the selected-channel list
+    static constexpr int DaqBufValues = zq7260fp_card::ReadBufferValues; // doubles in daqBuf
     static constexpr int PollIntervalMs = 100;
     static constexpr int StateNameCount = 3;
 
@@ -100,7 +100,7 @@ protected:
     QPushButton *itriButton;
     zq5500fp_led *daqLed;
     QLabel *scansLabel;
-    QLabel *progressLabel;            // below the counter: "n of N scans", and the time left
+    QLabel *progressLabel; // below the counter: "n of N scans", and the time left
     // The plot owns its curves, their legend and its zoomer; curves and zoomer here follow it.
     zq7260fp_plotWidget *plot = nullptr;
     zq7260fp_plotWidget::Curves curves; // the plot's curve of each list position, or null
@@ -161,7 +161,7 @@ private:
     void showProgress(int count);
     void clearProgress();
 
-    zq7260fp_daqRecord identity;      // the card's identity, copied into every record
+    zq7260fp_daqRecord identity; // the card's identity, copied into every record
     std::unique_ptr<zq7260fp_acquisitionControl> m_acquisition;
     // True while a tick runs, report boxes included: ticks arriving meanwhile are dropped.
     bool tickRunning = false;

@@ -19,7 +19,7 @@
 #include <cmath>
 
 const char *const zq7260fp_App::daqStateNames[StateNameCount] = {QT_TR_NOOP("Idle"), QT_TR_NOOP("Waiting for trigger"),
-                                                                   QT_TR_NOOP("Running")};
+                                                                 QT_TR_NOOP("Running")};
 
 namespace {
 

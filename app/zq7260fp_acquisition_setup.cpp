@@ -19,7 +19,6 @@
 #include <QSpinBox>
 #include <QtGlobal>
 
-
 void zq7260fp_App::readCardIdentity()
 {
     identity.demo = d_demo != 0;
@@ -43,8 +42,7 @@ void zq7260fp_App::readCardIdentity()
         identity.descriptor = QString::fromLatin1(name);
     } else {
         const char *opened = d_fc->descriptor;
-        identity.descriptor =
-            zq5500fp_bufferText(opened, zq5500fp_genFC::DescriptorSize);
+        identity.descriptor = zq5500fp_bufferText(opened, zq5500fp_genFC::DescriptorSize);
     }
 }
 

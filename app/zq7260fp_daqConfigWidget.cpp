@@ -74,15 +74,16 @@ void zq7260fp_daqConfigWidget::addChannelGrid(QGridLayout *grid)
         auto *box = new QCheckBox(QString::fromLatin1(channelNames[id]), this);
         channelBoxes[id] = box;
         if (id == GroundChannel) {
-            zq5500fp_setHelp(box, tr("Select Ground Channel for Data Acquisition.\nAt least one channel must be selected."));
+            zq5500fp_setHelp(box,
+                             tr("Select Ground Channel for Data Acquisition.\nAt least one channel must be selected."));
             grid->addWidget(box, 9, 0);
         } else if (id == VrefChannel) {
             zq5500fp_setHelp(box, tr("Select Voltage Reference Channel for Data Acquisition.\n"
                                      "At least one channel must be selected."));
             grid->addWidget(box, 9, 2);
         } else {
-            zq5500fp_setHelp(box, tr("Select Channel %1 for Data Acquisition.\nAt least one channel must be selected.")
-                                      .arg(id + 1));
+            zq5500fp_setHelp(
+                box, tr("Select Channel %1 for Data Acquisition.\nAt least one channel must be selected.").arg(id + 1));
             grid->addWidget(box, 1 + id % 8, id / 8);
         }
         connect(box, &QCheckBox::clicked, this, &zq7260fp_daqConfigWidget::setConfig);
@@ -273,8 +274,8 @@ QString zq7260fp_daqConfigWidget::timingText() const
     const double ticks = zq7260fp_daqGrid::wholeTicks(interval);
     const double seconds = ticks > 0 ? count * ticks / zq7260fp_daqGrid::TicksPerSecond : count * interval;
     const QString time = seconds < 1
-        ? tr("%1 ms").arg(QString::number(ticks > 0 ? count * ticks / 1e4 : seconds * 1e3, 'g', 6))
-        : tr("%1 s").arg(QString::number(seconds, 'g', 6));
+                             ? tr("%1 ms").arg(QString::number(ticks > 0 ? count * ticks / 1e4 : seconds * 1e3, 'g', 6))
+                             : tr("%1 s").arg(QString::number(seconds, 'g', 6));
     const QString rate = QString::number(1 / interval, 'g', 7);
     return count == 1 ? tr("%1 Hz, 1 scan in %2").arg(rate, time)
                       : tr("%1 Hz, %2 scans in %3").arg(rate).arg(count).arg(time);

@@ -97,17 +97,17 @@ private:
 
     ViSession d_vi;
     int d_demo;
-    zq7260fp_cardSession m_card;   // the driver calls on d_vi, each reported
+    zq7260fp_cardSession m_card; // the driver calls on d_vi, each reported
     int d_fifoSize = MaxFifoSize;
     QCheckBox *channelBoxes[ChannelCount];
-    double d_freqMin;       // the scan interval's present minimum
-    int d_freqNesting = 0;  // setFreqStep calls on the stack
+    double d_freqMin;              // the scan interval's present minimum
+    int d_freqNesting = 0;         // setFreqStep calls on the stack
     QLabel *d_scansNote = nullptr; // beside scans
     QLabel *d_freqNote = nullptr;  // beside freq
-    int d_scansChannels = 1;      // the channels the scans maximum was set for
-    bool d_scansClamped = false;  // scans was brought down to its maximum since the user last chose fewer
-    int d_raiseChannels = -1;     // the channels the channel rule last raised the interval for; -1: not raised
-    bool d_raising = false;       // the channel rule is raising the interval
+    int d_scansChannels = 1;       // the channels the scans maximum was set for
+    bool d_scansClamped = false;   // scans was brought down to its maximum since the user last chose fewer
+    int d_raiseChannels = -1;      // the channels the channel rule last raised the interval for; -1: not raised
+    bool d_raising = false;        // the channel rule is raising the interval
 };
 
 #endif // APP_ZQ7260FP_DAQCONFIGWIDGET_H

@@ -67,10 +67,11 @@ void zq7260fp_dataControls::buildActions()
     saveDataAction->setShortcutContext(Qt::WindowShortcut);
     // On the window as well, so that Ctrl+S works with the menu closed.
     m_panel->addAction(saveDataAction);
-    savePictureAction = addEntry(tr("Save Picture..."),
-                                 tr("Saves the plot as it is shown as a PNG, SVG or PDF file of a chosen size"));
+    savePictureAction =
+        addEntry(tr("Save Picture..."), tr("Saves the plot as it is shown as a PNG, SVG or PDF file of a chosen size"));
     printAction = addEntry(tr("Print..."), tr("Prints the plot as it is shown"));
-    copyPictureAction = addEntry(tr("Copy Picture"), tr("Copies the plot as it is shown to the clipboard as a picture"));
+    copyPictureAction =
+        addEntry(tr("Copy Picture"), tr("Copies the plot as it is shown to the clipboard as a picture"));
 
     connect(saveDataAction, &QAction::triggered, this, &zq7260fp_dataControls::saveData);
     connect(savePictureAction, &QAction::triggered, this, &zq7260fp_dataControls::savePicture);
@@ -79,15 +80,16 @@ void zq7260fp_dataControls::buildActions()
 
     saveButton = new QPushButton(tr("Save..."));
     saveButton->setMenu(saveMenu);
-    zq5500fp_setHelp(saveButton, tr("Saves the last completed acquisition as data or as a picture, prints or copies the plot"));
-
+    zq5500fp_setHelp(saveButton,
+                     tr("Saves the last completed acquisition as data or as a picture, prints or copies the plot"));
 }
 
 void zq7260fp_dataControls::buildSwitches()
 {
     repeatBox = new QCheckBox(tr("Repeat"));
-    zq5500fp_setHelp(repeatBox, tr("When on, every completed acquisition is plotted and the next one starts with the same "
-                          "settings, until the acquisition is stopped"));
+    zq5500fp_setHelp(repeatBox,
+                     tr("When on, every completed acquisition is plotted and the next one starts with the same "
+                        "settings, until the acquisition is stopped"));
     recordBox = new QCheckBox(tr("Record..."));
     recordStatus = new QLabel;
     recordStatus->setTextFormat(Qt::PlainText);
@@ -180,9 +182,9 @@ void zq7260fp_dataControls::saveData()
         return;
     // Taken now: acquisitions that complete while the dialog is open do not change what is saved.
     const zq7260fp_daqRecord record = m_panel->lastAcquisition();
-    const QString path = askSaveName(windowTitle(tr("Save Data")),
-                                     zq7260fp_export::baseName(record.started) + QStringLiteral(".csv"),
-                                     {tr("CSV files (*.csv)"), tr("All files (*)")}, {QStringLiteral("csv")});
+    const QString path =
+        askSaveName(windowTitle(tr("Save Data")), zq7260fp_export::baseName(record.started) + QStringLiteral(".csv"),
+                    {tr("CSV files (*.csv)"), tr("All files (*)")}, {QStringLiteral("csv")});
     if (path.isEmpty())
         return;
     QString error;

@@ -30,15 +30,15 @@ public:
     zq7260fp_dataControls(zq7260fp_App *panel, QwtPlot *plot);
     ~zq7260fp_dataControls() override;
 
-    QPushButton *saveButton;   // "Save...", opens saveMenu
+    QPushButton *saveButton; // "Save...", opens saveMenu
     QMenu *saveMenu;
-    QAction *saveDataAction;   // "Save Data...", Ctrl+S on the whole window
+    QAction *saveDataAction; // "Save Data...", Ctrl+S on the whole window
     QAction *savePictureAction;
     QAction *printAction;
     QAction *copyPictureAction;
-    QCheckBox *repeatBox;      // "Repeat"
-    QCheckBox *recordBox;      // "Record..."
-    QLabel *recordStatus;      // below it: "Recording: 12 files in ~/runs", and what still waits
+    QCheckBox *repeatBox; // "Repeat"
+    QCheckBox *recordBox; // "Record..."
+    QLabel *recordStatus; // below it: "Recording: 12 files in ~/runs", and what still waits
 
     // At a completion: whether the next acquisition follows, which is so when the repeat switch
     // is on and the continuous-acquisition button (buttonPressed) is still down.

@@ -19,8 +19,7 @@ const ViUInt16 AcceptedCodes[] = {0xC61E};
 
 zq7260_fc::zq7260_fc()
     : zq5500fp_genFC(0x7260)
-{
-}
+{ }
 
 bool zq7260_fc::isSupported(ViUInt16 hardwareCode) const
 {

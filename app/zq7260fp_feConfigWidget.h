@@ -36,7 +36,7 @@ public slots:
 private:
     ViSession d_vi;
     int d_demo;
-    zq7260fp_cardSession m_card;   // the driver calls on d_vi, each reported
+    zq7260fp_cardSession m_card; // the driver calls on d_vi, each reported
 };
 
 #endif // APP_ZQ7260FP_FECONFIGWIDGET_H

@@ -6,7 +6,9 @@
 #include <QWidget>
 
 zq7260fp_focusKeeper::zq7260fp_focusKeeper(QWidget *window, QWidget *refuge)
-    : QObject(window), m_window(window), m_refuge(refuge)
+    : QObject(window)
+    , m_window(window)
+    , m_refuge(refuge)
 {
     connect(qApp, &QApplication::focusChanged, this, &zq7260fp_focusKeeper::focusChanged);
 }

@@ -28,10 +28,10 @@ zq7260fp_pictureSizeDialog::zq7260fp_pictureSizeDialog(const QSize &size, QWidge
 {
     setWindowTitle(zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP Picture Size")));
     setModal(true);
-    widthBox = sideBox(size.width(), tr("Width of the picture in pixels; it starts at the plot's width on screen"),
-                       this);
-    heightBox = sideBox(size.height(),
-                        tr("Height of the picture in pixels; it starts at the plot's height on screen"), this);
+    widthBox =
+        sideBox(size.width(), tr("Width of the picture in pixels; it starts at the plot's width on screen"), this);
+    heightBox =
+        sideBox(size.height(), tr("Height of the picture in pixels; it starts at the plot's height on screen"), this);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -9,8 +9,7 @@ constexpr int MaxDigits = 9;
 
 zq7260fp_scansBox::zq7260fp_scansBox(QWidget *parent)
     : QSpinBox(parent)
-{
-}
+{ }
 
 qint64 zq7260fp_scansBox::typedNumber(const QString &text) const
 {

@@ -3,9 +3,10 @@
 #include <cmath>
 
 zq7260fp_channelScale::zq7260fp_channelScale(double scale, double offset, const QString &unit)
-    : m_scale(scale), m_offset(offset), m_unit(unit)
-{
-}
+    : m_scale(scale)
+    , m_offset(offset)
+    , m_unit(unit)
+{ }
 
 QString zq7260fp_channelScale::check(double scale, double offset, const QString &unit)
 {

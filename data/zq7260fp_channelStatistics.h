@@ -10,8 +10,8 @@ struct zq7260fp_daqRecord;
 
 struct zq7260fp_channelStatistics
 {
-    int channel = -1;   // channel id
-    int count = 0;      // scans taken into account; 0: no statistics
+    int channel = -1; // channel id
+    int count = 0;    // scans taken into account; 0: no statistics
     double minimum = 0.0;
     double maximum = 0.0;
     double mean = 0.0;

@@ -48,7 +48,8 @@ QVector<zq7260fp_export::Field> zq7260fp_export::headerFields(const zq7260fp_daq
     QVector<Field> fields;
     const QString model = oneLine(record.model);
     // The family's name of a card, as the panel's titles have it (zq5500fp_cardName).
-    fields.append({QStringLiteral("card"), QStringLiteral("Zentrix %1").arg(model.isEmpty() ? QStringLiteral("7260") : model)});
+    fields.append(
+        {QStringLiteral("card"), QStringLiteral("Zentrix %1").arg(model.isEmpty() ? QStringLiteral("7260") : model)});
     if (record.demo) {
         fields.append({QStringLiteral("mode"), QStringLiteral("demo")});
     } else {
@@ -144,8 +145,7 @@ bool zq7260fp_export::saveCsv(const QString &path, const zq7260fp_daqRecord &rec
         path, [&record](QIODevice *device, QString *reason) { return writeCsv(device, record, reason); }, error);
 }
 
-bool zq7260fp_export::saveFile(const QString &path,
-                               const std::function<bool(QIODevice *device, QString *error)> &write,
+bool zq7260fp_export::saveFile(const QString &path, const std::function<bool(QIODevice *device, QString *error)> &write,
                                QString *error)
 {
     const auto fail = [&](const QString &reason) {
@@ -214,7 +214,9 @@ QString zq7260fp_export::isoTime(const QDateTime &time)
     const int minutes = std::abs(offset) / 60;
     return QLocale::c().toString(time, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
            + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-           + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+           + QStringLiteral("%1:%2")
+                 .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                 .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString zq7260fp_export::baseName(const QDateTime &started)

@@ -22,7 +22,7 @@ class zq7260fp_export
 public:
     struct Field
     {
-        QString key;   // "card", "scans", "scan interval [s]", ...
+        QString key; // "card", "scans", "scan interval [s]", ...
         QString value;
     };
 

@@ -40,7 +40,10 @@ class Id
 {
 public:
     using Close = herr_t (*)(hid_t);
-    Id(hid_t id, Close close) : m_id(id), m_close(close) {}
+    Id(hid_t id, Close close)
+        : m_id(id)
+        , m_close(close)
+    { }
     ~Id()
     {
         if (m_id >= 0)
@@ -177,8 +180,7 @@ bool writeDouble(hid_t object, const char *name, double value)
 }
 
 // A dataset of doubles written whole, chunked as one chunk, deflated at level when it is not 0.
-bool writeDoubles(hid_t group, const char *name, int rank, const hsize_t *dims, const double *values,
-                  int level)
+bool writeDoubles(hid_t group, const char *name, int rank, const hsize_t *dims, const double *values, int level)
 {
     const Id space(H5Screate_simple(rank, dims, nullptr), H5Sclose);
     const Id properties(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
@@ -186,8 +188,7 @@ bool writeDoubles(hid_t group, const char *name, int rank, const hsize_t *dims, 
         return false;
     if (level > 0 && (H5Pset_shuffle(properties) < 0 || H5Pset_deflate(properties, unsigned(level)) < 0))
         return false;
-    const Id dataset(H5Dcreate2(group, name, H5T_IEEE_F64LE, space, H5P_DEFAULT, properties, H5P_DEFAULT),
-                     H5Dclose);
+    const Id dataset(H5Dcreate2(group, name, H5T_IEEE_F64LE, space, H5P_DEFAULT, properties, H5P_DEFAULT), H5Dclose);
     // Flushed at once, so that its data and metadata are written before the rows that tell a
     // reader the acquisition is complete.
     return dataset.valid() && H5Dwrite(dataset, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) >= 0
@@ -351,8 +352,7 @@ bool zq7260fp_hdf5Recording::create(const QString &path, const zq7260fp_daqRecor
         const Id properties(H5Pcreate(H5P_GROUP_CREATE), H5Pclose);
         ok = properties.valid()
              && H5Pset_link_creation_order(properties, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED) >= 0;
-        const Id group(ok ? H5Gcreate2(m_file, "acquisitions", H5P_DEFAULT, properties, H5P_DEFAULT) : -1,
-                       H5Gclose);
+        const Id group(ok ? H5Gcreate2(m_file, "acquisitions", H5P_DEFAULT, properties, H5P_DEFAULT) : -1, H5Gclose);
         ok = group.valid();
     }
     if (ok) {
@@ -421,8 +421,7 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
         return false;
 
     const QByteArray name = groupName(number).toLatin1();
-    const Id group(H5Gcreate2(m_acquisitionsGroup, name.constData(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
-                   H5Gclose);
+    const Id group(H5Gcreate2(m_acquisitionsGroup, name.constData(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
     QStringList channelNames;
     for (const int id : record.channels)
         channelNames.append(zq7260fp_daqRecord::channelName(id));
@@ -585,9 +584,10 @@ bool zq7260fp_hdf5Recording::save(const QString &path, const zq7260fp_daqRecord 
         return false;
     }
     const QFileInfo info(path);
-    const QString temporary = info.dir().filePath(
-        QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                                               QLatin1Char('0')));
+    const QString temporary =
+        info.dir().filePath(QStringLiteral(".%1.%2.tmp")
+                                .arg(info.fileName())
+                                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
     zq7260fp_hdf5Recording file;
     file.setCompression(compression);
     QString reason;

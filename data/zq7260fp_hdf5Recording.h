@@ -58,8 +58,8 @@ public:
 
     // One acquisition as a whole file, written under a temporary name in the same folder and
     // renamed when complete (a failed write leaves nothing under path); path must not be a link.
-    static bool save(const QString &path, const zq7260fp_daqRecord &record, const QString &setup,
-                     int compression, QString *error);
+    static bool save(const QString &path, const zq7260fp_daqRecord &record, const QString &setup, int compression,
+                     QString *error);
     // The group name of acquisition n: "000001" for 1.
     static QString groupName(int acquisition);
 

@@ -20,12 +20,12 @@ void periodsOf(const double *v, int count, double interval, double mean, double 
     const double upper = mean + hysteresis;
     const double lower = mean - hysteresis;
     State state = State::Unknown;
-    double up = 0.0, down = 0.0;  // the last crossings of the mean each way
+    double up = 0.0, down = 0.0; // the last crossings of the mean each way
     double firstRising = 0.0, lastRising = 0.0, risingAt = 0.0;
     int rising = 0;
-    double high = 0.0;         // above the mean in the whole periods so far
-    double pendingHigh = 0.0;  // in the period begun at the last rising crossing
-    bool fallen = false;       // that period's falling crossing has come
+    double high = 0.0;        // above the mean in the whole periods so far
+    double pendingHigh = 0.0; // in the period begun at the last rising crossing
+    bool fallen = false;      // that period's falling crossing has come
     for (int j = 0; j < count; ++j) {
         const double b = v[j];
         if (j > 0) {

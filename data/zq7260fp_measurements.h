@@ -41,7 +41,7 @@ public:
     std::optional<double> riseTime;  // 10 % to 90 %
     std::optional<double> fallTime;  // 90 % to 10 %
     std::optional<double> acRms;
-    int periods = 0;  // whole periods measured
+    int periods = 0; // whole periods measured
     int risingEdges = 0;
     int fallingEdges = 0;
 

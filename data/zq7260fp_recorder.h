@@ -81,10 +81,10 @@ private:
     };
     struct Pending
     {
-        QString folder;  // the folder of the recording it was taken for
-        int recording;   // which recording of this recorder it was taken for
+        QString folder; // the folder of the recording it was taken for
+        int recording;  // which recording of this recorder it was taken for
         zq7260fp_daqRecord acquisition;
-        qint64 bytes;    // what it is counted against the bound
+        qint64 bytes; // what it is counted against the bound
     };
     // Runs on the worker: writes the file under a temporary name, then gives it the first free
     // name from sequence on.
@@ -98,8 +98,8 @@ private:
 
     bool m_recording = false;
     QString m_folder;
-    int m_recordingId = 0;     // counts the recordings started
-    int m_sequenceOf = 0;      // the recording that m_sequence numbers
+    int m_recordingId = 0; // counts the recordings started
+    int m_sequenceOf = 0;  // the recording that m_sequence numbers
     int m_sequence = 1;
     int m_written = 0;
     QQueue<Pending> m_pending;
@@ -107,9 +107,9 @@ private:
     qint64 m_writingBytes = 0; // of the one on the way
     qint64 m_queueLimit = DefaultQueueLimit;
     bool m_held = false;
-    bool m_writing = false;    // a file is on the worker
+    bool m_writing = false; // a file is on the worker
     int m_writingRecording = 0;
-    QThreadPool m_thread;      // one thread of the recorder's own
+    QThreadPool m_thread; // one thread of the recorder's own
     QFutureWatcher<Outcome> m_watcher;
 };
 

@@ -91,7 +91,8 @@ QByteArray zq7260fp_sigrokSession::archive(const zq7260fp_daqRecord &record, QSt
     }
     zip_error_fini(&zipError);
     for (int i = 0; i < entries.size(); ++i) {
-        zip_source_t *const source = zip_source_buffer(zip, entries.at(i).constData(), zip_uint64_t(entries.at(i).size()), 0);
+        zip_source_t *const source =
+            zip_source_buffer(zip, entries.at(i).constData(), zip_uint64_t(entries.at(i).size()), 0);
         if (!source || zip_file_add(zip, names.at(i).constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
             const QString reason = QString::fromLocal8Bit(zip_strerror(zip));
             zip_source_free(source);

@@ -20,13 +20,18 @@ Coefficients coefficients(zq7260fp_spectrum::Window window)
 {
     using W = zq7260fp_spectrum::Window;
     switch (window) {
-    case W::Rectangular: return {1, {1.0}};
-    case W::Hann: return {2, {0.5, 0.5}};
-    case W::Hamming: return {2, {0.54, 0.46}};
-    case W::BlackmanHarris: return {4, {0.35875, 0.48829, 0.14128, 0.01168}};
+    case W::Rectangular:
+        return {1, {1.0}};
+    case W::Hann:
+        return {2, {0.5, 0.5}};
+    case W::Hamming:
+        return {2, {0.54, 0.46}};
+    case W::BlackmanHarris:
+        return {4, {0.35875, 0.48829, 0.14128, 0.01168}};
     // The usual 5-term flat top, coefficients summing to 1 (its peak). Its coherent gain a0 is
     // corrected as every window's is.
-    case W::FlatTop: return {5, {0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368}};
+    case W::FlatTop:
+        return {5, {0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368}};
     }
     return {1, {1.0}};
 }
@@ -39,7 +44,9 @@ Coefficients coefficients(zq7260fp_spectrum::Window window)
 class WindowShape
 {
 public:
-    explicit WindowShape(const Coefficients &c) : m_c(c) {}
+    explicit WindowShape(const Coefficients &c)
+        : m_c(c)
+    { }
 
     // |W(d)| / |W(0)| for d from 0 to 1/2.
     double response(double d) const
@@ -124,7 +131,8 @@ inline double decibels(double p)
     k -= 4503599627370496.0 + 1024.0;
     const double s = (m - 1.0) / (m + 1.0);
     const double s2 = s * s;
-    const double series = 1.0 + s2 * (1.0 / 3 + s2 * (1.0 / 5 + s2 * (1.0 / 7 + s2 * (1.0 / 9 + s2 * (1.0 / 11 + s2 * (1.0 / 13))))));
+    const double series =
+        1.0 + s2 * (1.0 / 3 + s2 * (1.0 / 5 + s2 * (1.0 / 7 + s2 * (1.0 / 9 + s2 * (1.0 / 11 + s2 * (1.0 / 13))))));
     const double tenOverLn10 = 4.3429448190325182765; // 10 / ln 10
     const double tenLog10Of2 = 3.0102999566398119521; // 10 log10 2
     return tenLog10Of2 * k + tenOverLn10 * 2.0 * s * series;
@@ -135,7 +143,8 @@ inline double decibels(double p)
 // program loads. AVX2 without FMA gives the same values as the baseline, rounding for rounding.
 #define ZQ_VECTOR_LOOP __attribute__((target_clones("avx2", "default")))
 
-ZQ_VECTOR_LOOP void windowed(const double *__restrict samples, const double *__restrict w, double *__restrict in, int count)
+ZQ_VECTOR_LOOP void windowed(const double *__restrict samples, const double *__restrict w, double *__restrict in,
+                             int count)
 {
     for (int j = 0; j < count; ++j)
         in[j] = samples[j] * w[j];
@@ -185,7 +194,7 @@ ZQ_VECTOR_LOOP double highestOf(const double *__restrict p, int from, int to, in
 bool zq7260fp_spectrum::Settings::operator==(const Settings &other) const
 {
     return window == other.window && scale == other.scale && averaging == other.averaging && count == other.count
-        && weight == other.weight;
+           && weight == other.weight;
 }
 
 zq7260fp_spectrum::zq7260fp_spectrum(const Settings &settings)
@@ -260,10 +269,11 @@ bool zq7260fp_spectrum::prepare(int channels, int scans, double interval, QStrin
     const int bins = scans / 2 + 1;
     const qint64 kept = qint64(m_settings.averaging == Averaging::Count ? m_settings.count : 1) * channels * bins;
     if (kept > MaxAveragedValues)
-        return fail(tr("An average of %1 acquisitions of %2 channels of %3 scans is too large to keep; average over fewer.")
-                        .arg(m_settings.count)
-                        .arg(channels)
-                        .arg(scans));
+        return fail(
+            tr("An average of %1 acquisitions of %2 channels of %3 scans is too large to keep; average over fewer.")
+                .arg(m_settings.count)
+                .arg(channels)
+                .arg(scans));
 
     if (channels == m_channels && scans == m_scans && interval == m_interval && m_plan)
         return true;
@@ -514,11 +524,16 @@ std::vector<double> zq7260fp_spectrum::windowValues(Window window, int size)
 QString zq7260fp_spectrum::windowName(Window window)
 {
     switch (window) {
-    case Window::Rectangular: return tr("Rectangular");
-    case Window::Hann: return tr("Hann");
-    case Window::Hamming: return tr("Hamming");
-    case Window::BlackmanHarris: return tr("Blackman-Harris");
-    case Window::FlatTop: return tr("Flat top");
+    case Window::Rectangular:
+        return tr("Rectangular");
+    case Window::Hann:
+        return tr("Hann");
+    case Window::Hamming:
+        return tr("Hamming");
+    case Window::BlackmanHarris:
+        return tr("Blackman-Harris");
+    case Window::FlatTop:
+        return tr("Flat top");
     }
     return QString();
 }

@@ -55,7 +55,7 @@ public:
         Window window = Window::FlatTop;
         Scale scale = Scale::DBV;
         Averaging averaging = Averaging::Off;
-        int count = 8;       // acquisitions of Averaging::Count, 1..MaxAverageCount
+        int count = 8;        // acquisitions of Averaging::Count, 1..MaxAverageCount
         double weight = 0.25; // of Averaging::Exponential, more than 0 and at most 1
 
         bool operator==(const Settings &other) const;
@@ -66,10 +66,10 @@ public:
     struct Peak
     {
         bool valid = false;
-        int bin = -1;          // the highest bin
-        double frequency = 0;  // Hz, interpolated between bins
-        double dbv = 0;        // interpolated amplitude, dB re 1 V RMS
-        double rms = 0;        // the same in volts RMS
+        int bin = -1;         // the highest bin
+        double frequency = 0; // Hz, interpolated between bins
+        double dbv = 0;       // interpolated amplitude, dB re 1 V RMS
+        double rms = 0;       // the same in volts RMS
         // The amplitude in scale: dbv or rms.
         double value(Scale scale) const { return scale == Scale::DBV ? dbv : rms; }
     };
@@ -162,16 +162,16 @@ private:
     std::vector<double> m_window;
     double m_windowSum = 0.0;
 
-    std::vector<double> m_power;  // channels x bins, averaged
-    std::vector<double> m_values; // channels x bins, in the scale
+    std::vector<double> m_power;   // channels x bins, averaged
+    std::vector<double> m_values;  // channels x bins, in the scale
     std::vector<double> m_scratch; // one channel's power of the acquisition being added
-    std::vector<char> m_valid;    // per channel
-    std::vector<Peak> m_peaks;    // per channel
+    std::vector<char> m_valid;     // per channel
+    std::vector<Peak> m_peaks;     // per channel
 
     // Averaging::Count: the last count powers of every channel in a ring, and their sum.
-    std::vector<double> m_ring;   // count x channels x bins
-    std::vector<double> m_sum;    // channels x bins
-    int m_ringNext = 0;           // the slot the next acquisition takes
+    std::vector<double> m_ring; // count x channels x bins
+    std::vector<double> m_sum;  // channels x bins
+    int m_ringNext = 0;         // the slot the next acquisition takes
 };
 
 #endif // DATA_ZQ7260FP_SPECTRUM_H

@@ -71,7 +71,7 @@ protected:
     QWidget *workArea;
     bool layoutDone;
     QLabel *headerLabel;
-    QLabel *demoLabel;  // "DEMO" in the header, shown in demo mode only
+    QLabel *demoLabel; // "DEMO" in the header, shown in demo mode only
     QLabel *carrierLogo;
     QLabel *carrierLabel;
     QLabel *cardLabel;

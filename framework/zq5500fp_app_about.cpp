@@ -44,8 +44,7 @@ zq5500fp_About::zq5500fp_About(const char *panelRev, const char *driverRev, cons
     mainLayout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *productLabel = new QLabel(
-        tr("<font size='5' bold>Zentrix %1 VXIplug&play Driver<br>Soft Front Panel Application</font>")
-            .arg(model));
+        tr("<font size='5' bold>Zentrix %1 VXIplug&play Driver<br>Soft Front Panel Application</font>").arg(model));
     productLabel->setAlignment(Qt::AlignCenter);
     mainLayout->addWidget(productLabel);
     auto *noticeLabel = new QLabel(QString::fromLocal8Bit(notice));

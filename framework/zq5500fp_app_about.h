@@ -26,11 +26,11 @@ public:
 
     // Appends one hardware page. An empty driverRev or panelRev keeps the revision shown at
     // that moment for the page.
-    void addHardwareInfo(const QString &serial, const QString &revision, const QString &model,
-                         const QString &driverRev, const QString &panelRev);
+    void addHardwareInfo(const QString &serial, const QString &revision, const QString &model, const QString &driverRev,
+                         const QString &panelRev);
     // Shows a page; the software rows change only for revisions that are not empty.
-    void showPage(const QString &serial, const QString &revision, const QString &model,
-                  const QString &driverRev, const QString &panelRev);
+    void showPage(const QString &serial, const QString &revision, const QString &model, const QString &driverRev,
+                  const QString &panelRev);
 
     // The height of the bottom part of the About picture that is shown for font height h.
     static int pictureRows(int fontHeight, int pictureHeight);

@@ -6,8 +6,8 @@
 
 struct zq5500fp_hwPage
 {
-    QString driverRev;      // instrument driver revision
-    QString panelRev;       // soft front panel revision
+    QString driverRev; // instrument driver revision
+    QString panelRev;  // soft front panel revision
     QString deviceModel;
     QString deviceRevision; // hardware revision
     QString serialNumber;

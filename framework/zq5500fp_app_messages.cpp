@@ -56,7 +56,8 @@ int zq5500fp_openMessageBoxes()
 void showError(QString text)
 {
     const QMessageBox::StandardButton answer =
-        ask(QMessageBox::Critical, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Error message")), text + QCoreApplication::translate("zq5500fp_messages", "\nDo you want to exit?"),
+        ask(QMessageBox::Critical, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Error message")),
+            text + QCoreApplication::translate("zq5500fp_messages", "\nDo you want to exit?"),
             QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         std::exit(0);
@@ -64,12 +65,14 @@ void showError(QString text)
 
 void showWarning(QString text)
 {
-    ask(QMessageBox::Warning, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Warning message")), text, QMessageBox::Ok);
+    ask(QMessageBox::Warning, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Warning message")), text,
+        QMessageBox::Ok);
 }
 
 void showInfo(QString text)
 {
-    ask(QMessageBox::Information, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Info message")), text, QMessageBox::Ok);
+    ask(QMessageBox::Information, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Info message")), text,
+        QMessageBox::Ok);
 }
 
 void reportStatus(ViStatus status, const char *callText)
@@ -88,7 +91,8 @@ void reportStatus(ViStatus status, const char *callText)
     }
     // The texts are joined, never used as a printf format.
     if (status < 0)
-        showError(QCoreApplication::translate("zq5500fp_messages", "%1 failed due to [%2]").arg(QString::fromLatin1(callText), text));
+        showError(QCoreApplication::translate("zq5500fp_messages", "%1 failed due to [%2]")
+                      .arg(QString::fromLatin1(callText), text));
     else
         showWarning(QCoreApplication::translate("zq5500fp_messages", "Warning: [%1]").arg(text));
 }

@@ -93,8 +93,8 @@ void zq5500fp_AppFC::showConnection(const QString &carrierText, const QString &c
     if (d_demo)
         title += tr(" (demo)");
     setWindowTitle(title);
-    setHeaderText(QStringLiteral("<html>") + zq5500fp_cardName(model) + QStringLiteral("<br>") + QStringLiteral("<font size='2'>")
-                  + d_fc->description() + QStringLiteral("</font></html>"));
+    setHeaderText(QStringLiteral("<html>") + zq5500fp_cardName(model) + QStringLiteral("<br>")
+                  + QStringLiteral("<font size='2'>") + d_fc->description() + QStringLiteral("</font></html>"));
     setLxiLogo(d_isLXI);
     setCarrierText(carrierText, d_isLXI ? tr("Shows which LXI module is connected to the Soft Front Panel")
                                         : tr("Shows which VXI module is connected to the Soft Front Panel"));
@@ -105,9 +105,8 @@ void zq5500fp_AppFC::showConnection(const QString &carrierText, const QString &c
     libRevision[sizeof libRevision - 1] = '\0';
 
     aboutDialog = new zq5500fp_About(d_fc->version().toLocal8Bit().constData(),
-                                     d_fc->driverRevision().toLocal8Bit().constData(),
-                                     model.toLocal8Bit().constData(), d_fc->copyright().toLocal8Bit().constData(),
-                                     this, libRevision);
+                                     d_fc->driverRevision().toLocal8Bit().constData(), model.toLocal8Bit().constData(),
+                                     d_fc->copyright().toLocal8Bit().constData(), this, libRevision);
     aboutDialog->setWindowIcon(windowIcon());
     connect(aboutButton, &QPushButton::clicked, aboutDialog, &QWidget::show);
 }

@@ -34,11 +34,8 @@
 // Card models of the family: this card, two older single-width cards, the relay card and the
 // group of digital I/O cards, whose low byte carries the channel configuration.
 const zq5500fp_cardModelEntry zq5500fp_cardModelTable[zq5500fp_CARD_MODEL_COUNT] = {
-    {0xC61E, 0xFFFF, 0x7260},
-    {0xC41C, 0xFFFF, 0x7240},
-    {0xC512, 0xFFFF, 0x7250},
-    {0xC81A, 0xFFFF, 0x7280},
-    {0xC900, 0xFF00, 0x7290},
+    {0xC61E, 0xFFFF, 0x7260}, {0xC41C, 0xFFFF, 0x7240}, {0xC512, 0xFFFF, 0x7250},
+    {0xC81A, 0xFFFF, 0x7280}, {0xC900, 0xFF00, 0x7290},
 };
 
 ViUInt16 zq5500fp_cardModel(ViUInt16 rawCode)
@@ -69,7 +66,11 @@ class ViSessionOwner
 public:
     ViSessionOwner() = default;
     ~ViSessionOwner() { reset(); }
-    ViSessionOwner(ViSessionOwner &&other) noexcept : m_session(other.m_session) { other.m_session = VI_NULL; }
+    ViSessionOwner(ViSessionOwner &&other) noexcept
+        : m_session(other.m_session)
+    {
+        other.m_session = VI_NULL;
+    }
     ViSessionOwner &operator=(ViSessionOwner &&other) noexcept
     {
         if (this != &other) {
@@ -137,12 +138,14 @@ void getResourceInfo(getResourceInfo_params_t *params)
         viGetAttribute(vi.get(), VI_ATTR_TCPIP_ADDR, address);
         address[sizeof address - 1] = '\0';
         info.address = zq5500fp_bufferLatin1(address, sizeof address);
-        info.carrierColumns.append(QCoreApplication::translate("zq5500fp_fcSelect", "%1 - %2 LXI").arg(info.address).arg(carrierModel));
+        info.carrierColumns.append(
+            QCoreApplication::translate("zq5500fp_fcSelect", "%1 - %2 LXI").arg(info.address).arg(carrierModel));
     } else {
         ViInt16 slot = 0;
         viGetAttribute(vi.get(), VI_ATTR_SLOT, &slot);
         info.address.clear();
-        info.carrierColumns.append(QCoreApplication::translate("zq5500fp_fcSelect", "Slot %1 - %2 MB").arg(slot).arg(carrierModel));
+        info.carrierColumns.append(
+            QCoreApplication::translate("zq5500fp_fcSelect", "Slot %1 - %2 MB").arg(slot).arg(carrierModel));
     }
 
     // A slot count beyond what the carrier data holds reads only the codes that are there.
@@ -194,7 +197,8 @@ QStringList findResources(ViSession manager, ViStatus *status)
 class SupportTable : public zq5500fp_genFC
 {
 public:
-    explicit SupportTable(const zq5500fp_genFC *fc) : zq5500fp_genFC(fc ? fc->model : 0)
+    explicit SupportTable(const zq5500fp_genFC *fc)
+        : zq5500fp_genFC(fc ? fc->model : 0)
     {
         for (int code = 0; fc && code <= 0xFFFF; ++code)
             m_supported[size_t(code)] = fc->isSupported(ViUInt16(code));
@@ -206,7 +210,10 @@ public:
     QString version() const override { return QString(); }
     QString driverRevision() const override { return QString(); }
     QString errorText(ViStatus) const override { return QString(); }
-    ViStatus open(const char *, const ViInt16 *, ViUInt16, ViUInt16, ViSession *) override { return VI_ERROR_NSUP_OPER; }
+    ViStatus open(const char *, const ViInt16 *, ViUInt16, ViUInt16, ViSession *) override
+    {
+        return VI_ERROR_NSUP_OPER;
+    }
     ViStatus close(ViSession) override { return VI_ERROR_NSUP_OPER; }
 
 private:
@@ -225,7 +232,8 @@ struct ProbeRecord
 struct SearchState
 {
     SearchState(const QStringList &resources, const zq5500fp_genFC *fc, ViSession manager)
-        : records(size_t(resources.size())), card(std::make_unique<SupportTable>(fc))
+        : records(size_t(resources.size()))
+        , card(std::make_unique<SupportTable>(fc))
     {
         for (int i = 0; i < resources.size(); ++i) {
             ProbeRecord &record = records[size_t(i)];
@@ -244,7 +252,7 @@ struct SearchState
     std::vector<ProbeRecord *> network; // probed in parallel on the pool
     std::vector<ProbeRecord *> serial;  // probed one after another on one pool thread meanwhile
     std::unique_ptr<SupportTable> card;
-    ViSessionOwner manager;             // held only by a cancelled search
+    ViSessionOwner manager; // held only by a cancelled search
 };
 
 // The modal "Searching..." dialog. Its bar counts finished probes; Escape or the title-bar button
@@ -252,7 +260,8 @@ struct SearchState
 class SearchProgress
 {
 public:
-    SearchProgress(QWidget *parent, const QString &model, int probes) : m_dialog(parent)
+    SearchProgress(QWidget *parent, const QString &model, int probes)
+        : m_dialog(parent)
     {
         m_dialog.setWindowTitle(zq5500fp_cardName(model));
         m_dialog.setLabelText(QCoreApplication::translate("zq5500fp_fcSelect", "Searching..."));
@@ -262,8 +271,8 @@ public:
         m_dialog.setMinimumDuration(0);
         m_dialog.setRange(0, probes);
         m_dialog.setWindowModality(Qt::ApplicationModal);
-        m_dialog.setToolTip(QCoreApplication::translate(
-            "zq5500fp_fcSelect", "Escape stops the search and lists what was found so far."));
+        m_dialog.setToolTip(QCoreApplication::translate("zq5500fp_fcSelect",
+                                                        "Escape stops the search and lists what was found so far."));
         m_dialog.setWhatsThis(QCoreApplication::translate(
             "zq5500fp_fcSelect", "The panel is asking every VISA resource whether it is a carrier of the family "
                                  "and which function cards it holds; network carriers are asked in parallel. "
@@ -306,8 +315,8 @@ private:
 // another on one pool thread, started first. This thread only runs the dialog, so Escape takes
 // effect at once: a cancelled search ends with the resources probed so far, and the probes still
 // running finish in the background. In search order.
-QList<resourceInfo_t> probeResources(const QStringList &resources, const zq5500fp_genFC *fc,
-                                     ViSessionOwner manager, QWidget *parent)
+QList<resourceInfo_t> probeResources(const QStringList &resources, const zq5500fp_genFC *fc, ViSessionOwner manager,
+                                     QWidget *parent)
 {
     auto state = std::make_shared<SearchState>(resources, fc, manager.get());
     QThreadPool *const pool = QThreadPool::globalInstance();
@@ -413,15 +422,15 @@ bool moreSelectable(const QList<resourceInfo_t> &resources, int entry, int card)
 
 void showCardLimit(const QString &model)
 {
-    QMessageBox box(QMessageBox::Question,
-                    zq5500fp_windowTitle(model, QCoreApplication::translate("zq5500fp_fcSelect",
-                                                                            " SFP: Select Function Card")),
-                    QCoreApplication::translate("zq5500fp_fcSelect",
-                                                "Found more Function Cards than supported by this panel. "
-                                                "Only first %1 are available.\n"
-                                                "Please contact Tarvex's support if you need support for more cards.")
-                        .arg(zq5500fp_CARD_LIMIT),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(
+        QMessageBox::Question,
+        zq5500fp_windowTitle(model, QCoreApplication::translate("zq5500fp_fcSelect", " SFP: Select Function Card")),
+        QCoreApplication::translate("zq5500fp_fcSelect",
+                                    "Found more Function Cards than supported by this panel. "
+                                    "Only first %1 are available.\n"
+                                    "Please contact Tarvex's support if you need support for more cards.")
+            .arg(zq5500fp_CARD_LIMIT),
+        QMessageBox::NoButton, QApplication::activeWindow());
     box.addButton(QCoreApplication::translate("zq5500fp_fcSelect", "Continue"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -499,8 +508,7 @@ int zq5500fp_fcSelect::autoFind()
         return 0;
     }
 
-    QList<resourceInfo_t> resources =
-        withoutDuplicateCarriers(probeResources(found, fc, std::move(manager), this));
+    QList<resourceInfo_t> resources = withoutDuplicateCarriers(probeResources(found, fc, std::move(manager), this));
     std::stable_sort(resources.begin(), resources.end(), rsrcLessThan);
     const int selectable = fillTree(resources);
     tree->resizeColumnToContents(0);

@@ -213,9 +213,10 @@ zq5500fp_fcSelect::ConnectStep zq5500fp_fcSelect::openChosenCards(const QString 
         return ConnectStep::Connected;
 
     const QString model = fc->modelText();
-    const QString message = fcCount > 1
-        ? tr("At least one selected %1 Function Card is unavailable.\nError: %2").arg(model, opened.errorText)
-        : tr("Selected %1 Function Card is unavailable.\nError: %2").arg(model, opened.errorText);
+    const QString message =
+        fcCount > 1
+            ? tr("At least one selected %1 Function Card is unavailable.\nError: %2").arg(model, opened.errorText)
+            : tr("Selected %1 Function Card is unavailable.\nError: %2").arg(model, opened.errorText);
     QMessageBox failure(QMessageBox::Question, title, message, QMessageBox::NoButton, this);
     QPushButton *const tryAgain = failure.addButton(tr("Try Again"), QMessageBox::ActionRole);
     failure.addButton(tr("Cancel"), QMessageBox::ActionRole);

@@ -65,7 +65,7 @@ QString zq5500fp_storedDescriptorsPath()
 }
 
 // The rows as value(key, fallback) gives them, cut to the ranges of the boxes.
-template <typename Value>
+template<typename Value>
 static zq5500fp_storedDescriptors readRows(int rowCount, const Value &value)
 {
     zq5500fp_storedDescriptors stored;
@@ -158,7 +158,9 @@ bool storeValues(const QString &iniPath, const QString &group, const QList<QPair
         written.content.prepend(mark);
     if (written.state != zq5500fp_storedFile::Read || written.content.size() > zq5500fp_STORED_FILE_LIMIT) {
         // A file that would not be read again is not written.
-        *error = zq5500fp_fcEnterAddress::tr("the entries for %1 would exceed %2 bytes").arg(shown).arg(zq5500fp_STORED_FILE_LIMIT);
+        *error = zq5500fp_fcEnterAddress::tr("the entries for %1 would exceed %2 bytes")
+                     .arg(shown)
+                     .arg(zq5500fp_STORED_FILE_LIMIT);
         return false;
     }
     return zq5500fp_replaceFile(iniPath, written.content, error);
@@ -182,13 +184,14 @@ zq5500fp_storedDescriptors zq5500fp_readStoredDescriptors(const QString &iniPath
         return readRows(rowCount, defaults);
     QSettings settings(copy.path(), QSettings::IniFormat);
     settings.beginGroup(group);
-    return readRows(rowCount, [&settings](const QString &key, const QVariant &fallback) {
-        return settings.value(key, fallback);
-    });
+    return readRows(
+        rowCount, [&settings](const QString &key, const QVariant &fallback) { return settings.value(key, fallback); });
 }
 
 zq5500fp_fcEnterAddressFc::zq5500fp_fcEnterAddressFc(QWidget *parent)
-    : QWidget(parent), descriptorBox(new QComboBox(this)), fcNumberBox(new QComboBox(this))
+    : QWidget(parent)
+    , descriptorBox(new QComboBox(this))
+    , fcNumberBox(new QComboBox(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -197,10 +200,10 @@ zq5500fp_fcEnterAddressFc::zq5500fp_fcEnterAddressFc(QWidget *parent)
     descriptorRow->addWidget(new QLabel(tr("Instrument Descriptor:"), this));
     descriptorBox->setEditable(true);
     descriptorBox->setMinimumWidth(20 * fontMetrics().height());
-    descriptorBox->setToolTip(tr(
-        "Enter the Instrument descriptor for the Function Card you want to connect to.<br>Examples:<br>"
-        "<b>VXI0::1::INSTR</b> - VXI mainframe 0, Module with Logical Address 1<br>"
-        "<b>TCPIP::192.168.2.60::INSTR</b> - Network Instrument with IP Address 192.168.2.60"));
+    descriptorBox->setToolTip(
+        tr("Enter the Instrument descriptor for the Function Card you want to connect to.<br>Examples:<br>"
+           "<b>VXI0::1::INSTR</b> - VXI mainframe 0, Module with Logical Address 1<br>"
+           "<b>TCPIP::192.168.2.60::INSTR</b> - Network Instrument with IP Address 192.168.2.60"));
     descriptorRow->addWidget(descriptorBox);
     layout->addLayout(descriptorRow);
 
@@ -216,7 +219,9 @@ zq5500fp_fcEnterAddressFc::zq5500fp_fcEnterAddressFc(QWidget *parent)
 }
 
 zq5500fp_fcEnterAddress::zq5500fp_fcEnterAddress(zq5500fp_genFC *fc)
-    : QDialog(nullptr), rows(), countBox(new QComboBox(this))
+    : QDialog(nullptr)
+    , rows()
+    , countBox(new QComboBox(this))
 {
     const QString model = fc ? fc->modelText() : QString();
     const bool multiCard = model == QLatin1String("5860") || model == QLatin1String("5912");

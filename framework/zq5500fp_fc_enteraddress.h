@@ -65,7 +65,7 @@ public:
     zq5500fp_fcEnterAddressFc *rows[RowCount]; // row 1 always; rows 2 to 8 in multi-card mode
     QString group;                             // settings section: the model text
     QString iniPath;
-    QComboBox *countBox;                       // "1" ... "8": rows in use (multi-card mode only)
+    QComboBox *countBox; // "1" ... "8": rows in use (multi-card mode only)
 
 private slots:
     void countChanged();

@@ -20,7 +20,7 @@ struct zq5500fp_fcOpener::Job
     QByteArray descriptor;        // Latin-1
     bool representable = false;   // Latin-1 carries the descriptor unchanged
     ViInt16 fcNumbers[zq5500fp_genFC::FcNumberCount] = {};
-    QObject *receiver = nullptr;  // told when the open returns; null once given up
+    QObject *receiver = nullptr; // told when the open returns; null once given up
     bool givenUp = false;
     bool finished = false;
     Outcome outcome;

@@ -15,20 +15,20 @@ class zq5500fp_genFC;
 
 struct resourceInfo_t
 {
-    QString resource;             // the descriptor as the resource search returned it
-    QStringList carrierColumns;   // the carrier row's texts; empty when no carrier was recognised
-    ViInt16 carrierModel = 0;     // the carrier's model number as shown
-    QList<QStringList> cardRows;  // one per occupied slot: "FC n" and the card's model
-    QList<ViInt32> cardNumbers;   // parallel to cardRows: the slot number for this model, else 0
-    QString address;              // network address of an LXI carrier, else empty
+    QString resource;            // the descriptor as the resource search returned it
+    QStringList carrierColumns;  // the carrier row's texts; empty when no carrier was recognised
+    ViInt16 carrierModel = 0;    // the carrier's model number as shown
+    QList<QStringList> cardRows; // one per occupied slot: "FC n" and the card's model
+    QList<ViInt32> cardNumbers;  // parallel to cardRows: the slot number for this model, else 0
+    QString address;             // network address of an LXI carrier, else empty
 };
 
 struct getResourceInfo_params_t
 {
     const zq5500fp_genFC *fc = nullptr; // for isSupported
-    ViSession rm = 0;                    // the search's resource manager, shared by all records
+    ViSession rm = 0;                   // the search's resource manager, shared by all records
     resourceInfo_t info;
-    bool probed = false;                 // already probed on the GUI thread
+    bool probed = false; // already probed on the GUI thread
 };
 
 // Probes one resource: opens it, asks the common library for its carrier information and fills

@@ -19,15 +19,15 @@ static bool isSelectable(const QTreeWidgetItem *item)
 }
 
 zq5500fp_fcSelect::zq5500fp_fcSelect(zq5500fp_genFC *cardDescription, bool multiSelection)
-    : QDialog(nullptr),
-      okButton(new QPushButton(tr("OK"), this)),
-      tree(new QTreeWidget(this)),
-      cancelButton(new QPushButton(tr("Cancel"), this)),
-      fcNumber(),
-      demo(false),
-      fcCount(0),
-      session(0),
-      fc(cardDescription)
+    : QDialog(nullptr)
+    , okButton(new QPushButton(tr("OK"), this))
+    , tree(new QTreeWidget(this))
+    , cancelButton(new QPushButton(tr("Cancel"), this))
+    , fcNumber()
+    , demo(false)
+    , fcCount(0)
+    , session(0)
+    , fc(cardDescription)
 {
     const QFontMetrics metrics(font());
 

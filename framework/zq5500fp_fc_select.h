@@ -51,8 +51,8 @@ public:
     QList<QTreeWidgetItem *> selection; // the items selected when OK was last pressed
 
     // The connection outcome.
-    QString descriptor;               // several descriptors are joined with ","
-    ViInt16 fcNumber[FcNumberCount];  // the location record handed to open
+    QString descriptor;              // several descriptors are joined with ","
+    ViInt16 fcNumber[FcNumberCount]; // the location record handed to open
     int demo;
     ViInt32 fcCount;
     ViSession session;

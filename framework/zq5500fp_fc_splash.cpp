@@ -55,8 +55,8 @@ void drawDevicePicture(QPainter &painter, const QString &number)
 
 } // namespace
 
-zq5500fp_splashLabel::zq5500fp_splashLabel(float scale, int margin, int model, bool hexModel,
-                                           const QString &copyright, const QString &description)
+zq5500fp_splashLabel::zq5500fp_splashLabel(float scale, int margin, int model, bool hexModel, const QString &copyright,
+                                           const QString &description)
     : QPixmap(zq5500fp_picture(QStringLiteral(":/fp_splash.png")))
 {
     QPainter painter;

@@ -191,9 +191,9 @@ QStringList valueTexts(const QByteArray &data, int from, int to, bool utf8)
             if (i >= to)
                 break;
             const char e = data.at(i++);
-            static const char simple[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'}, {'r', '\r'},
-                                             {'t', '\t'}, {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''},
-                                             {'\\', '\\'}};
+            static const char simple[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
+                                             {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
+                                             {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
             bool done = false;
             for (const auto &pair : simple) {
                 if (e == pair[0]) {
@@ -254,7 +254,6 @@ bool isSerialised(const QString &text)
 
 // ---- Writing ----
 
-
 } // namespace
 
 zq5500fp_storedFile zq5500fp_readStoredFile(const QString &path, qint64 limit)
@@ -296,26 +295,28 @@ bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QStrin
     const QString folder = target.absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create the folder %1")
+                         .arg(QDir::toNativeSeparators(folder));
         return false;
     }
     // A new file beside the old one (QSaveFile), written in full and then renamed over the path,
     // so the path never holds a half-written file; a link at the path is removed first and
     // replaced, never written through.
     const zq_safeFile file = zq_safeFile::write(
-        path,
-        [&content](QIODevice *device, QString *) { return device->write(content) == content.size(); },
+        path, [&content](QIODevice *device, QString *) { return device->write(content) == content.size(); },
         zq_safeFile::ReplaceLinks, 0644);
     switch (file.step) {
     case zq_safeFile::Done:
         return true;
     case zq_safeFile::Create:
         if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), file.reason);
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot create a file in %1: %2")
+                         .arg(QDir::toNativeSeparators(folder), file.reason);
         return false;
     case zq_safeFile::Write:
         if (error)
-            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot write %1: %2").arg(QDir::toNativeSeparators(file.temporary), file.reason);
+            *error = QCoreApplication::translate("zq5500fp_storedFile", "cannot write %1: %2")
+                         .arg(QDir::toNativeSeparators(file.temporary), file.reason);
         return false;
     case zq_safeFile::Link:
     case zq_safeFile::NotRegular:

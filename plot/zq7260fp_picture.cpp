@@ -127,7 +127,7 @@ bool zq7260fp_picture::write(QwtPlot *plot, Format format, const QSize &size, QI
     // the way is reported like any other failed write.
     QBuffer drawing;
     drawing.open(QIODevice::WriteOnly);
-    const bool drawn = format == Svg ? drawSvg(plot, size, &drawing)
+    const bool drawn = format == Svg   ? drawSvg(plot, size, &drawing)
                        : format == Pdf ? drawPdf(plot, size, &drawing)
                                        : drawPng(plot, size, &drawing);
     if (!drawn) {
@@ -188,7 +188,8 @@ bool zq7260fp_picture::save(QwtPlot *plot, const QString &path, const QSize &siz
     Format format = Png;
     if (!formatOf(path, &format)) {
         if (error)
-            *error = tr("The file %1 could not be written: pictures are saved as .png, .svg or .pdf files.").arg(QDir::toNativeSeparators(path));
+            *error = tr("The file %1 could not be written: pictures are saved as .png, .svg or .pdf files.")
+                         .arg(QDir::toNativeSeparators(path));
         return false;
     }
     return zq7260fp_export::saveFile(
@@ -204,8 +205,8 @@ bool zq7260fp_picture::print(QwtPlot *plot, QPrinter *printer, QString *error)
 {
     const auto fail = [&] {
         if (error) {
-            const QString where = printer->outputFileName().isEmpty() ? printer->printerName()
-                                                                      : printer->outputFileName();
+            const QString where =
+                printer->outputFileName().isEmpty() ? printer->printerName() : printer->outputFileName();
             *error = tr("The plot could not be printed on %1.").arg(where);
         }
         return false;

@@ -1,6 +1,6 @@
 // The plot as a picture, drawn by QwtPlotRenderer as it is on screen (the zoom as shown, the
-// legend below it laid out as on screen, the titles) at a chosen size: a PNG image, an SVG drawing or a PDF page, written
-// through QSaveFile; the same drawing on a printer or as an image for the clipboard.
+// legend below it laid out as on screen, the titles) at a chosen size: a PNG image, an SVG drawing or a PDF page,
+// written through QSaveFile; the same drawing on a printer or as an image for the clipboard.
 #ifndef PLOT_ZQ7260FP_PICTURE_H
 #define PLOT_ZQ7260FP_PICTURE_H
 

@@ -6,9 +6,9 @@
 #include <QPainter>
 
 zq7260fp_plotCanvas::zq7260fp_plotCanvas(QwtPlot *plot)
-    : QwtPlotCanvas(plot), m_mark(1, 1)
-{
-}
+    : QwtPlotCanvas(plot)
+    , m_mark(1, 1)
+{ }
 
 void zq7260fp_plotCanvas::drawBorder(QPainter *painter)
 {
@@ -21,10 +21,11 @@ void zq7260fp_plotCanvas::drawBorder(QPainter *painter)
 // The library's own case of a backing store that it fills with the canvas's plain background.
 bool zq7260fp_plotCanvas::drawsOwnStore() const
 {
-    const QBrush background = autoFillBackground() ? palette().brush(backgroundRole()) : palette().brush(QPalette::Window);
+    const QBrush background =
+        autoFillBackground() ? palette().brush(backgroundRole()) : palette().brush(QPalette::Window);
     return testPaintAttribute(BackingStore) && backingStore() && !testAttribute(Qt::WA_StyledBackground)
-        && borderRadius() <= 0.0 && devicePixelRatioF() == 1.0 && background.style() == Qt::SolidPattern
-        && background.isOpaque() && !size().isEmpty();
+           && borderRadius() <= 0.0 && devicePixelRatioF() == 1.0 && background.style() == Qt::SolidPattern
+           && background.isOpaque() && !size().isEmpty();
 }
 
 // As the library paints its backing store, into the image instead.

@@ -159,9 +159,8 @@ void zq7260fp_plotCursors::updateMarkers()
             marker->setXValue(x(c));
             QString label = tr("%1: %2").arg(c + 1).arg(positionText(c));
             if (c == 1 && bothSet() && m_record.timeAxis())
-                label += tr(", %1t = %2")
-                             .arg(QChar(0x0394))
-                             .arg(zq7260fp_plotFormat::significant(x(1) - x(0), tr("s")));
+                label +=
+                    tr(", %1t = %2").arg(QChar(0x0394)).arg(zq7260fp_plotFormat::significant(x(1) - x(0), tr("s")));
             else if (c == 1 && bothSet())
                 label += tr(", %1n = %2").arg(QChar(0x0394)).arg(m_scans[1] - m_scans[0]);
             QwtText text(label);

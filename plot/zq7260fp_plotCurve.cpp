@@ -34,7 +34,8 @@ double roundToPixel(double v)
 class LineWriter
 {
 public:
-    LineWriter(QPolygonF *line, int points, const QwtScaleMap &yMap) : m_yMap(yMap)
+    LineWriter(QPolygonF *line, int points, const QwtScaleMap &yMap)
+        : m_yMap(yMap)
     {
         if (line->size() < points)
             line->resize(points);
@@ -71,7 +72,11 @@ private:
 class LineReducer
 {
 public:
-    LineReducer(LineWriter *line, double left, double right) : m_line(line), m_left(left), m_right(right) {}
+    LineReducer(LineWriter *line, double left, double right)
+        : m_line(line)
+        , m_left(left)
+        , m_right(right)
+    { }
 
     void add(int index, double x, double y)
     {
@@ -142,9 +147,10 @@ class SharedPoints : public QwtCPointerData
 {
 public:
     SharedPoints(const QVector<double> &x, const QVector<double> &values, int offset, int size)
-        : QwtCPointerData(x.constData(), values.constData() + offset, size_t(size)), m_x(x), m_values(values)
-    {
-    }
+        : QwtCPointerData(x.constData(), values.constData() + offset, size_t(size))
+        , m_x(x)
+        , m_values(values)
+    { }
 
     QRectF boundingRect() const override
     {
@@ -186,7 +192,7 @@ private:
         m_ordered = ordered;
     }
 
-    const QVector<double> m_x;      // keep the buffers that the pointers above point into
+    const QVector<double> m_x; // keep the buffers that the pointers above point into
     const QVector<double> m_values;
     mutable bool m_measured = false;
     mutable bool m_ordered = false;
@@ -196,12 +202,12 @@ private:
 bool isRising(const QwtScaleMap &map)
 {
     return !map.transformation() && map.s2() > map.s1() && map.p2() > map.p1()
-        && std::isfinite((map.p2() - map.p1()) / (map.s2() - map.s1()));
+           && std::isfinite((map.p2() - map.p1()) / (map.s2() - map.s1()));
 }
 
 // The first index from from to end (one past the last) at which beyond(i) holds; it holds at
 // every later index too.
-template <typename Beyond>
+template<typename Beyond>
 int firstBeyond(int from, int end, Beyond beyond)
 {
     while (from < end) {
@@ -285,9 +291,12 @@ class PixelLine
 {
 public:
     PixelLine(uint *pixels, int stride, const QRect &clip, uint colour, bool caps)
-        : m_pixels(pixels), m_stride(stride), m_clip(clip), m_colour(colour), m_caps(caps)
-    {
-    }
+        : m_pixels(pixels)
+        , m_stride(stride)
+        , m_clip(clip)
+        , m_colour(colour)
+        , m_caps(caps)
+    { }
 
     void polyline(const QPoint *points, int count)
     {
@@ -401,7 +410,8 @@ private:
         const int bHigh = vertical ? m_clip.right() : m_clip.bottom();
         const int bFirst = b >> 16;
         const int bLast = (b + (count - 1) * inc) >> 16;
-        if (a >= aLow && a + count - 1 <= aHigh && std::min(bFirst, bLast) >= bLow && std::max(bFirst, bLast) <= bHigh) {
+        if (a >= aLow && a + count - 1 <= aHigh && std::min(bFirst, bLast) >= bLow
+            && std::max(bFirst, bLast) <= bHigh) {
             // All inside the clip: one store a pixel (the colour held in a local, which the
             // stores cannot change, so that it is not read again for each).
             const uint colour = m_colour;
@@ -499,8 +509,8 @@ bool drawIntoImage(QPainter *painter, const QPointF *line, int count, QVector<QP
     }
     if (clip.isEmpty())
         return true;
-    PixelLine pixels(reinterpret_cast<uint *>(image->bits()), image->bytesPerLine() / 4, clip,
-                     pen.color().rgba(), pen.capStyle() != Qt::FlatCap);
+    PixelLine pixels(reinterpret_cast<uint *>(image->bits()), image->bytesPerLine() / 4, clip, pen.color().rgba(),
+                     pen.capStyle() != Qt::FlatCap);
     pixels.polyline(points->constData(), count);
     return true;
 }
@@ -509,8 +519,7 @@ bool drawIntoImage(QPainter *painter, const QPointF *line, int count, QVector<QP
 
 zq7260fp_plotCurve::zq7260fp_plotCurve(const QString &title)
     : QwtPlotCurve(title)
-{
-}
+{ }
 
 void zq7260fp_plotCurve::setPoints(const QVector<double> &x, const QVector<double> &values, int offset, int size)
 {

@@ -37,7 +37,7 @@ protected:
                    int from, int to) const override;
 
 private:
-    mutable QPolygonF m_line; // the reduced line of the last drawing, or its start; kept for its memory
+    mutable QPolygonF m_line;            // the reduced line of the last drawing, or its start; kept for its memory
     mutable QVector<QPoint> m_pixelLine; // the same in whole pixels, when drawn into an image; likewise
     bool m_inUse = false;
 };

@@ -45,14 +45,22 @@ int zq7260fp_plotFormat::prefixExponent(double magnitude)
 QString zq7260fp_plotFormat::prefixSymbol(int exponent)
 {
     switch (exponent) {
-    case -12: return QStringLiteral("p");
-    case -9: return QStringLiteral("n");
-    case -6: return QString(QChar(0x00B5)); // micro sign
-    case -3: return QStringLiteral("m");
-    case 3: return QStringLiteral("k");
-    case 6: return QStringLiteral("M");
-    case 9: return QStringLiteral("G");
-    default: return QString();
+    case -12:
+        return QStringLiteral("p");
+    case -9:
+        return QStringLiteral("n");
+    case -6:
+        return QString(QChar(0x00B5)); // micro sign
+    case -3:
+        return QStringLiteral("m");
+    case 3:
+        return QStringLiteral("k");
+    case 6:
+        return QStringLiteral("M");
+    case 9:
+        return QStringLiteral("G");
+    default:
+        return QString();
     }
 }
 

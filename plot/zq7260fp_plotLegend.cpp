@@ -30,7 +30,9 @@ namespace {
 class EntryPainter : public QObject
 {
 public:
-    explicit EntryPainter(QwtLegendLabel *entry) : QObject(entry), m_entry(entry)
+    explicit EntryPainter(QwtLegendLabel *entry)
+        : QObject(entry)
+        , m_entry(entry)
     {
         entry->installEventFilter(this);
     }
@@ -72,7 +74,7 @@ private:
         bool operator==(const Look &o) const
         {
             return text == o.text && icon == o.icon && down == o.down && mode == o.mode && enabled == o.enabled
-                && size == o.size && ratio == o.ratio && palette == o.palette && font == o.font && style == o.style;
+                   && size == o.size && ratio == o.ratio && palette == o.palette && font == o.font && style == o.style;
         }
     };
 
@@ -116,7 +118,8 @@ private:
 } // namespace
 
 zq7260fp_plotLegend::zq7260fp_plotLegend(const QStringList &titles, QWidget *parent)
-    : QwtLegend(parent), m_titles(titles)
+    : QwtLegend(parent)
+    , m_titles(titles)
 {
     // Opaque, so that entries going at the start of an acquisition repaint only the widget
     // behind them, not the view and the frames around it as well.

@@ -33,7 +33,9 @@ namespace {
 // otherwise.
 struct Points
 {
-    explicit Points(const QwtSeriesData<QPointF> &series) : data(series), n(series.size())
+    explicit Points(const QwtSeriesData<QPointF> &series)
+        : data(series)
+        , n(series.size())
     {
         if (const auto *arrays = dynamic_cast<const QwtPointArrayData *>(&series)) {
             x = arrays->xData().constData();

@@ -26,8 +26,8 @@ public:
     {
         const QwtPlotCurve *curve = nullptr; // null: no visible curve has a point
         int index = -1;
-        QPointF point;                      // in plot coordinates
-        double distance = 0.0;              // in pixels
+        QPointF point;         // in plot coordinates
+        double distance = 0.0; // in pixels
     };
 
     explicit zq7260fp_plotReadout(QWidget *canvas);

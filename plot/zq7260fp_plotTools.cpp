@@ -29,7 +29,8 @@ void setActionHelp(QAction *action, const QString &text)
 
 zq7260fp_plotTools::zq7260fp_plotTools(QwtPlot *plot, QwtLegend *legend, QAbstractButton *autoscaleSwitch,
                                        QWidget *window)
-    : QObject(window), m_plot(plot)
+    : QObject(window)
+    , m_plot(plot)
 {
     m_readout = new zq7260fp_plotReadout(plot->canvas());
     m_cursors = new zq7260fp_plotCursors(plot);
@@ -61,8 +62,8 @@ zq7260fp_plotTools::zq7260fp_plotTools(QwtPlot *plot, QwtLegend *legend, QAbstra
              "A click on a channel in the legend hides or shows its curve.\n"
              "%2 zooms to fit the visible curves; the menu key or Shift+F10 opens the plot's menu, as does a "
              "right click on the axes or the legend.")
-            .arg(m_removeCursors->shortcut().toString(QKeySequence::NativeText),
-                 m_zoomToFit->shortcut().toString(QKeySequence::NativeText)));
+              .arg(m_removeCursors->shortcut().toString(QKeySequence::NativeText),
+                   m_zoomToFit->shortcut().toString(QKeySequence::NativeText)));
 
     measure();
 }

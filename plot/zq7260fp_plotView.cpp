@@ -34,7 +34,10 @@ constexpr double CardRangeSeconds = 1.0;
 
 zq7260fp_plotView::zq7260fp_plotView(QwtPlot *plot, QwtLegend *legend, QAbstractButton *autoscaleSwitch,
                                      QObject *parent)
-    : QObject(parent), m_plot(plot), m_legend(legend), m_autoscaleSwitch(autoscaleSwitch)
+    : QObject(parent)
+    , m_plot(plot)
+    , m_legend(legend)
+    , m_autoscaleSwitch(autoscaleSwitch)
 {
     // The automatic time (or sample) axis runs from the first point to the last, with its ticks
     // within, rather than out to the next round step: 1.023 s of data fill the canvas, not two

@@ -64,7 +64,8 @@ QwtText titleText(const QString &text)
 } // namespace
 
 zq7260fp_plotWidget::zq7260fp_plotWidget(QWidget *parent)
-    : QwtPlot(parent), m_strip(new QWidget(this))
+    : QwtPlot(parent)
+    , m_strip(new QWidget(this))
 {
     setCanvas(new zq7260fp_plotCanvas(this));
     auto *stripLayout = new QVBoxLayout(m_strip);

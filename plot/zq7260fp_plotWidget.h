@@ -49,7 +49,10 @@ public:
             using pointer = void;
             using reference = QwtPlotCurve *;
 
-            const_iterator(const Curves *curves, int slot) : m_curves(curves), m_slot(slot) {}
+            const_iterator(const Curves *curves, int slot)
+                : m_curves(curves)
+                , m_slot(slot)
+            { }
             QwtPlotCurve *operator*() const { return (*m_curves)[m_slot]; }
             const_iterator &operator++()
             {
@@ -65,7 +68,9 @@ public:
         };
 
         Curves() = default;
-        explicit Curves(const zq7260fp_plotWidget *plot) : m_plot(plot) {}
+        explicit Curves(const zq7260fp_plotWidget *plot)
+            : m_plot(plot)
+        { }
         // Null outside 0..MaxCurves-1 and before there is a plot.
         QwtPlotCurve *operator[](int slot) const;
         const_iterator begin() const { return const_iterator(this, 0); }

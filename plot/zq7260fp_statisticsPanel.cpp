@@ -46,9 +46,9 @@ int widestValueText(const QFontMetrics &metrics, const QString &unit)
     }
     int width = metrics.horizontalAdvance(zq7260fp_plotFormat::dash());
     for (int exponent = -12; exponent <= 9; exponent += 3) {
-        const QString text = QStringLiteral("-%1.%2 %3%4")
-                                 .arg(QString(3, widest), QString(2, widest),
-                                      zq7260fp_plotFormat::prefixSymbol(exponent), unit);
+        const QString text =
+            QStringLiteral("-%1.%2 %3%4")
+                .arg(QString(3, widest), QString(2, widest), zq7260fp_plotFormat::prefixSymbol(exponent), unit);
         width = std::max(width, metrics.horizontalAdvance(text));
     }
     return width;
@@ -73,11 +73,11 @@ public:
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
         const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                            : (opt.state & QStyle::State_Active) ? QPalette::Normal
-                                                                                 : QPalette::Inactive;
+                                                                                : QPalette::Inactive;
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                       : QPalette::Text));
+                                                                                      : QPalette::Text));
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         painter->drawText(textRect.adjusted(margin, 0, -margin, 0), int(opt.displayAlignment) | Qt::TextSingleLine,
@@ -88,8 +88,8 @@ public:
             focus.QStyleOption::operator=(opt);
             focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
             focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-            focus.backgroundColor = opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::Highlight
-                                                                                                : QPalette::Window);
+            focus.backgroundColor =
+                opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
         }
     }
@@ -101,9 +101,9 @@ class StatisticsTable : public QTableWidget
 {
 public:
     StatisticsTable(int rows, int columns, zq7260fp_statisticsPanel *panel)
-        : QTableWidget(rows, columns, panel), m_panel(panel)
-    {
-    }
+        : QTableWidget(rows, columns, panel)
+        , m_panel(panel)
+    { }
 
     // The sum of the column widths, as set from the fonts.
     void setColumnsWidth(int width)
@@ -156,17 +156,22 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     m_table = new StatisticsTable(0, ColumnCount, this);
     const QChar delta(0x0394);
     // Short titles keep the columns as narrow as their values; the full names are their tips.
-    const QStringList titles{tr("Channel"), tr("Cursor 1"), tr("Cursor 2"), tr("%1V").arg(delta),
-                             tr("Min"),     tr("Max"),      tr("Pk-pk"),    tr("Mean"),
-                             tr("RMS"),     tr("Std dev")};
-    const QStringList names{tr("Channel"), tr("Volts at cursor 1"), tr("Volts at cursor 2"),
+    const QStringList titles{tr("Channel"), tr("Cursor 1"), tr("Cursor 2"), tr("%1V").arg(delta), tr("Min"), tr("Max"),
+                             tr("Pk-pk"),   tr("Mean"),     tr("RMS"),      tr("Std dev")};
+    const QStringList names{tr("Channel"),
+                            tr("Volts at cursor 1"),
+                            tr("Volts at cursor 2"),
                             tr("%1V: volts at cursor 2 less volts at cursor 1").arg(delta),
-                            tr("Minimum"), tr("Maximum"), tr("Peak-to-peak"), tr("Mean"),
-                            tr("RMS: root of the mean square"), tr("Standard deviation")};
-    const QStringList copyTitles{tr("Channel"),     tr("At cursor 1 (V)"),  tr("At cursor 2 (V)"),
-                                 tr("%1V (V)").arg(delta), tr("Minimum (V)"), tr("Maximum (V)"),
-                                 tr("Peak-to-peak (V)"), tr("Mean (V)"),     tr("RMS (V)"),
-                                 tr("Standard deviation (V)")};
+                            tr("Minimum"),
+                            tr("Maximum"),
+                            tr("Peak-to-peak"),
+                            tr("Mean"),
+                            tr("RMS: root of the mean square"),
+                            tr("Standard deviation")};
+    const QStringList copyTitles{
+        tr("Channel"),     tr("At cursor 1 (V)"),       tr("At cursor 2 (V)"),  tr("%1V (V)").arg(delta),
+        tr("Minimum (V)"), tr("Maximum (V)"),           tr("Peak-to-peak (V)"), tr("Mean (V)"),
+        tr("RMS (V)"),     tr("Standard deviation (V)")};
     for (int c = 0; c < ColumnCount; ++c) {
         auto *header = new QTableWidgetItem(titles.at(c));
         header->setToolTip(names.at(c));

@@ -76,11 +76,12 @@ void resetOpenStatistics();
 // ---- Cards ----
 
 // What a simulated 7260 holds. Read with cardState, forced with editCard.
-struct CardState {
-    bool exists = false;           // read only: a 7260 is at that place
-    ViUInt16 code = 0;             // read only: the raw hardware code
-    bool sessionOpen = false;      // read only: a driver session holds the card
-    ViUInt16 variant = 0;          // model-variant word of the next environment handed out
+struct CardState
+{
+    bool exists = false;      // read only: a 7260 is at that place
+    ViUInt16 code = 0;        // read only: the raw hardware code
+    bool sessionOpen = false; // read only: a driver session holds the card
+    ViUInt16 variant = 0;     // model-variant word of the next environment handed out
     ViInt32 fifoSize = 0;
     ViInt16 gain = 0;
     ViInt16 filter = 0;
@@ -92,13 +93,13 @@ struct CardState {
     ViInt16 itri = 0;
     ViInt16 otri[3] = {0, 0, 0};
     double vrefOutput = 0.0;
-    QVector<double> vrefValues;    // read only: the selectable reference voltages
-    ViInt32 daqState = 0;          // 0 idle, 1 waiting for trigger, 2 running (forced values are reported as they are)
-    ViInt32 scansAcquired = 0;     // read only
-    int starts = 0;                // read only: successful zq7260_startDAQ calls
-    int pulses = 0;                // read only: trigger pulses received
-    int calibrations = 0;          // read only: finished calibrations
-    ViInt16 calibratedGain = -1;   // read only: gain and filter of the last calibration (-1: none)
+    QVector<double> vrefValues;  // read only: the selectable reference voltages
+    ViInt32 daqState = 0;        // 0 idle, 1 waiting for trigger, 2 running (forced values are reported as they are)
+    ViInt32 scansAcquired = 0;   // read only
+    int starts = 0;              // read only: successful zq7260_startDAQ calls
+    int pulses = 0;              // read only: trigger pulses received
+    int calibrations = 0;        // read only: finished calibrations
+    ViInt16 calibratedGain = -1; // read only: gain and filter of the last calibration (-1: none)
     ViInt16 calibratedFilter = -1;
 };
 
@@ -114,12 +115,13 @@ bool editCard(const QString &descriptor, int fc, const std::function<void(CardSt
 
 // A VISA resource descriptor taken apart. Two descriptors name the same resource when their keys
 // are equal.
-struct Descriptor {
-    ViUInt16 interfaceType = 0;  // VI_INTF_*
+struct Descriptor
+{
+    ViUInt16 interfaceType = 0; // VI_INTF_*
     int board = 0;
-    QString resourceClass;       // "INSTR" when omitted
-    QString device;              // a TCPIP INSTR's LAN device name as written, "inst0" when omitted
-    QString key;                 // canonical form: keywords upper case, defaults filled in
+    QString resourceClass; // "INSTR" when omitted
+    QString device;        // a TCPIP INSTR's LAN device name as written, "inst0" when omitted
+    QString key;           // canonical form: keywords upper case, defaults filled in
 };
 
 // Parses a descriptor as VISA does: keywords case-insensitive, board 0 when omitted, "::INSTR"

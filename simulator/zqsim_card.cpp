@@ -86,8 +86,13 @@ namespace {
 // Gaussian noise of RMS 1, repeatable for a channel, scan and acquisition (Box-Muller).
 double gaussian(int channel, int scan, quint32 acquisition)
 {
-    const double u1 = (double(mix(quint32(channel) * 0x85EBCA77U ^ mix(quint32(scan) * 2 + 1) ^ mix(acquisition + 0x27D4EB2FU))) + 1.0) / 4294967297.0;
-    const double u2 = double(mix(quint32(channel) * 0xC2B2AE3DU ^ mix(quint32(scan) * 2 + 2) ^ mix(acquisition + 0x165667B1U))) / 4294967296.0;
+    const double u1 =
+        (double(mix(quint32(channel) * 0x85EBCA77U ^ mix(quint32(scan) * 2 + 1) ^ mix(acquisition + 0x27D4EB2FU)))
+         + 1.0)
+        / 4294967297.0;
+    const double u2 =
+        double(mix(quint32(channel) * 0xC2B2AE3DU ^ mix(quint32(scan) * 2 + 2) ^ mix(acquisition + 0x165667B1U)))
+        / 4294967296.0;
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(2 * M_PI * u2);
 }
 
@@ -108,10 +113,18 @@ double signalValue(const SignalDesc &signal, int channel, int scan, double t, qu
     const double a = signal.amplitude;
     double v = 0.0;
     switch (signal.shape) {
-    case SignalDesc::Sine: v = a * std::sin(2 * M_PI * p); break;
-    case SignalDesc::Square: v = p < 0.5 ? a : -a; break;
-    case SignalDesc::Triangle: v = a * (1.0 - 4.0 * std::fabs(p - 0.5)); break;
-    case SignalDesc::Sawtooth: v = a * (2.0 * p - 1.0); break;
+    case SignalDesc::Sine:
+        v = a * std::sin(2 * M_PI * p);
+        break;
+    case SignalDesc::Square:
+        v = p < 0.5 ? a : -a;
+        break;
+    case SignalDesc::Triangle:
+        v = a * (1.0 - 4.0 * std::fabs(p - 0.5));
+        break;
+    case SignalDesc::Sawtooth:
+        v = a * (2.0 * p - 1.0);
+        break;
     case SignalDesc::Steps: {
         // Each level held for one period, in turn.
         const long long n = (long long)signal.levels.size();

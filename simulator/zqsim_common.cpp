@@ -30,8 +30,10 @@ QString handleFault(State &s, const zq5500_carrierHandle &handle, ViSession mana
         const quint32 value = at == 8 ? handle.field8 : at == 16 ? handle.field16 : handle.field20;
         return QStringLiteral("the handle's field at byte %1 is %2, not 0").arg(at).arg(value);
     }
-    if (manager != VI_NULL ? handle.rm != manager : !findSession(s, handle.rm) || findSession(s, handle.rm)->kind != Session::Manager)
-        return QStringLiteral("the handle names session %1, not the resource manager the resource was opened with").arg(handle.rm);
+    if (manager != VI_NULL ? handle.rm != manager
+                           : !findSession(s, handle.rm) || findSession(s, handle.rm)->kind != Session::Manager)
+        return QStringLiteral("the handle names session %1, not the resource manager the resource was opened with")
+            .arg(handle.rm);
     return QString();
 }
 
@@ -90,7 +92,8 @@ ViStatus zq5500_getCarrierInfo(ViSession rsrc, struct zq5500_carrierHandle *hand
         return VI_ERROR_INV_OBJECT;
     const QString name = QStringLiteral("zq5500_getCarrierInfo on %1").arg(descriptorOf(call.s, session->resource));
     if (handle->info)
-        return breach(call.s, QStringLiteral("%1: the handle still holds carrier information (free it first)").arg(name));
+        return breach(call.s,
+                      QStringLiteral("%1: the handle still holds carrier information (free it first)").arg(name));
     const QString fault = handleFault(call.s, *handle, session->manager);
     if (!fault.isEmpty())
         return breach(call.s, QStringLiteral("%1: %2").arg(name, fault));
@@ -164,7 +167,8 @@ ViStatus zq5500_errorMessage(ViStatus status, ViChar message[zq5500_ERROR_MESSAG
     QString text;
     if (!statusText(TextOwner::Library, status, call.s.error, &text)) {
         // Still a text the user can act on, with the number to look up.
-        text = QStringLiteral("Unknown status %1 (0x%2)").arg(status).arg(QString::number(quint32(status), 16).toUpper());
+        text =
+            QStringLiteral("Unknown status %1 (0x%2)").arg(status).arg(QString::number(quint32(status), 16).toUpper());
         copyText(message, zq5500_ERROR_MESSAGE_BUFLEN, text.toUtf8());
         return zq5500_ERROR_UNKNOWN_STATUS;
     }

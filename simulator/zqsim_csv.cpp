@@ -16,7 +16,8 @@ const QLatin1String VoltUnit(" [V]");
 qint64 fieldCount(const char *line, int length)
 {
     qint64 n = 1;
-    for (const char *p = line, *end = line + length; (p = static_cast<const char *>(memchr(p, ',', size_t(end - p)))) != nullptr; ++p)
+    for (const char *p = line, *end = line + length;
+         (p = static_cast<const char *>(memchr(p, ',', size_t(end - p)))) != nullptr; ++p)
         ++n;
     return n;
 }
@@ -123,14 +124,19 @@ bool CsvFile::read(const QString &path, qint64 maxRows, QString *error)
                 }
             } else {
                 if (qint64(d_rows.size()) >= maxRows)
-                    return fail(line, text, 0, QStringLiteral("the replayed files hold more than %1 samples in all").arg(MaxReplaySamples), error);
+                    return fail(
+                        line, text, 0,
+                        QStringLiteral("the replayed files hold more than %1 samples in all").arg(MaxReplaySamples),
+                        error);
                 d_rows.push_back(Row{at, length, line});
             }
         }
         at = end + 1;
     }
     if (d_rows.empty()) {
-        *error = QStringLiteral("%1:%2:1: the file holds no samples (no line of values after the header)").arg(path).arg(qMax(line, 1));
+        *error = QStringLiteral("%1:%2:1: the file holds no samples (no line of values after the header)")
+                     .arg(path)
+                     .arg(qMax(line, 1));
         return false;
     }
     return true;
@@ -153,7 +159,8 @@ int CsvFile::find(int number, const QString &name, QString *reason) const
         if (h == name || (h.endsWith(VoltUnit) && h.chopped(VoltUnit.size()) == name))
             return i;
     }
-    *reason = QStringLiteral("%1 has no column \"%2\" (its columns: %3)").arg(d_path, name, d_headers.join(QLatin1String(", ")));
+    *reason = QStringLiteral("%1 has no column \"%2\" (its columns: %3)")
+                  .arg(d_path, name, d_headers.join(QLatin1String(", ")));
     return -1;
 }
 
@@ -168,15 +175,21 @@ bool CsvFile::values(const std::vector<int> &indices, std::vector<std::vector<do
         // Counted before they are split, so that a line of many commas costs nothing.
         const qint64 count = fieldCount(text, row.length);
         if (count != d_columns)
-            return fail(row.line, text, 0, QStringLiteral("a line of %1 values where the %2 has %3")
-                                         .arg(count).arg(d_headers.isEmpty() ? QStringLiteral("first line") : QStringLiteral("header")).arg(d_columns), error);
+            return fail(row.line, text, 0,
+                        QStringLiteral("a line of %1 values where the %2 has %3")
+                            .arg(count)
+                            .arg(d_headers.isEmpty() ? QStringLiteral("first line") : QStringLiteral("header"))
+                            .arg(d_columns),
+                        error);
         splitFields(text, row.length, &fields);
         for (size_t k = 0; k < indices.size(); ++k) {
             const auto &f = fields[size_t(indices[k])];
             double v = 0;
             if (!parseNumber(text + f.first, f.second, &v)) {
                 const QString shown = QString::fromUtf8(text + f.first, qMin(f.second, 40));
-                return fail(row.line, text, f.first, QStringLiteral("\"%1\" is not a finite number (column %2)").arg(shown).arg(indices[k] + 1), error);
+                return fail(row.line, text, f.first,
+                            QStringLiteral("\"%1\" is not a finite number (column %2)").arg(shown).arg(indices[k] + 1),
+                            error);
             }
             (*out)[k].push_back(v);
         }

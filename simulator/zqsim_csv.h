@@ -37,7 +37,8 @@ public:
     bool values(const std::vector<int> &indices, std::vector<std::vector<double>> *out, QString *error) const;
 
 private:
-    struct Row {
+    struct Row
+    {
         int start;
         int length;
         int line; // from 1

@@ -11,7 +11,8 @@ namespace zqsim {
 
 namespace {
 
-struct Keyword {
+struct Keyword
+{
     const char *name;
     ViUInt16 type;
 };
@@ -28,14 +29,14 @@ bool isTokenChar(QChar c)
 {
     const ushort u = c.unicode();
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' || u == '-'
-        || u == '_' || u == ',' || u == '+';
+           || u == '_' || u == ',' || u == '+';
 }
 
 bool isBracketHostChar(QChar c)
 {
     const ushort u = c.unicode();
     return (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F') || (u >= '0' && u <= '9') || u == ':' || u == '.'
-        || u == '%';
+           || u == '%';
 }
 
 // Splits at "::". An IPv6 address in brackets may contain "::" itself.
@@ -164,7 +165,8 @@ bool instrParts(ViUInt16 type, const QStringList &tokens, QStringList *parts)
     case VI_INTF_GPIB_VXI:
         return count == 1 && number(tokens.at(0), 255, parts);
     case VI_INTF_GPIB:
-        return (count == 1 || count == 2) && number(tokens.at(0), 30, parts) && (count == 1 || number(tokens.at(1), 30, parts));
+        return (count == 1 || count == 2) && number(tokens.at(0), 30, parts)
+               && (count == 1 || number(tokens.at(1), 30, parts));
     case VI_INTF_ASRL:
         return count == 0;
     case VI_INTF_TCPIP:
@@ -178,7 +180,8 @@ bool instrParts(ViUInt16 type, const QStringList &tokens, QStringList *parts)
         if (count == 1 && tokens.at(0).contains(QLatin1Char('-')))
             return pxiBusDevice(tokens.at(0), parts);
         if (count >= 2 && tokens.at(0).startsWith(QLatin1String("CHASSIS"), Qt::CaseInsensitive)) {
-            if (count > 3 || !prefixedNumber(tokens.at(0), "CHASSIS", 65535, parts) || !prefixedNumber(tokens.at(1), "SLOT", 65535, parts))
+            if (count > 3 || !prefixedNumber(tokens.at(0), "CHASSIS", 65535, parts)
+                || !prefixedNumber(tokens.at(1), "SLOT", 65535, parts))
                 return false;
             if (count == 3)
                 return prefixedNumber(tokens.at(2), "FUNC", 7, parts);
@@ -355,7 +358,8 @@ bool translateExpression(const QString &expression, QString *pattern)
                     if (j + 1 >= n)
                         return false;
                     set += QLatin1Char('\\') + QString(expression.at(++j));
-                } else if (m == QLatin1Char('-') && j > firstMember && j + 1 < n && expression.at(j + 1) != QLatin1Char(']')) {
+                } else if (m == QLatin1Char('-') && j > firstMember && j + 1 < n
+                           && expression.at(j + 1) != QLatin1Char(']')) {
                     set += QLatin1Char('-');
                 } else if (m == QLatin1Char('[') || m == QLatin1Char('^') || m == QLatin1Char('-')) {
                     set += QLatin1Char('\\') + QString(m);

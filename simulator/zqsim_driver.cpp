@@ -24,7 +24,8 @@ ViStatus outOfRange(const QString &detail)
 
 ViStatus rangeError(const char *name, long long value, long long min, long long max)
 {
-    return outOfRange(QStringLiteral("%1 (%2; allowed %3 to %4)").arg(QLatin1String(name)).arg(value).arg(min).arg(max));
+    return outOfRange(
+        QStringLiteral("%1 (%2; allowed %3 to %4)").arg(QLatin1String(name)).arg(value).arg(min).arg(max));
 }
 
 ViStatus nullPointer(const char *name)
@@ -65,7 +66,8 @@ ViStatus setVoltRefOutput(void *libEnv, ViReal64 volts)
                 return VI_SUCCESS;
             }
         }
-        return outOfRange(QStringLiteral("reference voltage (%1 V is not one of the card's reference voltages)").arg(volts));
+        return outOfRange(
+            QStringLiteral("reference voltage (%1 V is not one of the card's reference voltages)").arg(volts));
     });
 }
 
@@ -114,7 +116,8 @@ ViStatus zq7260_init(ViConstRsrc descriptor, ViInt16 fcNumber, ViUInt16 idQuery,
     if (call.failed())
         return zq7260_ERROR_SIM_SYSTEM;
     State &s = call.s;
-    if (!descriptor || strnlen(descriptor, VI_FIND_BUFLEN) >= VI_FIND_BUFLEN || !parseDescriptor(QString::fromLatin1(descriptor)))
+    if (!descriptor || strnlen(descriptor, VI_FIND_BUFLEN) >= VI_FIND_BUFLEN
+        || !parseDescriptor(QString::fromLatin1(descriptor)))
         return VI_ERROR_INV_RSRC_NAME;
     const QString name = QString::fromLatin1(descriptor);
     const int resource = findResource(s, name);
@@ -155,7 +158,10 @@ ViStatus zq7260_init(ViConstRsrc descriptor, ViInt16 fcNumber, ViUInt16 idQuery,
         return zq5500_ERROR_NOT_CARRIER;
     }
     if (size_t(fcNumber) > carrier->codes.size()) {
-        setDetail(zq7260_ERROR_NO_CARD, QStringLiteral("%1 has no FC %2 (it has %3 slots)").arg(r.descriptor).arg(fcNumber).arg(carrier->codes.size()));
+        setDetail(zq7260_ERROR_NO_CARD, QStringLiteral("%1 has no FC %2 (it has %3 slots)")
+                                            .arg(r.descriptor)
+                                            .arg(fcNumber)
+                                            .arg(carrier->codes.size()));
         return zq7260_ERROR_NO_CARD;
     }
     const ViUInt16 code = carrier->codes[size_t(fcNumber) - 1];
@@ -163,7 +169,9 @@ ViStatus zq7260_init(ViConstRsrc descriptor, ViInt16 fcNumber, ViUInt16 idQuery,
     if (code != Code7260 || !card) {
         const QString slot = QStringLiteral("FC %1 of %2").arg(fcNumber).arg(r.descriptor);
         setDetail(zq7260_ERROR_NO_CARD, code == 0 ? QStringLiteral("%1 is empty").arg(slot)
-                                                  : QStringLiteral("%1 holds a card of another model (code 0x%2)").arg(slot).arg(code, 4, 16, QLatin1Char('0')));
+                                                  : QStringLiteral("%1 holds a card of another model (code 0x%2)")
+                                                        .arg(slot)
+                                                        .arg(code, 4, 16, QLatin1Char('0')));
         return zq7260_ERROR_NO_CARD;
     }
     ViStatus status = VI_SUCCESS;

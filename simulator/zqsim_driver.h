@@ -20,7 +20,7 @@ bool acquiring(State &s, CardRuntime &card, ViStatus *status);
 QString where(const State &s, const CardRuntime &card);
 
 // Runs work(call, card) for the card of a driver session, after the checks every such call makes.
-template <typename Work>
+template<typename Work>
 ViStatus onCard(Function fn, ViSession vi, Work &&work)
 {
     Call call(fn);
@@ -34,7 +34,7 @@ ViStatus onCard(Function fn, ViSession vi, Work &&work)
 }
 
 // onCard for the settings that shape an acquisition: refused while the card acquires.
-template <typename Work>
+template<typename Work>
 ViStatus onIdleCard(Function fn, ViSession vi, Work &&work)
 {
     return onCard(fn, vi, [&](Call &call, CardRuntime &card) -> ViStatus {

@@ -33,7 +33,8 @@ ViStatus zq7260_startDAQ(ViSession vi)
 {
     return onIdleCard(FnStartDAQ, vi, [&](Call &, CardRuntime &card) -> ViStatus {
         if (card.pattern == 0 || (card.pattern & ~AllChannels))
-            return outOfRange(QStringLiteral("channel pattern (0x%1; allowed bits 0 to 25, at least one set)").arg(card.pattern, 0, 16));
+            return outOfRange(QStringLiteral("channel pattern (0x%1; allowed bits 0 to 25, at least one set)")
+                                  .arg(card.pattern, 0, 16));
         if (card.nScans < 1 || card.nScans > MaxScans)
             return rangeError("number of scans", card.nScans, 1, MaxScans);
         double interval = 0;
@@ -42,8 +43,12 @@ ViStatus zq7260_startDAQ(ViSession vi)
         const int channels = channelCount(card.pattern);
         const qint64 values = qint64(card.nScans) * channels;
         if (values > card.fifoSize) {
-            setDetail(zq7260_ERROR_FIFO_OVERFLOW, QStringLiteral("%1 scans x %2 channels = %3 values, the FIFO holds %4")
-                                                      .arg(card.nScans).arg(channels).arg(values).arg(card.fifoSize));
+            setDetail(zq7260_ERROR_FIFO_OVERFLOW,
+                      QStringLiteral("%1 scans x %2 channels = %3 values, the FIFO holds %4")
+                          .arg(card.nScans)
+                          .arg(channels)
+                          .arg(values)
+                          .arg(card.fifoSize));
             return zq7260_ERROR_FIFO_OVERFLOW;
         }
         // A scan converts every selected channel in turn. The clock divider starts one scan per
@@ -53,13 +58,24 @@ ViStatus zq7260_startDAQ(ViSession vi)
         const double scan = channels * card.convTime + ScanOverhead;
         const bool clocked = card.itri == zq7260_ITRI_SRC_INT;
         if (clocked && !(scan <= ScanIntervalMax * (1 + 1e-9)))
-            return outOfRange(QStringLiteral("a scan of %1 channels (%1 x %2 s conversion time + %3 s = %4 s) is longer than the longest scan "
-                                             "interval of the clock divider (%5 s): choose another trigger source, fewer channels or a shorter "
-                                             "conversion time")
-                                  .arg(channels).arg(card.convTime, 0, 'g', 12).arg(ScanOverhead).arg(scan, 0, 'g', 12).arg(ScanIntervalMax));
+            return outOfRange(
+                QStringLiteral(
+                    "a scan of %1 channels (%1 x %2 s conversion time + %3 s = %4 s) is longer than the longest scan "
+                    "interval of the clock divider (%5 s): choose another trigger source, fewer channels or a shorter "
+                    "conversion time")
+                    .arg(channels)
+                    .arg(card.convTime, 0, 'g', 12)
+                    .arg(ScanOverhead)
+                    .arg(scan, 0, 'g', 12)
+                    .arg(ScanIntervalMax));
         if (clocked && !(interval >= scan * (1 - 1e-9)))
-            return outOfRange(QStringLiteral("scan interval (%1 s is shorter than a scan of %2 channels: %2 x %3 s conversion time + %4 s = %5 s)")
-                                  .arg(interval, 0, 'g', 12).arg(channels).arg(card.convTime, 0, 'g', 12).arg(ScanOverhead).arg(scan, 0, 'g', 12));
+            return outOfRange(QStringLiteral("scan interval (%1 s is shorter than a scan of %2 channels: %2 x %3 s "
+                                             "conversion time + %4 s = %5 s)")
+                                  .arg(interval, 0, 'g', 12)
+                                  .arg(channels)
+                                  .arg(card.convTime, 0, 'g', 12)
+                                  .arg(ScanOverhead)
+                                  .arg(scan, 0, 'g', 12));
         card.started = true;
         card.acqScans = card.nScans;
         card.acqPattern = card.pattern;
@@ -169,8 +185,8 @@ ViStatus zq7260_readAcquisition(ViSession vi, ViInt32 maxScans, ViInt16 grouping
             n = ViInt32(limit / count);
         for (int k = 0; k < count; ++k) {
             for (int j = 0; j < n; ++j) {
-                const double v = sampleValue(card.desc.channelSignals.get(), channels[k], j, card.acqInterval, card.acqGain, card.acqVref,
-                                             card.acqNoise);
+                const double v = sampleValue(card.desc.channelSignals.get(), channels[k], j, card.acqInterval,
+                                             card.acqGain, card.acqVref, card.acqNoise);
                 const qint64 at = grouping == zq7260_GROUP_BY_CHANNEL ? qint64(k) * n + j : qint64(j) * count + k;
                 data[at] = v;
             }

@@ -40,7 +40,8 @@ ViStatus zq7260_setChanPattern(ViSession vi, ViUInt32 pattern)
 {
     return onIdleCard(FnSetChanPattern, vi, [&](Call &, CardRuntime &card) -> ViStatus {
         if (pattern == 0 || (pattern & ~AllChannels))
-            return outOfRange(QStringLiteral("channel pattern (0x%1; allowed bits 0 to 25, at least one set)").arg(pattern, 0, 16));
+            return outOfRange(
+                QStringLiteral("channel pattern (0x%1; allowed bits 0 to 25, at least one set)").arg(pattern, 0, 16));
         card.pattern = pattern;
         return VI_SUCCESS;
     });

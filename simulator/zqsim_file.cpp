@@ -14,7 +14,8 @@ namespace {
 
 QString sizeText(qint64 bytes)
 {
-    return bytes % (1024 * 1024) == 0 ? QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024)) : QStringLiteral("%1 bytes").arg(bytes);
+    return bytes % (1024 * 1024) == 0 ? QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024))
+                                      : QStringLiteral("%1 bytes").arg(bytes);
 }
 
 QString notRegular(zq_regularFile::Type type)
@@ -29,7 +30,9 @@ QString notRegular(zq_regularFile::Type type)
 
 QString tooLarge(qint64 size, qint64 maxBytes)
 {
-    return QStringLiteral("cannot read the file: it holds %1 bytes, more than the %2 a file may hold").arg(size).arg(sizeText(maxBytes));
+    return QStringLiteral("cannot read the file: it holds %1 bytes, more than the %2 a file may hold")
+        .arg(size)
+        .arg(sizeText(maxBytes));
 }
 
 } // namespace

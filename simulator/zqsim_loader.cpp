@@ -41,15 +41,43 @@ QString key(const QString &name)
 }
 
 const char *const FunctionNames[FunctionCount] = {
-    "viOpenDefaultRM", "viFindRsrc", "viFindNext", "viOpen", "viClose", "viGetAttribute",
-    "zq7260_init", "zq7260_close", "zq7260_error_message", "zq7260_revision_query", "zq7260_setFEconf",
-    "zq7260_getFEconf", "zq7260_setChanPattern", "zq7260_getChanPattern", "zq7260_setConvTime",
-    "zq7260_getConvTime", "zq7260_setScanInterval", "zq7260_getScanInterval", "zq7260_setNScans",
-    "zq7260_setITRI", "zq7260_getITRI", "zq7260_setOTRI", "zq7260_pulseITRI", "zq7260_startDAQ",
-    "zq7260_stopDAQ", "zq7260_calibrate", "zq7260_getDAQstatus", "zq7260_readAcquisition",
-    "zq7260_getFIFOsize", "zq7260_setVoltRefOutput", "zq7260_getVoltRefOutput",
-    "zq5500_getLibRevision", "zq5500_getCarrierInfo", "zq5500_freeCarrierInfo", "zq5500_errorMessage",
-    "zq5500_delay", "zq5500_carrierPrepare",
+    "viOpenDefaultRM",
+    "viFindRsrc",
+    "viFindNext",
+    "viOpen",
+    "viClose",
+    "viGetAttribute",
+    "zq7260_init",
+    "zq7260_close",
+    "zq7260_error_message",
+    "zq7260_revision_query",
+    "zq7260_setFEconf",
+    "zq7260_getFEconf",
+    "zq7260_setChanPattern",
+    "zq7260_getChanPattern",
+    "zq7260_setConvTime",
+    "zq7260_getConvTime",
+    "zq7260_setScanInterval",
+    "zq7260_getScanInterval",
+    "zq7260_setNScans",
+    "zq7260_setITRI",
+    "zq7260_getITRI",
+    "zq7260_setOTRI",
+    "zq7260_pulseITRI",
+    "zq7260_startDAQ",
+    "zq7260_stopDAQ",
+    "zq7260_calibrate",
+    "zq7260_getDAQstatus",
+    "zq7260_readAcquisition",
+    "zq7260_getFIFOsize",
+    "zq7260_setVoltRefOutput",
+    "zq7260_getVoltRefOutput",
+    "zq5500_getLibRevision",
+    "zq5500_getCarrierInfo",
+    "zq5500_freeCarrierInfo",
+    "zq5500_errorMessage",
+    "zq5500_delay",
+    "zq5500_carrierPrepare",
 };
 
 const double MaxOpenDelayMs = 3600000.0; // an hour
@@ -67,12 +95,18 @@ enum class Kind { Null, Bool, Number, Text, List, Object };
 const char *kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Null: return "null";
-    case Kind::Bool: return "true/false";
-    case Kind::Number: return "a number";
-    case Kind::Text: return "a text";
-    case Kind::List: return "a list";
-    case Kind::Object: return "an object";
+    case Kind::Null:
+        return "null";
+    case Kind::Bool:
+        return "true/false";
+    case Kind::Number:
+        return "a number";
+    case Kind::Text:
+        return "a text";
+    case Kind::List:
+        return "a list";
+    case Kind::Object:
+        return "an object";
     }
     return "?";
 }
@@ -123,7 +157,8 @@ bool isHex(const std::string &s)
 
 bool isSpecial(const std::string &s)
 {
-    static const char *const words[] = {".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF", "-.inf", "-.Inf", "-.INF", ".nan", ".NaN", ".NAN"};
+    static const char *const words[] = {".inf",  ".Inf",  ".INF",  "+.inf", "+.Inf", "+.INF",
+                                        "-.inf", "-.Inf", "-.INF", ".nan",  ".NaN",  ".NAN"};
     for (const char *w : words) {
         if (s == w)
             return true;
@@ -152,13 +187,14 @@ bool parseUnsigned(const QString &text, qint64 *out)
 }
 
 // A replayed file that a channel, or a whole card, asked for; resolved once the file is read.
-struct ReplayRequest {
+struct ReplayRequest
+{
     QString path;
-    int node = -1;           // where the file was named, for the errors about it
+    int node = -1;            // where the file was named, for the errors about it
     bool allChannels = false; // the card's replay: every "Ch <n> [V]" column
     int column = 0;           // from 1; 0: by name
     QString columnName;
-    double interval = 0.0;    // 0: from the file's times, else one sample per scan
+    double interval = 0.0; // 0: from the file's times, else one sample per scan
     std::shared_ptr<CardSignals> channelSignals;
     int channel = -1;
 };
@@ -167,7 +203,8 @@ bool sameSignal(const SignalDesc &a, const SignalDesc &b)
 {
     const bool sameSamples = a.samples == b.samples || (a.samples && b.samples && *a.samples == *b.samples);
     return a.shape == b.shape && a.amplitude == b.amplitude && a.frequency == b.frequency && a.phase == b.phase
-        && a.offset == b.offset && a.noise == b.noise && a.levels == b.levels && sameSamples && a.interval == b.interval;
+           && a.offset == b.offset && a.noise == b.noise && a.levels == b.levels && sameSamples
+           && a.interval == b.interval;
 }
 
 bool sameCard(const CardDesc &a, const CardDesc &b)
@@ -202,9 +239,10 @@ class Checker
 {
 public:
     Checker(const YamlDocument &doc, const QString &source, const QString &baseDir)
-        : d_doc(doc), d_source(source), d_baseDir(baseDir)
-    {
-    }
+        : d_doc(doc)
+        , d_source(source)
+        , d_baseDir(baseDir)
+    { }
 
     QString error;
     std::vector<ReplayRequest> replays;
@@ -225,10 +263,14 @@ public:
     {
         const YamlNode &n = at(node);
         switch (n.type) {
-        case YamlNode::Null: return Kind::Null;
-        case YamlNode::Sequence: return Kind::List;
-        case YamlNode::Map: return Kind::Object;
-        case YamlNode::Scalar: break;
+        case YamlNode::Null:
+            return Kind::Null;
+        case YamlNode::Sequence:
+            return Kind::List;
+        case YamlNode::Map:
+            return Kind::Object;
+        case YamlNode::Scalar:
+            break;
         }
         if (!n.plain)
             return Kind::Text;
@@ -260,7 +302,8 @@ public:
         const Kind k = kind(node);
         if (k == wanted)
             return true;
-        return failAt(node, QStringLiteral("%1 must be %2, not %3").arg(name, QLatin1String(kindName(wanted)), QLatin1String(kindName(k))));
+        return failAt(node, QStringLiteral("%1 must be %2, not %3")
+                                .arg(name, QLatin1String(kindName(wanted)), QLatin1String(kindName(k))));
     }
 
     // A number; plain hexadecimal is its unsigned value.
@@ -277,9 +320,10 @@ public:
             return true;
         }
         if (isSpecial(s)) {
-            *out = s.find("nan") != std::string::npos || s.find("NaN") != std::string::npos || s.find("NAN") != std::string::npos
-                ? std::nan("")
-                : (s[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+            *out = s.find("nan") != std::string::npos || s.find("NaN") != std::string::npos
+                           || s.find("NAN") != std::string::npos
+                       ? std::nan("")
+                       : (s[0] == '-' ? -HUGE_VAL : HUGE_VAL);
             return true;
         }
         bool ok = false;
@@ -338,10 +382,12 @@ public:
             return true;
         }
         if (k != Kind::Text)
-            return failAt(node, QStringLiteral("%1 must be a number or a text such as \"0xC61E\", not %2").arg(name, QLatin1String(kindName(k))));
+            return failAt(node, QStringLiteral("%1 must be a number or a text such as \"0xC61E\", not %2")
+                                    .arg(name, QLatin1String(kindName(k))));
         qint64 value = 0;
         if (!parseUnsigned(textOf(node), &value))
-            return failAt(node, QStringLiteral("%1 \"%2\" is not a number (write it as \"0xC61E\" or \"50718\")").arg(name, textOf(node)));
+            return failAt(node, QStringLiteral("%1 \"%2\" is not a number (write it as \"0xC61E\" or \"50718\")")
+                                    .arg(name, textOf(node)));
         if (value > 0xFFFF)
             return failAt(node, QStringLiteral("%1 %2 is outside 16 bits (0 to 0xFFFF)").arg(name, textOf(node)));
         *out = ViUInt16(value);
@@ -356,15 +402,21 @@ public:
         if (k == Kind::Text && !textOf(node).startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
             if (statusByName(textOf(node), out))
                 return true;
-            return failAt(node, QStringLiteral("%1 \"%2\" is not the name of a status (names such as VI_ERROR_TMO and zq7260_ERROR_NO_CARD are "
-                                               "those of visa.h, zq7260.h and zq5500.h; or write a number such as -1073807339 or \"0xBFFF0015\")")
-                                    .arg(name, textOf(node)));
+            return failAt(
+                node,
+                QStringLiteral(
+                    "%1 \"%2\" is not the name of a status (names such as VI_ERROR_TMO and zq7260_ERROR_NO_CARD are "
+                    "those of visa.h, zq7260.h and zq5500.h; or write a number such as -1073807339 or \"0xBFFF0015\")")
+                    .arg(name, textOf(node)));
         }
         if (k == Kind::Text || (k == Kind::Number && isHex(at(node).text))) {
             qint64 value = 0;
             const QString t = textOf(node);
-            if (!t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || !parseUnsigned(t, &value) || value > 0xFFFFFFFFLL)
-                return failAt(node, QStringLiteral("%1 \"%2\" is not a 32-bit status (write it as a number such as -1073807343 or as \"0xBFFF0011\")").arg(name, t));
+            if (!t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || !parseUnsigned(t, &value)
+                || value > 0xFFFFFFFFLL)
+                return failAt(node, QStringLiteral("%1 \"%2\" is not a 32-bit status (write it as a number such as "
+                                                   "-1073807343 or as \"0xBFFF0011\")")
+                                        .arg(name, t));
             *out = ViStatus(value >= 0x80000000LL ? value - 0x100000000LL : value);
             return true;
         }
@@ -385,10 +437,7 @@ public:
         return true;
     }
 
-    QString resolve(const QString &path) const
-    {
-        return QDir::cleanPath(QDir(d_baseDir).absoluteFilePath(path));
-    }
+    QString resolve(const QString &path) const { return QDir::cleanPath(QDir(d_baseDir).absoluteFilePath(path)); }
 
     bool readFaults(int node, CardDesc *card);
     bool readSignal(int node, const QString &channel, SignalDesc *signal);
@@ -404,7 +453,9 @@ private:
     bool addCard(int node, CarrierDesc *carrier, CardDesc &&card)
     {
         if (++d_cards > MaxCards)
-            return failAt(node, QStringLiteral("more than %1 cards in the system (7260s and cards written as objects)").arg(MaxCards));
+            return failAt(
+                node,
+                QStringLiteral("more than %1 cards in the system (7260s and cards written as objects)").arg(MaxCards));
         carrier->cards.push_back(std::move(card));
         return true;
     }
@@ -428,11 +479,13 @@ bool Checker::readFaults(int node, CardDesc *card)
             QStringList names;
             for (int f = 0; f < FunctionCount; ++f)
                 names << QLatin1String(functionName(f));
-            return failAt(m.items[i], QStringLiteral("unknown function \"%1\" in \"faults\" (the functions: %2)").arg(name, names.join(QLatin1String(", "))));
+            return failAt(m.items[i], QStringLiteral("unknown function \"%1\" in \"faults\" (the functions: %2)")
+                                          .arg(name, names.join(QLatin1String(", "))));
         }
         FaultDesc fault;
         if (kind(value) == Kind::Object) {
-            if (!onlyKeys(value, {QStringLiteral("status"), QStringLiteral("after"), QStringLiteral("times")}, QStringLiteral("a fault")))
+            if (!onlyKeys(value, {QStringLiteral("status"), QStringLiteral("after"), QStringLiteral("times")},
+                          QStringLiteral("a fault")))
                 return false;
             const int status = member(value, "status");
             if (status < 0)
@@ -468,7 +521,8 @@ bool Checker::readSignal(int node, const QString &channel, SignalDesc *signal)
         return false;
     const int replay = member(node, "replay");
     if (replay >= 0) {
-        if (!onlyKeys(node, {QStringLiteral("replay"), QStringLiteral("column"), QStringLiteral("interval")}, QStringLiteral("a replayed signal")))
+        if (!onlyKeys(node, {QStringLiteral("replay"), QStringLiteral("column"), QStringLiteral("interval")},
+                      QStringLiteral("a replayed signal")))
             return false;
         ReplayRequest request;
         QString path;
@@ -504,7 +558,8 @@ bool Checker::readSignal(int node, const QString &channel, SignalDesc *signal)
     const int shape = member(node, "shape");
     if (shape < 0)
         return failAt(node, QStringLiteral("missing key \"shape\" (or \"replay\") in %1").arg(what));
-    static const struct {
+    static const struct
+    {
         const char *name;
         SignalDesc::Shape shape;
         const char *keys; // beyond "shape", the first ones required
@@ -526,7 +581,8 @@ bool Checker::readSignal(int node, const QString &channel, SignalDesc *signal)
         names << QLatin1String(s.name);
     const int index = names.indexOf(shapeName);
     if (index < 0)
-        return failAt(shape, QStringLiteral("unknown shape \"%1\" (shapes: %2)").arg(shapeName, names.join(QLatin1String(", "))));
+        return failAt(
+            shape, QStringLiteral("unknown shape \"%1\" (shapes: %2)").arg(shapeName, names.join(QLatin1String(", "))));
     const auto &chosen = shapes[index];
     signal->shape = chosen.shape;
     const QStringList keys = QString::fromLatin1(chosen.keys).split(QLatin1Char(' '));
@@ -537,7 +593,8 @@ bool Checker::readSignal(int node, const QString &channel, SignalDesc *signal)
             return failAt(node, QStringLiteral("missing key \"%1\" in %2").arg(keys.at(k), what));
     }
     int n = -1;
-    if ((n = member(node, "amplitude")) >= 0 && !within(n, key(QStringLiteral("amplitude")), 0, MaxVolts, &signal->amplitude))
+    if ((n = member(node, "amplitude")) >= 0
+        && !within(n, key(QStringLiteral("amplitude")), 0, MaxVolts, &signal->amplitude))
         return false;
     if ((n = member(node, "frequency")) >= 0) {
         if (!within(n, key(QStringLiteral("frequency")), 0, MaxFrequency, &signal->frequency))
@@ -545,9 +602,11 @@ bool Checker::readSignal(int node, const QString &channel, SignalDesc *signal)
         if (signal->frequency <= 0)
             return failAt(n, QStringLiteral("\"frequency\" must be more than 0 Hz"));
     }
-    if ((n = member(node, "phase")) >= 0 && !within(n, key(QStringLiteral("phase")), -MaxPhase, MaxPhase, &signal->phase))
+    if ((n = member(node, "phase")) >= 0
+        && !within(n, key(QStringLiteral("phase")), -MaxPhase, MaxPhase, &signal->phase))
         return false;
-    if ((n = member(node, "offset")) >= 0 && !within(n, key(QStringLiteral("offset")), -MaxVolts, MaxVolts, &signal->offset))
+    if ((n = member(node, "offset")) >= 0
+        && !within(n, key(QStringLiteral("offset")), -MaxVolts, MaxVolts, &signal->offset))
         return false;
     if ((n = member(node, "noise")) >= 0 && !within(n, key(QStringLiteral("noise")), 0, MaxVolts, &signal->noise))
         return false;
@@ -585,9 +644,13 @@ bool Checker::readSignals(int node, std::shared_ptr<CardSignals> *channelSignals
         }
         if (name == QLatin1String("Gnd") || name == QLatin1String("Vref"))
             return failAt(m.items[i], QStringLiteral("\"%1\" is the card's %2 channel: it carries no signal of its own")
-                                          .arg(name, name == QLatin1String("Gnd") ? QStringLiteral("ground") : QStringLiteral("reference")));
+                                          .arg(name, name == QLatin1String("Gnd") ? QStringLiteral("ground")
+                                                                                  : QStringLiteral("reference")));
         if (channel < 0)
-            return failAt(m.items[i], QStringLiteral("unknown channel \"%1\" in \"signals\" (the input channels are \"Ch 1\" to \"Ch 24\")").arg(name));
+            return failAt(
+                m.items[i],
+                QStringLiteral("unknown channel \"%1\" in \"signals\" (the input channels are \"Ch 1\" to \"Ch 24\")")
+                    .arg(name));
         if (!readSignal(m.items[i + 1], name, &(*channelSignals)->channels[channel]))
             return false;
         if ((*channelSignals)->channels[channel].shape == SignalDesc::Replay) {
@@ -617,8 +680,10 @@ bool Checker::readReplay(int node, std::shared_ptr<CardSignals> *channelSignals)
                 return false;
         }
     } else if (kind(node) != Kind::Text) {
-        return failAt(node, QStringLiteral("\"replay\" must be the name of a file, or an object with \"file\" and \"interval\", not %1")
-                                .arg(QLatin1String(kindName(kind(node)))));
+        return failAt(
+            node,
+            QStringLiteral("\"replay\" must be the name of a file, or an object with \"file\" and \"interval\", not %1")
+                .arg(QLatin1String(kindName(kind(node)))));
     }
     QString path;
     if (!text(file, key(QStringLiteral("file")), 4096, &path))
@@ -646,9 +711,12 @@ bool Checker::readCard(int node, int fc, CarrierDesc *carrier)
         return card.code != Code7260 || addCard(node, carrier, std::move(card));
     }
     if (k != Kind::Object)
-        return failAt(node, QStringLiteral("a slot must be 0, null, a hardware code or a card object, not %1").arg(QLatin1String(kindName(k))));
-    if (!onlyKeys(node, {QStringLiteral("code"), QStringLiteral("variant"), QStringLiteral("fifoSize"), QStringLiteral("vref"),
-                         QStringLiteral("faults"), QStringLiteral("signals"), QStringLiteral("replay")},
+        return failAt(node, QStringLiteral("a slot must be 0, null, a hardware code or a card object, not %1")
+                                .arg(QLatin1String(kindName(k))));
+    if (!onlyKeys(node,
+                  {QStringLiteral("code"), QStringLiteral("variant"), QStringLiteral("fifoSize"),
+                   QStringLiteral("vref"), QStringLiteral("faults"), QStringLiteral("signals"),
+                   QStringLiteral("replay")},
                   QStringLiteral("a card")))
         return false;
     const int code = member(node, "code");
@@ -727,8 +795,10 @@ bool Checker::readResource(int node, ResourceDesc *r)
 {
     if (!isKind(node, Kind::Object, QStringLiteral("a resource")))
         return false;
-    if (!onlyKeys(node, {QStringLiteral("descriptor"), QStringLiteral("slot"), QStringLiteral("address"), QStringLiteral("hostname"),
-                         QStringLiteral("deviceName"), QStringLiteral("openDelayMs"), QStringLiteral("openStatus"), QStringLiteral("carrier")},
+    if (!onlyKeys(node,
+                  {QStringLiteral("descriptor"), QStringLiteral("slot"), QStringLiteral("address"),
+                   QStringLiteral("hostname"), QStringLiteral("deviceName"), QStringLiteral("openDelayMs"),
+                   QStringLiteral("openStatus"), QStringLiteral("carrier")},
                   QStringLiteral("a resource")))
         return false;
     const int descriptor = member(node, "descriptor");
@@ -773,15 +843,18 @@ bool Checker::readResource(int node, ResourceDesc *r)
         if (r->openDelayMs < 0)
             return failAt(n, QStringLiteral("\"openDelayMs\" must not be negative"));
         if (!(r->openDelayMs <= MaxOpenDelayMs))
-            return failAt(n, QStringLiteral("\"openDelayMs\" must be at most %1 (an hour)").arg(qint64(MaxOpenDelayMs)));
+            return failAt(n,
+                          QStringLiteral("\"openDelayMs\" must be at most %1 (an hour)").arg(qint64(MaxOpenDelayMs)));
     }
     if ((n = member(node, "openStatus")) >= 0 && !status(n, key(QStringLiteral("openStatus")), &r->openStatus))
         return false;
     if ((n = member(node, "carrier")) >= 0) {
         // A carrier is an instrument: a memory window, an interface or a socket is none.
         if (r->parsed.resourceClass != QLatin1String("INSTR"))
-            return failAt(n, QStringLiteral("\"%1\" is not an instrument (its class is %2): only an INSTR resource can be a carrier")
-                                 .arg(r->descriptor, r->parsed.resourceClass));
+            return failAt(
+                n,
+                QStringLiteral("\"%1\" is not an instrument (its class is %2): only an INSTR resource can be a carrier")
+                    .arg(r->descriptor, r->parsed.resourceClass));
         if (!readCarrier(n, &r->carrier))
             return false;
         r->isCarrier = true;
@@ -794,16 +867,21 @@ bool Checker::readSystem(SystemDesc *system)
     const int root = d_doc.root();
     if (root < 0) {
         // The end of the text: where the system was expected.
-        return failAtPlace(d_doc.placeAt(INT_MAX), QStringLiteral("the file is empty: it holds no system (only blanks and comments, if anything)"));
+        return failAtPlace(
+            d_doc.placeAt(INT_MAX),
+            QStringLiteral("the file is empty: it holds no system (only blanks and comments, if anything)"));
     }
     if (kind(root) != Kind::Object)
-        return failAt(root, QStringLiteral("the system must be an object with \"resources\", not %1").arg(QLatin1String(kindName(kind(root)))));
-    if (!onlyKeys(root, {QStringLiteral("libRevision"), QStringLiteral("driverRevision"), QStringLiteral("timeScale"), QStringLiteral("seed"),
-                         QStringLiteral("resources")},
+        return failAt(root, QStringLiteral("the system must be an object with \"resources\", not %1")
+                                .arg(QLatin1String(kindName(kind(root)))));
+    if (!onlyKeys(root,
+                  {QStringLiteral("libRevision"), QStringLiteral("driverRevision"), QStringLiteral("timeScale"),
+                   QStringLiteral("seed"), QStringLiteral("resources")},
                   QStringLiteral("the system")))
         return false;
     int n = -1;
-    if ((n = member(root, "libRevision")) >= 0 && !text(n, key(QStringLiteral("libRevision")), zq5500_REVISION_BUFLEN - 1, &system->libRevision))
+    if ((n = member(root, "libRevision")) >= 0
+        && !text(n, key(QStringLiteral("libRevision")), zq5500_REVISION_BUFLEN - 1, &system->libRevision))
         return false;
     if ((n = member(root, "driverRevision")) >= 0
         && !text(n, key(QStringLiteral("driverRevision")), zq7260_REVISION_BUFLEN - 1, &system->driverRevision))
@@ -824,7 +902,8 @@ bool Checker::readSystem(SystemDesc *system)
     }
     const int resources = member(root, "resources");
     if (resources < 0)
-        return failAt(root, QStringLiteral("missing key \"resources\" (write \"resources\": [] for a system without resources)"));
+        return failAt(
+            root, QStringLiteral("missing key \"resources\" (write \"resources\": [] for a system without resources)"));
     if (!isKind(resources, Kind::List, key(QStringLiteral("resources"))))
         return false;
     const YamlNode &list = at(resources);
@@ -840,9 +919,11 @@ bool Checker::readSystem(SystemDesc *system)
         const auto it = seen.constFind(r.parsed.key);
         if (it != seen.constEnd()) {
             const QString &other = system->resources.at(size_t(it.value())).descriptor;
-            return failAt(member(item, "descriptor"), other == r.descriptor
-                                                          ? QStringLiteral("duplicate descriptor \"%1\"").arg(r.descriptor)
-                                                          : QStringLiteral("duplicate descriptor \"%1\" (the same resource as \"%2\")").arg(r.descriptor, other));
+            return failAt(member(item, "descriptor"),
+                          other == r.descriptor
+                              ? QStringLiteral("duplicate descriptor \"%1\"").arg(r.descriptor)
+                              : QStringLiteral("duplicate descriptor \"%1\" (the same resource as \"%2\")")
+                                    .arg(r.descriptor, other));
         }
         if (r.isCarrier && r.hasAddress) {
             // One LXI carrier under several descriptors is one carrier: described alike each time.
@@ -852,9 +933,11 @@ bool Checker::readSystem(SystemDesc *system)
                 addresses.insert(address, int(system->resources.size()));
             } else if (!sameCarrier(system->resources.at(size_t(first.value())).carrier, r.carrier)) {
                 const ResourceDesc &other = system->resources.at(size_t(first.value()));
-                return failAt(member(item, "carrier"), QStringLiteral("\"carrier\" differs from the carrier of \"%1\" at the same address \"%2\": "
-                                                                      "descriptors of one carrier describe it alike")
-                                                           .arg(other.descriptor, other.address));
+                return failAt(
+                    member(item, "carrier"),
+                    QStringLiteral("\"carrier\" differs from the carrier of \"%1\" at the same address \"%2\": "
+                                   "descriptors of one carrier describe it alike")
+                        .arg(other.descriptor, other.address));
             }
         }
         seen.insert(r.parsed.key, int(system->resources.size()));
@@ -897,7 +980,9 @@ bool Checker::resolveReplays()
                         columns.emplace_back(m.captured(1).toInt() - 1, i);
                 }
                 if (columns.empty())
-                    return failAt(request.node, QStringLiteral("%1 has no channel columns (\"Ch 1 [V]\" to \"Ch 24 [V]\")").arg(path));
+                    return failAt(
+                        request.node,
+                        QStringLiteral("%1 has no channel columns (\"Ch 1 [V]\" to \"Ch 24 [V]\")").arg(path));
             } else {
                 const int index = file.find(request.column, request.columnName, &reason);
                 if (index < 0)
@@ -935,11 +1020,15 @@ bool Checker::resolveReplays()
             fileInterval = times[1] - times[0];
             if (!(fileInterval > 0))
                 return failAt(replays[byFile.value(path).front()].node,
-                              QStringLiteral("%1: the times of the first two samples do not increase (give the sample interval with \"interval\")").arg(path));
+                              QStringLiteral("%1: the times of the first two samples do not increase (give the sample "
+                                             "interval with \"interval\")")
+                                  .arg(path));
             if (fileInterval < MinInterval)
                 return failAt(replays[byFile.value(path).front()].node,
-                              QStringLiteral("%1: the times of the first two samples are less than %2 s (a nanosecond) apart (give the sample interval with \"interval\")")
-                                  .arg(path).arg(MinInterval));
+                              QStringLiteral("%1: the times of the first two samples are less than %2 s (a nanosecond) "
+                                             "apart (give the sample interval with \"interval\")")
+                                  .arg(path)
+                                  .arg(MinInterval));
         }
         const std::vector<size_t> &requests = byFile.value(path);
         for (size_t k = 0; k < requests.size(); ++k) {
@@ -996,12 +1085,15 @@ const char *functionName(int index)
 
 namespace {
 
-bool readSystemText(const QByteArray &text, const QString &source, const QString &baseDir, SystemDesc *out, QString *error)
+bool readSystemText(const QByteArray &text, const QString &source, const QString &baseDir, SystemDesc *out,
+                    QString *error)
 {
     // A text is held to the limit of a file too: the parser's memory grows with it.
     if (text.size() > MaxFileBytes) {
         *error = QStringLiteral("%1:1:1: the text holds %2 bytes, more than the %3 MiB a system may hold")
-                     .arg(source).arg(text.size()).arg(MaxFileBytes / (1024 * 1024));
+                     .arg(source)
+                     .arg(text.size())
+                     .arg(MaxFileBytes / (1024 * 1024));
         return false;
     }
     YamlDocument doc;

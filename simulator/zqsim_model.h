@@ -39,53 +39,59 @@ const int InputChannels = 24;
 const int GroundChannel = 24;
 const int ReferenceChannel = 25;
 
-struct FaultDesc {
+struct FaultDesc
+{
     ViStatus status = 0;
     int after = 0;  // the first `after` calls work
     int times = -1; // then this many fail, and the later ones work again; -1: every later one fails
 };
 
 // What one input channel carries. Model is the built-in sine of every channel not named.
-struct SignalDesc {
+struct SignalDesc
+{
     enum Shape { Model, Sine, Square, Triangle, Sawtooth, Dc, Steps, Noise, Replay };
     Shape shape = Model;
-    double amplitude = 0.0; // volts
-    double frequency = 0.0; // hertz; for Steps, levels per second
-    double phase = 0.0;     // degrees
-    double offset = 0.0;    // volts
-    double noise = 0.0;     // RMS volts of Gaussian noise added
-    std::vector<double> levels;                          // Steps
-    std::shared_ptr<const std::vector<double>> samples;  // Replay, looped
-    double interval = 0.0;                               // Replay: seconds per sample; 0: one per scan
+    double amplitude = 0.0;                             // volts
+    double frequency = 0.0;                             // hertz; for Steps, levels per second
+    double phase = 0.0;                                 // degrees
+    double offset = 0.0;                                // volts
+    double noise = 0.0;                                 // RMS volts of Gaussian noise added
+    std::vector<double> levels;                         // Steps
+    std::shared_ptr<const std::vector<double>> samples; // Replay, looped
+    double interval = 0.0;                              // Replay: seconds per sample; 0: one per scan
 };
 
-struct CardSignals {
+struct CardSignals
+{
     SignalDesc channels[InputChannels];
 };
 
-struct CardDesc {
-    int fc = 0;                    // the slot, from 1
+struct CardDesc
+{
+    int fc = 0; // the slot, from 1
     ViUInt16 code = 0;
     ViUInt16 variant = 0;
     ViInt32 fifoSize = 16384;
     QVector<double> vref = defaultVref();
-    std::map<int, FaultDesc> faults; // by Function
+    std::map<int, FaultDesc> faults;                   // by Function
     std::shared_ptr<const CardSignals> channelSignals; // null: every channel the built-in model
 
     static const QVector<double> &defaultVref();
 };
 
-struct CarrierDesc {
+struct CarrierDesc
+{
     ViUInt16 model = 0;
-    std::vector<ViUInt16> codes;   // every slot, slot 1 first; 0 is empty
-    std::vector<CardDesc> cards;   // the slots that hold a 7260 or a card object, in slot order
+    std::vector<ViUInt16> codes; // every slot, slot 1 first; 0 is empty
+    std::vector<CardDesc> cards; // the slots that hold a 7260 or a card object, in slot order
 };
 
-struct ResourceDesc {
-    QString descriptor;            // as written; what the search returns
+struct ResourceDesc
+{
+    QString descriptor; // as written; what the search returns
     Descriptor parsed;
     bool hasSlot = false;
-    bool slotUnreadable = false;   // "slot: null": the read fails even where VISA would answer
+    bool slotUnreadable = false; // "slot: null": the read fails even where VISA would answer
     ViInt16 slot = 0;
     bool hasAddress = false, hasHostname = false, hasDeviceName = false;
     bool deviceNameUnreadable = false; // "deviceName: null": likewise
@@ -96,11 +102,12 @@ struct ResourceDesc {
     CarrierDesc carrier;
 };
 
-struct SystemDesc {
+struct SystemDesc
+{
     QString libRevision;
     QString driverRevision;
     double timeScale = 1.0;
-    quint32 seed = 0;              // of the noise of every card
+    quint32 seed = 0; // of the noise of every card
     std::vector<ResourceDesc> resources;
 };
 
@@ -126,12 +133,43 @@ bool compileExpression(const QString &expression, QRegularExpression *out);
 // the carrier operation that the records hand out: what calls are counted by and what a fault
 // names.
 enum Function {
-    FnViOpenDefaultRM, FnViFindRsrc, FnViFindNext, FnViOpen, FnViClose, FnViGetAttribute,
-    FnInit, FnClose, FnErrorMessage, FnRevisionQuery, FnSetFEconf, FnGetFEconf, FnSetChanPattern,
-    FnGetChanPattern, FnSetConvTime, FnGetConvTime, FnSetScanInterval, FnGetScanInterval, FnSetNScans,
-    FnSetITRI, FnGetITRI, FnSetOTRI, FnPulseITRI, FnStartDAQ, FnStopDAQ, FnCalibrate, FnGetDAQstatus,
-    FnReadAcquisition, FnGetFIFOsize, FnSetVoltRefOutput, FnGetVoltRefOutput,
-    FnGetLibRevision, FnGetCarrierInfo, FnFreeCarrierInfo, FnLibErrorMessage, FnDelay, FnCarrierPrepare,
+    FnViOpenDefaultRM,
+    FnViFindRsrc,
+    FnViFindNext,
+    FnViOpen,
+    FnViClose,
+    FnViGetAttribute,
+    FnInit,
+    FnClose,
+    FnErrorMessage,
+    FnRevisionQuery,
+    FnSetFEconf,
+    FnGetFEconf,
+    FnSetChanPattern,
+    FnGetChanPattern,
+    FnSetConvTime,
+    FnGetConvTime,
+    FnSetScanInterval,
+    FnGetScanInterval,
+    FnSetNScans,
+    FnSetITRI,
+    FnGetITRI,
+    FnSetOTRI,
+    FnPulseITRI,
+    FnStartDAQ,
+    FnStopDAQ,
+    FnCalibrate,
+    FnGetDAQstatus,
+    FnReadAcquisition,
+    FnGetFIFOsize,
+    FnSetVoltRefOutput,
+    FnGetVoltRefOutput,
+    FnGetLibRevision,
+    FnGetCarrierInfo,
+    FnFreeCarrierInfo,
+    FnLibErrorMessage,
+    FnDelay,
+    FnCarrierPrepare,
     FunctionCount
 };
 

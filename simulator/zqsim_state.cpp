@@ -15,7 +15,8 @@ namespace {
 
 std::atomic<int> g_calls[FunctionCount];
 
-struct Detail {
+struct Detail
+{
     ViStatus status = 0;
     QString text;
 };
@@ -97,7 +98,8 @@ void dropSessions(State &s)
 
 CardRuntime *CarrierRuntime::card(int fc)
 {
-    const auto it = std::lower_bound(cards.begin(), cards.end(), fc, [](const CardRuntime &c, int n) { return c.fc < n; });
+    const auto it =
+        std::lower_bound(cards.begin(), cards.end(), fc, [](const CardRuntime &c, int n) { return c.fc < n; });
     return it != cards.end() && it->fc == fc ? &*it : nullptr;
 }
 
@@ -185,8 +187,9 @@ void ensureLoaded(State &s)
     const QString path = qEnvironmentVariable("ZQ_SIM_SYSTEM");
     SystemDesc system;
     QString error;
-    const bool ok = path.isEmpty() ? readSystem(defaultSystemText(), QLatin1String(BuiltInSource), QString(), &system, &error)
-                                   : readSystemFile(path, &system, &error);
+    const bool ok = path.isEmpty()
+                        ? readSystem(defaultSystemText(), QLatin1String(BuiltInSource), QString(), &system, &error)
+                        : readSystemFile(path, &system, &error);
     if (ok) {
         installSystem(s, std::move(system));
     } else {
@@ -326,7 +329,9 @@ bool systemFault(State &s, Function fn, ViStatus *status)
     return cardFault(&s.carriers[size_t(at.first)].cards[size_t(at.second)], fn, status);
 }
 
-Call::Call(Function fn) : s(state()), d_fn(fn)
+Call::Call(Function fn)
+    : s(state())
+    , d_fn(fn)
 {
     countCall(fn);
     s.mutex.lock();

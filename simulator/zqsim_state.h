@@ -21,9 +21,10 @@
 namespace zqsim {
 
 // One simulated function card (of any model) in a carrier slot; only 7260s can be opened.
-struct CardRuntime {
+struct CardRuntime
+{
     CardDesc desc;
-    int resource = -1;             // the first resource of its carrier, for the texts
+    int resource = -1; // the first resource of its carrier, for the texts
     int fc = 0;
 
     ViUInt16 variant = 0;
@@ -41,7 +42,7 @@ struct CardRuntime {
 
     // The acquisition: its configuration is taken when it starts.
     ViInt32 daqState = zq7260_DAQ_IDLE;
-    bool started = false;          // an acquisition was started since the card was opened
+    bool started = false; // an acquisition was started since the card was opened
     ViInt32 acqScans = 0;
     ViUInt32 acqPattern = 0;
     double acqInterval = 0.0;
@@ -49,9 +50,9 @@ struct CardRuntime {
     double acqVref = 0.0;
     ViInt32 acquired = 0;
     qint64 runStartNs = 0;
-    quint32 noiseSeed = 0;         // the card's own, from the system's seed and its place
-    quint32 acquisitionCount = 0;  // acquisitions started since the system was loaded
-    quint32 acqNoise = 0;          // the noise of this acquisition: the card's seed and its number
+    quint32 noiseSeed = 0;        // the card's own, from the system's seed and its place
+    quint32 acquisitionCount = 0; // acquisitions started since the system was loaded
+    quint32 acqNoise = 0;         // the noise of this acquisition: the card's seed and its number
 
     int starts = 0;
     int pulses = 0;
@@ -60,7 +61,7 @@ struct CardRuntime {
     ViInt16 calibratedFilter = -1;
     bool calibrating = false;
 
-    ViSession owner = 0;           // the driver session that holds the card
+    ViSession owner = 0;              // the driver session that holds the card
     std::map<int, qint64> faultCalls; // calls so far of each function that has a fault, up to its last failing one
 
     bool is7260() const { return desc.code == Code7260; }
@@ -74,60 +75,65 @@ struct CardRuntime {
 
 // One carrier: every descriptor of it (an LXI carrier may be found under several) shares it.
 // Empty slots and cards only given by their code cost their code alone.
-struct CarrierRuntime {
-    int resource = -1;             // the first resource that describes it
+struct CarrierRuntime
+{
+    int resource = -1; // the first resource that describes it
     ViUInt16 model = 0;
-    std::vector<ViUInt16> codes;   // slot 1 first
-    std::vector<CardRuntime> cards; // the slots with a 7260 or a card object, in slot order
+    std::vector<ViUInt16> codes;                 // slot 1 first
+    std::vector<CardRuntime> cards;              // the slots with a 7260 or a card object, in slot order
     std::vector<std::pair<int, int>> faultCards; // (function, card): the first card that lists it
 
     CardRuntime *card(int fc);
 };
 
 // What a driver session hands out through VI_ATTR_USER_DATA.
-struct DriverEnv {
+struct DriverEnv
+{
     zq7260_instrEnv env;
     zq7260_vrefInterface ifVref;
     ViInt32 count = 0;
     std::vector<double> values;
 };
 
-struct Session {
+struct Session
+{
     enum Kind { Manager, FindList, Resource, Driver };
     Kind kind = Manager;
-    ViSession manager = 0;         // FindList, Resource: the manager they came from
-    int resource = -1;             // Resource, Driver
-    int fc = 0;                    // Driver
-    QStringList pending;           // FindList: names still to hand out
+    ViSession manager = 0; // FindList, Resource: the manager they came from
+    int resource = -1;     // Resource, Driver
+    int fc = 0;            // Driver
+    QStringList pending;   // FindList: names still to hand out
     std::unique_ptr<DriverEnv> env;
 };
 
 // A carrier-information object handed out and not yet freed, and what the caller has done with it.
-struct InfoRecord {
+struct InfoRecord
+{
     int resource = -1;
-    ViSession session = 0;         // the resource session it was taken on
-    ViSession manager = 0;         // the manager the handle named
+    ViSession session = 0; // the resource session it was taken on
+    ViSession manager = 0; // the manager the handle named
     bool prepared = false;
-    bool sessionClosed = false;    // its session was closed before it was freed
+    bool sessionClosed = false; // its session was closed before it was freed
 };
 
-struct State {
+struct State
+{
     QMutex mutex;
     bool loaded = false;
     bool failed = false;
-    QString error;                 // "<file>:<line>:<column>: <reason>"
+    QString error; // "<file>:<line>:<column>: <reason>"
     SystemDesc system;
     std::vector<CarrierRuntime> carriers;
-    std::vector<int> carrierOf;    // per resource: its carrier, or -1
-    QHash<QString, int> resourceByKey; // canonical descriptor -> resource
+    std::vector<int> carrierOf;                        // per resource: its carrier, or -1
+    QHash<QString, int> resourceByKey;                 // canonical descriptor -> resource
     std::vector<std::pair<int, int>> systemFaultCards; // per function: (carrier, card) of the first card that lists it
     std::unordered_map<ViSession, std::unique_ptr<Session>> sessions;
     ViSession nextSession = 0x1000;
     std::map<zq5500_carrierInfo *, InfoRecord> infos;
-    QStringList breaches;          // calls that broke the carrier-information contract
+    QStringList breaches; // calls that broke the carrier-information contract
     int activeOpens = 0;
     int maxOpens = 0;
-    quint64 generation = 0;        // changes when the system is replaced
+    quint64 generation = 0; // changes when the system is replaced
 };
 
 State &state();

@@ -140,7 +140,8 @@ QString number(double v)
 
 QString signalText(const SignalDesc &signal)
 {
-    static const char *const shapes[] = {"model", "sine", "square", "triangle", "sawtooth", "dc", "steps", "noise", "replay"};
+    static const char *const shapes[] = {"model", "sine",  "square", "triangle", "sawtooth",
+                                         "dc",    "steps", "noise",  "replay"};
     QStringList levels;
     for (const double v : signal.levels)
         levels << number(v);
@@ -149,9 +150,11 @@ QString signalText(const SignalDesc &signal)
         for (const double v : *signal.samples)
             samples << number(v);
     }
-    return QStringLiteral("%1 amplitude=%2 frequency=%3 phase=%4 offset=%5 noise=%6 levels=[%7] samples=[%8] interval=%9")
-        .arg(QLatin1String(shapes[signal.shape]), number(signal.amplitude), number(signal.frequency), number(signal.phase),
-             number(signal.offset), number(signal.noise), levels.join(QLatin1Char(',')), samples.join(QLatin1Char(',')))
+    return QStringLiteral(
+               "%1 amplitude=%2 frequency=%3 phase=%4 offset=%5 noise=%6 levels=[%7] samples=[%8] interval=%9")
+        .arg(QLatin1String(shapes[signal.shape]), number(signal.amplitude), number(signal.frequency),
+             number(signal.phase), number(signal.offset), number(signal.noise), levels.join(QLatin1Char(',')),
+             samples.join(QLatin1Char(',')))
         .arg(number(signal.interval));
 }
 
@@ -171,10 +174,12 @@ QStringList systemDump()
     for (size_t r = 0; r < s.system.resources.size(); ++r) {
         const ResourceDesc &res = s.system.resources[r];
         const auto optional = [](bool present, const QString &text) { return present ? text : QStringLiteral("-"); };
-        lines << QStringLiteral("resource %1 key=%2 slot=%3 address=%4 hostname=%5 deviceName=%6 openDelayMs=%7 openStatus=%8 carrier=%9")
+        lines << QStringLiteral("resource %1 key=%2 slot=%3 address=%4 hostname=%5 deviceName=%6 openDelayMs=%7 "
+                                "openStatus=%8 carrier=%9")
                      .arg(res.descriptor, res.parsed.key, optional(res.hasSlot, QString::number(res.slot)),
                           optional(res.hasAddress, res.address), optional(res.hasHostname, res.hostname),
-                          optional(res.hasDeviceName, res.deviceName), number(res.openDelayMs), QString::number(res.openStatus))
+                          optional(res.hasDeviceName, res.deviceName), number(res.openDelayMs),
+                          QString::number(res.openStatus))
                      .arg(s.carrierOf[r]);
     }
     for (size_t c = 0; c < s.carriers.size(); ++c) {
@@ -182,20 +187,35 @@ QStringList systemDump()
         QStringList codes;
         for (const ViUInt16 code : carrier.codes)
             codes << QString::number(code, 16);
-        lines << QStringLiteral("carrier %1 model=%2 slots=[%3]").arg(c).arg(carrier.model).arg(codes.join(QLatin1Char(',')));
+        lines << QStringLiteral("carrier %1 model=%2 slots=[%3]")
+                     .arg(c)
+                     .arg(carrier.model)
+                     .arg(codes.join(QLatin1Char(',')));
         for (const CardRuntime &card : carrier.cards) {
             QStringList vref, faults;
             for (const double v : card.desc.vref)
                 vref << number(v);
             for (const auto &f : card.desc.faults)
-                faults << QStringLiteral("%1:%2/%3/%4").arg(QLatin1String(functionName(f.first))).arg(f.second.status).arg(f.second.after).arg(f.second.times);
+                faults << QStringLiteral("%1:%2/%3/%4")
+                              .arg(QLatin1String(functionName(f.first)))
+                              .arg(f.second.status)
+                              .arg(f.second.after)
+                              .arg(f.second.times);
             lines << QStringLiteral("card %1/%2 code=%3 variant=%4 fifoSize=%5 vref=[%6] faults=[%7]")
-                         .arg(c).arg(card.fc).arg(card.desc.code, 0, 16).arg(card.desc.variant, 0, 16).arg(card.desc.fifoSize)
+                         .arg(c)
+                         .arg(card.fc)
+                         .arg(card.desc.code, 0, 16)
+                         .arg(card.desc.variant, 0, 16)
+                         .arg(card.desc.fifoSize)
                          .arg(vref.join(QLatin1Char(',')), faults.join(QLatin1Char(',')));
             for (int ch = 0; card.desc.channelSignals && ch < InputChannels; ++ch) {
                 const SignalDesc &signal = card.desc.channelSignals->channels[ch];
                 if (signal.shape != SignalDesc::Model)
-                    lines << QStringLiteral("signal %1/%2 Ch %3 %4").arg(c).arg(card.fc).arg(ch + 1).arg(signalText(signal));
+                    lines << QStringLiteral("signal %1/%2 Ch %3 %4")
+                                 .arg(c)
+                                 .arg(card.fc)
+                                 .arg(ch + 1)
+                                 .arg(signalText(signal));
             }
         }
     }

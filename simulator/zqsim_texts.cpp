@@ -9,7 +9,8 @@ namespace zqsim {
 
 namespace {
 
-struct Text {
+struct Text
+{
     ViStatus status;
     const char *text;
 };
@@ -17,7 +18,8 @@ struct Text {
 const Text VisaTexts[] = {
     {VI_SUCCESS, "Operation completed successfully."},
     {VI_ERROR_SYSTEM_ERROR, "VISA system error: the VISA library failed for a reason it could not identify."},
-    {VI_ERROR_INV_OBJECT, "Invalid session: the session or object reference is not open (never opened, or already closed)."},
+    {VI_ERROR_INV_OBJECT,
+     "Invalid session: the session or object reference is not open (never opened, or already closed)."},
     {VI_ERROR_RSRC_LOCKED, "The resource is locked by another session, which keeps this one from accessing it."},
     {VI_ERROR_INV_EXPR, "Invalid search expression."},
     {VI_ERROR_RSRC_NFOUND, "Resource not found: no resource of the system matches."},
@@ -41,7 +43,8 @@ const Text DriverTexts[] = {
     {zq7260_ERROR_NO_CARD, "No Zentrix 7260 function card in that slot"},
     {zq7260_ERROR_CARD_BUSY, "The function card is in use by another session"},
     {zq7260_ERROR_NOT_STARTED, "No acquisition was started on the function card"},
-    {zq7260_ERROR_FIFO_OVERFLOW, "The acquisition does not fit the FIFO: scans times selected channels exceed its size"},
+    {zq7260_ERROR_FIFO_OVERFLOW,
+     "The acquisition does not fit the FIFO: scans times selected channels exceed its size"},
     {zq7260_ERROR_DAQ_RUNNING, "Not allowed while an acquisition is running"},
     {zq7260_ERROR_SIM_SYSTEM, "The simulated system is unusable"},
     {zq7260_ERROR_NULL_POINTER, "A required pointer argument is null"},
@@ -55,12 +58,16 @@ const Text LibraryTexts[] = {
     {zq5500_ERROR_UNKNOWN_STATUS, "No text is known for the status"},
 };
 
-struct Name {
+struct Name
+{
     const char *name;
     ViStatus status;
 };
 
-#define ZQSIM_STATUS(name) {#name, name}
+#define ZQSIM_STATUS(name) \
+    { \
+#name, name \
+    }
 const Name StatusNames[] = {
     ZQSIM_STATUS(VI_SUCCESS),
     ZQSIM_STATUS(VI_SUCCESS_MAX_CNT),
@@ -97,7 +104,7 @@ const Name StatusNames[] = {
 };
 #undef ZQSIM_STATUS
 
-template <size_t N>
+template<size_t N>
 const char *lookUp(const Text (&table)[N], ViStatus status)
 {
     for (const Text &t : table) {

@@ -235,7 +235,7 @@ ViStatus viGetAttribute(ViObject object, ViAttr attribute, void *attrState)
         // A VXI instrument always has the attribute: -1 when its slot is not known, as VISA
         // answers.
         const bool vxi = (r.parsed.interfaceType == VI_INTF_VXI || r.parsed.interfaceType == VI_INTF_GPIB_VXI)
-            && r.parsed.resourceClass == QLatin1String("INSTR");
+                         && r.parsed.resourceClass == QLatin1String("INSTR");
         if (r.slotUnreadable || (!r.hasSlot && !vxi))
             return VI_ERROR_NSUP_ATTR;
         const ViInt16 slot = r.hasSlot ? r.slot : ViInt16(-1);

@@ -14,7 +14,8 @@ namespace zqsim {
 namespace {
 
 // A refusal of the reader itself, thrown out of the parser's callbacks.
-struct Refusal {
+struct Refusal
+{
     int offset;
     QString reason;
 };
@@ -29,7 +30,8 @@ int firstUnreadableByte(const QByteArray &text, int from, QString *reason)
         const unsigned c = bytes[i];
         if (c < 0x80) {
             if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
-                *reason = QStringLiteral("control character 0x%1 (a text holds none but tabs and line breaks)").arg(c, 2, 16, QLatin1Char('0'));
+                *reason = QStringLiteral("control character 0x%1 (a text holds none but tabs and line breaks)")
+                              .arg(c, 2, 16, QLatin1Char('0'));
                 return i;
             }
             ++i;
@@ -56,7 +58,8 @@ int firstUnreadableByte(const QByteArray &text, int from, QString *reason)
         const char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
         ok = ok && code >= smallest[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
         if (!ok) {
-            *reason = QStringLiteral("byte 0x%1 is not part of UTF-8 text (is this a text file?)").arg(c, 2, 16, QLatin1Char('0'));
+            *reason = QStringLiteral("byte 0x%1 is not part of UTF-8 text (is this a text file?)")
+                          .arg(c, 2, 16, QLatin1Char('0'));
             return i;
         }
         if ((code >= 0x80 && code <= 0x9F && code != 0x85) || code == 0xFFFE || code == 0xFFFF) {
@@ -74,9 +77,10 @@ class YamlDocument::Builder : public YAML::EventHandler
 {
 public:
     Builder(std::vector<YamlNode> &nodes, int skip, const YamlDocument &document)
-        : d_nodes(nodes), d_skip(skip), d_document(document)
-    {
-    }
+        : d_nodes(nodes)
+        , d_skip(skip)
+        , d_document(document)
+    { }
 
     int root = -1;
     // The first refusal. From then on the tree is no longer built, but the parser reads on, so that
@@ -86,7 +90,8 @@ public:
     Refusal refusal{0, QString()};
     // Ends the parse at once, with a refusal reported before any earlier one: nesting too deep, a
     // second document, a parser that would not come to an end.
-    struct Stop {
+    struct Stop
+    {
         Refusal refusal;
     };
 
@@ -95,9 +100,10 @@ public:
         // The parser reads no further than that: it may find an empty document there again and
         // again (after a "," that follows the system, for one).
         if (++d_documents > 1)
-            throw Stop{Refusal{offset(mark), QStringLiteral("text after the end of the system (a file holds one document)")}};
+            throw Stop{
+                Refusal{offset(mark), QStringLiteral("text after the end of the system (a file holds one document)")}};
     }
-    void OnDocumentEnd() override {}
+    void OnDocumentEnd() override { }
 
     void OnNull(const YAML::Mark &mark, YAML::anchor_t anchor) override
     {
@@ -118,7 +124,8 @@ public:
         });
     }
 
-    void OnScalar(const YAML::Mark &mark, const std::string &tag, YAML::anchor_t anchor, const std::string &value) override
+    void OnScalar(const YAML::Mark &mark, const std::string &tag, YAML::anchor_t anchor,
+                  const std::string &value) override
     {
         guard(0, [&] {
             checkTag(tag, mark);
@@ -139,7 +146,8 @@ public:
         guard(-1, [&] { close(); });
     }
 
-    void OnMapStart(const YAML::Mark &mark, const std::string &tag, YAML::anchor_t anchor, YAML::EmitterStyle::value) override
+    void OnMapStart(const YAML::Mark &mark, const std::string &tag, YAML::anchor_t anchor,
+                    YAML::EmitterStyle::value) override
     {
         d_lastOffset = offset(mark);
         guard(1, [&] { open(YamlNode::Map, mark, tag, anchor); });
@@ -150,13 +158,15 @@ public:
     }
 
 private:
-    struct Frame {
+    struct Frame
+    {
         int node;
         YAML::anchor_t anchor;
-        long long size; // values, itself included, aliases expanded
+        long long size;                            // values, itself included, aliases expanded
         std::unordered_map<std::string, int> keys; // Map: key -> offset of its first use
     };
-    struct Anchor {
+    struct Anchor
+    {
         int node = -1;
         long long size = -1; // -1 while the value is still open
     };
@@ -167,17 +177,20 @@ private:
     {
         d_values += values;
         if (d_values > MaxYamlValues)
-            throw Refusal{at, QStringLiteral("more than %1 values (aliases count as often as they are used)").arg(MaxYamlValues)};
+            throw Refusal{
+                at, QStringLiteral("more than %1 values (aliases count as often as they are used)").arg(MaxYamlValues)};
     }
 
     void checkTag(const std::string &tag, const YAML::Mark &mark) const
     {
         if (tag != "?" && tag != "!")
-            throw Refusal{offset(mark), QStringLiteral("tags such as \"%1\" are not supported").arg(QString::fromStdString(tag))};
+            throw Refusal{offset(mark),
+                          QStringLiteral("tags such as \"%1\" are not supported").arg(QString::fromStdString(tag))};
     }
 
     // A new value, placed in the open list or object; text is a scalar's.
-    int newNode(YamlNode::Type type, const YAML::Mark &mark, const std::string &text = std::string(), bool plain = false)
+    int newNode(YamlNode::Type type, const YAML::Mark &mark, const std::string &text = std::string(),
+                bool plain = false)
     {
         count(offset(mark), 1);
         const int index = int(d_nodes.size());
@@ -258,7 +271,7 @@ private:
     const YamlDocument &d_document;
     // Runs the work of one event until the first refusal; depth is what the event does to the
     // nesting, for the watch that goes on after it.
-    template <typename Work>
+    template<typename Work>
     void guard(int depth, Work &&work)
     {
         // However the parser goes on, it must come to an end: a text cannot hold more events than
@@ -279,7 +292,10 @@ private:
             throw Stop{tooDeep(d_lastOffset)};
     }
 
-    static Refusal tooDeep(int at) { return Refusal{at, QStringLiteral("nested more than %1 levels deep").arg(MaxYamlDepth)}; }
+    static Refusal tooDeep(int at)
+    {
+        return Refusal{at, QStringLiteral("nested more than %1 levels deep").arg(MaxYamlDepth)};
+    }
 
     std::vector<Frame> d_frames;
     int d_depthAfterRefusal = 0;
@@ -306,8 +322,7 @@ bool YamlDocument::parse(const QByteArray &text, QString *reason, YamlPlace *pla
     try {
         std::istringstream in(std::string(text.constData() + d_skip, size_t(text.size() - d_skip)));
         YAML::Parser parser(in);
-        while (parser.HandleNextDocument(builder)) {
-        }
+        while (parser.HandleNextDocument(builder)) { }
         if (!builder.refused) {
             d_root = builder.root;
             return true;
@@ -324,7 +339,9 @@ bool YamlDocument::parse(const QByteArray &text, QString *reason, YamlPlace *pla
         // what the parser stumbled on after it.
         const int tab = indentingTab(at);
         if (tab >= 0) {
-            *reason = QStringLiteral("a tab indents line %1: YAML indents with spaces only (%2)").arg(placeAt(tab).line).arg(*reason);
+            *reason = QStringLiteral("a tab indents line %1: YAML indents with spaces only (%2)")
+                          .arg(placeAt(tab).line)
+                          .arg(*reason);
             at = tab;
         }
     } catch (const std::bad_alloc &) {

@@ -22,12 +22,14 @@ const int MaxYamlDepth = 64;
 const int MaxYamlValues = 1 << 20;
 
 // A place in the text, both counted from 1; columns count characters, not bytes.
-struct YamlPlace {
+struct YamlPlace
+{
     int line = 1;
     int column = 1;
 };
 
-struct YamlNode {
+struct YamlNode
+{
     enum Type : unsigned char { Null, Scalar, Sequence, Map };
     Type type = Null;
     bool plain = false;     // a scalar written without quotes: it may be a number, true or false

@@ -4,9 +4,10 @@
 #include <QLabel>
 #include <QSlider>
 
-zq5500fp_binSwitch::zq5500fp_binSwitch(const char *upperCaption, const char *lowerCaption,
-                                       int initialValue, QWidget *parent)
-    : QWidget(parent), grid(new QGridLayout(this))
+zq5500fp_binSwitch::zq5500fp_binSwitch(const char *upperCaption, const char *lowerCaption, int initialValue,
+                                       QWidget *parent)
+    : QWidget(parent)
+    , grid(new QGridLayout(this))
 {
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -23,8 +24,7 @@ zq5500fp_binSwitch::zq5500fp_binSwitch(const char *upperCaption, const char *low
     slider->setFocusPolicy(Qt::StrongFocus);
     slider->setValue(initialValue);
     // The two end positions sit level with the two captions.
-    slider->setFixedHeight(topLabel->height() + bottomLabel->height()
-                           + qMax(0, grid->verticalSpacing()));
+    slider->setFixedHeight(topLabel->height() + bottomLabel->height() + qMax(0, grid->verticalSpacing()));
     grid->addWidget(slider, 0, 0, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
 
     // Connected after the initial value, so that construction emits nothing.

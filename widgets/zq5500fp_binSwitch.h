@@ -16,8 +16,7 @@ class zq5500fp_binSwitch : public QWidget
 public:
     // Captions are 8-bit (Latin-1) texts. Usually created without a parent; the layout that
     // receives the switch adopts it.
-    zq5500fp_binSwitch(const char *upperCaption, const char *lowerCaption, int initialValue,
-                       QWidget *parent = nullptr);
+    zq5500fp_binSwitch(const char *upperCaption, const char *lowerCaption, int initialValue, QWidget *parent = nullptr);
 
     int value() const;
 

@@ -18,9 +18,9 @@
 
 using namespace zq5500fp_digitFormat;
 
-zq5500fp_digitCtrl::zq5500fp_digitCtrl(double min, double max, double step, const char *formatText,
-                                       QWidget *parent)
-    : QAbstractSpinBox(parent), metrics(font())
+zq5500fp_digitCtrl::zq5500fp_digitCtrl(double min, double max, double step, const char *formatText, QWidget *parent)
+    : QAbstractSpinBox(parent)
+    , metrics(font())
 {
     stepFlags = 0;
     intMode = 0;
@@ -46,10 +46,10 @@ zq5500fp_digitCtrl::zq5500fp_digitCtrl(double min, double max, double step, cons
     setReadOnly(false);
 }
 
-zq5500fp_digitCtrl::zq5500fp_digitCtrl(IntegerKind kind, int width, const intXXL &min,
-                                       const intXXL &max, const intXXL &step,
-                                       const char *formatText, QWidget *parent)
-    : QAbstractSpinBox(parent), metrics(font())
+zq5500fp_digitCtrl::zq5500fp_digitCtrl(IntegerKind kind, int width, const intXXL &min, const intXXL &max,
+                                       const intXXL &step, const char *formatText, QWidget *parent)
+    : QAbstractSpinBox(parent)
+    , metrics(font())
 {
     stepFlags = 0;
     intMode = 1;
@@ -154,8 +154,7 @@ void zq5500fp_digitCtrl::buildFormat()
     const Row &row = formatTable[base];
     format = PrintfFormat::build(formatParts, row, intMode == 1);
     if (intMode == 1) {
-        inputExpression.setPattern(
-            inputPattern(isSigned, bitWidth, row.radix, formatParts.precision));
+        inputExpression.setPattern(inputPattern(isSigned, bitWidth, row.radix, formatParts.precision));
         patternValidator->setRegularExpression(inputExpression);
     }
 }
@@ -167,8 +166,7 @@ void zq5500fp_digitCtrl::setBase(int index)
         baseButton->setText(QString::fromLatin1(formatTable[index].buttonLabel));
     } else {
         const int mask = index >= 0 && index < rowCount ? formatTable[index].mask : 0;
-        std::printf("base:%d, flag:0x%x, MenuFlag:0x%x\n", index, unsigned(mask),
-                    unsigned(MenuFlag));
+        std::printf("base:%d, flag:0x%x, MenuFlag:0x%x\n", index, unsigned(mask), unsigned(MenuFlag));
         std::fflush(stdout);
         zq5500fp_digitCtrlAsk("try missconfigure: non supported new base");
     }

@@ -34,13 +34,12 @@ public:
 
     // A floating control: range min..max (either order), step |step|, display format such as
     // "%.3e".
-    zq5500fp_digitCtrl(double min, double max, double step, const char *format,
-                       QWidget *parent = nullptr);
+    zq5500fp_digitCtrl(double min, double max, double step, const char *format, QWidget *parent = nullptr);
     // An integer control of a signed or unsigned variable of bitWidth bits (1 to 80). The limits
     // are cut to what the variable holds and its texts carry (64 bits), then put in order; the
     // step is taken by its absolute value, and is at least 1.
-    zq5500fp_digitCtrl(IntegerKind kind, int bitWidth, const intXXL &min, const intXXL &max,
-                       const intXXL &step, const char *format, QWidget *parent = nullptr);
+    zq5500fp_digitCtrl(IntegerKind kind, int bitWidth, const intXXL &min, const intXXL &max, const intXXL &step,
+                       const char *format, QWidget *parent = nullptr);
     ~zq5500fp_digitCtrl() override;
 
     void setRange(double a, double b, double step);
@@ -86,7 +85,7 @@ protected:
     QString formatText() const;
 
     // Kind of the variable; fixed at construction.
-    int intMode = 0;   // 0 floating, 1 integer
+    int intMode = 0; // 0 floating, 1 integer
     int MenuFlag = zq5500fp_digitFormat::Floating;
     int bitWidth = 32;
     bool isSigned = true;

@@ -74,7 +74,9 @@ bool isIntegerConversion(char c)
 class CNumericLocale
 {
 public:
-    CNumericLocale() : m_previous(locale()) {}
+    CNumericLocale()
+        : m_previous(locale())
+    { }
     ~CNumericLocale()
     {
         if (m_previous)
@@ -177,8 +179,7 @@ QString formatInteger(const PrintfFormat &format, quint64 bits)
     if (format.conversion() == 'd')
         n = std::snprintf(buffer, sizeof buffer, format.text(), static_cast<long long>(bits));
     else
-        n = std::snprintf(buffer, sizeof buffer, format.text(),
-                          static_cast<unsigned long long>(bits));
+        n = std::snprintf(buffer, sizeof buffer, format.text(), static_cast<unsigned long long>(bits));
     if (n < 0)
         buffer[0] = '\0';
     return QString::fromLatin1(buffer);

@@ -12,14 +12,15 @@ public:
     static constexpr int wordCount = 5;
     static constexpr int bitCount = 80;
 
-    constexpr intXXL() : w{0, 0, 0, 0, 0} {}
+    constexpr intXXL()
+        : w{0, 0, 0, 0, 0}
+    { }
     // Sign-extends v into the fifth word.
     // Implicit, so that integer literals and qint64 values can be used where an intXXL is wanted.
     constexpr intXXL(qint64 v)
-        : w{quint16(quint64(v)), quint16(quint64(v) >> 16), quint16(quint64(v) >> 32),
-            quint16(quint64(v) >> 48), quint16(v < 0 ? 0xFFFF : 0)}
-    {
-    }
+        : w{quint16(quint64(v)), quint16(quint64(v) >> 16), quint16(quint64(v) >> 32), quint16(quint64(v) >> 48),
+            quint16(v < 0 ? 0xFFFF : 0)}
+    { }
     // The 64-bit pattern zero-extended (for unsigned quantities of 2^63 and more).
     static constexpr intXXL fromUnsigned(quint64 v)
     {
@@ -38,26 +39,19 @@ public:
         return r;
     }
     static constexpr intXXL minimum80() { return fromWords(0, 0, 0, 0, 0x8000); }
-    static constexpr intXXL maximum80()
-    {
-        return fromWords(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x7FFF);
-    }
+    static constexpr intXXL maximum80() { return fromWords(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x7FFF); }
 
     constexpr quint16 word(int i) const { return w[i]; }
     // The low four words read as a signed 64-bit number (the fifth word is dropped).
     constexpr qint64 toInt64() const { return qint64(low64()); }
     constexpr quint64 low64() const
     {
-        return quint64(w[0]) | (quint64(w[1]) << 16) | (quint64(w[2]) << 32)
-            | (quint64(w[3]) << 48);
+        return quint64(w[0]) | (quint64(w[1]) << 16) | (quint64(w[2]) << 32) | (quint64(w[3]) << 48);
     }
     constexpr bool isNegative() const { return (w[4] & 0x8000) != 0; }
     constexpr bool isZero() const { return (w[0] | w[1] | w[2] | w[3] | w[4]) == 0; }
     // Bit n (0 = least significant); false outside 0..79.
-    constexpr bool bit(int n) const
-    {
-        return n >= 0 && n < bitCount && ((w[n >> 4] >> (n & 15)) & 1) != 0;
-    }
+    constexpr bool bit(int n) const { return n >= 0 && n < bitCount && ((w[n >> 4] >> (n & 15)) & 1) != 0; }
 
     intXXL &operator+=(const intXXL &o);
     intXXL &operator-=(const intXXL &o);

@@ -2,8 +2,7 @@
 
 zq5500fp_newlineEdit::zq5500fp_newlineEdit(QWidget *parent)
     : QLineEdit(parent)
-{
-}
+{ }
 
 void zq5500fp_newlineEdit::focusInEvent(QFocusEvent *event)
 {

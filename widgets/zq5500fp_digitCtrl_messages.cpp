@@ -5,8 +5,7 @@
 
 bool zq5500fp_digitCtrlAsk(const char *text)
 {
-    const QMessageBox::StandardButton answer =
-        QMessageBox::information(QApplication::activeWindow(), QString(), QString::fromLatin1(text),
-                                 QMessageBox::Yes | QMessageBox::No);
+    const QMessageBox::StandardButton answer = QMessageBox::information(
+        QApplication::activeWindow(), QString(), QString::fromLatin1(text), QMessageBox::Yes | QMessageBox::No);
     return answer == QMessageBox::Yes;
 }

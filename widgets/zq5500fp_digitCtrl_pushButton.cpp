@@ -6,8 +6,7 @@
 
 zq5500fp_newPushButton::zq5500fp_newPushButton(QWidget *parent)
     : QPushButton(parent)
-{
-}
+{ }
 
 bool zq5500fp_newPushButton::event(QEvent *event)
 {

@@ -37,13 +37,11 @@ void zq5500fp_digitCtrl::setValue(double v)
         else if (value < minimum)
             value = minimum;
     }
-    setStepFlags(!readOnly && (maximum > value || wrapping()),
-                 !readOnly && (value > minimum || wrapping()));
+    setStepFlags(!readOnly && (maximum > value || wrapping()), !readOnly && (value > minimum || wrapping()));
     updateText();
     // A NaN on one side is a change; NaN after NaN is not, or every take-over of the text "nan"
     // would announce a new value.
-    const bool changed =
-        std::isnan(old) != std::isnan(value) || (!std::isnan(value) && value != old);
+    const bool changed = std::isnan(old) != std::isnan(value) || (!std::isnan(value) && value != old);
     if (changed)
         emit valueChanged(value);
 }
@@ -61,8 +59,7 @@ void zq5500fp_digitCtrl::setValue(const intXXL &v)
         else if (ivalue < iminimum)
             ivalue = iminimum;
     }
-    setStepFlags(!readOnly && (ivalue < imaximum || wrapping()),
-                 !readOnly && (ivalue > iminimum || wrapping()));
+    setStepFlags(!readOnly && (ivalue < imaximum || wrapping()), !readOnly && (ivalue > iminimum || wrapping()));
     updateText();
     if (ivalue != old)
         emit valueChanged(ivalue.toInt64());
@@ -84,8 +81,7 @@ void zq5500fp_digitCtrl::applyIntegerRange(intXXL min, intXXL max, intXXL step)
     } else {
         // Not the smaller of the two: the largest 80-bit value reads as -1 in the signed order.
         low = intXXL(0);
-        high = bitWidth >= 64 ? intXXL::fromUnsigned(std::numeric_limits<quint64>::max())
-                              : widthMask(bitWidth);
+        high = bitWidth >= 64 ? intXXL::fromUnsigned(std::numeric_limits<quint64>::max()) : widthMask(bitWidth);
     }
     min = qBound(low, min, high);
     max = qBound(low, max, high);

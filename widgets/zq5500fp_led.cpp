@@ -30,10 +30,10 @@ QPen cosmeticPen(const QColor &color)
 } // namespace
 
 zq5500fp_led::zq5500fp_led(const QString &text, const QColor &onColor, const QColor &offColor, QWidget *parent)
-    : QWidget(parent),
-      m_onColor(onColor),
-      m_offColor(offColor == QColor(Qt::magenta) ? palette().color(QPalette::Window) : offColor),
-      m_text(text)
+    : QWidget(parent)
+    , m_onColor(onColor)
+    , m_offColor(offColor == QColor(Qt::magenta) ? palette().color(QPalette::Window) : offColor)
+    , m_text(text)
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     setAttribute(Qt::WA_OpaquePaintEvent);

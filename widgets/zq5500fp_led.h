@@ -22,8 +22,7 @@ class zq5500fp_led : public QWidget
 
 public:
     // An off colour of Qt::magenta asks for a dark lamp in the window background colour.
-    zq5500fp_led(const QString &text, const QColor &onColor, const QColor &offColor,
-                 QWidget *parent = nullptr);
+    zq5500fp_led(const QString &text, const QColor &onColor, const QColor &offColor, QWidget *parent = nullptr);
     ~zq5500fp_led() override;
 
     QSize minimumSizeHint() const override;

@@ -236,11 +236,12 @@ bool runCase(const Case &c, zqtest_card *card, Run *run, qint64 *floorMs)
     printFigure(c.figure, double(run->ms), double(*floorMs));
     std::sort(lengths.begin(), lengths.end());
     std::sort(floors.begin(), floors.end());
-    std::fprintf(stderr, "%s: %lld ms (floor %lld ms, bound %.0f ms, the panel's own %lld ms; %d rounds, search "
-                         "%lld to %lld ms, floor %lld to %lld ms), %d selectable, progress first seen at %lld ms "
-                         "and shown for %lld ms, most opens waiting at once %d\n",
-                 c.figure, run->ms, *floorMs, c.boundMs, run->ms - *floorMs, c.rounds, lengths.first(),
-                 lengths.last(), floors.first(), floors.last(), run->found, run->firstSeenMs, run->progressShownMs,
+    std::fprintf(stderr,
+                 "%s: %lld ms (floor %lld ms, bound %.0f ms, the panel's own %lld ms; %d rounds, search "
+                 "%lld to %lld ms, floor %lld to %lld ms), %d selectable, progress first seen at %lld ms "
+                 "and shown for %lld ms, most opens waiting at once %d\n",
+                 c.figure, run->ms, *floorMs, c.boundMs, run->ms - *floorMs, c.rounds, lengths.first(), lengths.last(),
+                 floors.first(), floors.last(), run->found, run->firstSeenMs, run->progressShownMs,
                  zqsim::maxOverlappingOpens());
     return true;
 }

@@ -97,7 +97,8 @@ Times measure(zq7260fp_spectrum::Scale scale, int channels, int scans, double in
             return {0, 0};
         }
     }
-    std::fprintf(stderr, "%d x %d: %d plans made, checksum %g\n", channels, scans, zq7260fp_fftPlans::plannedCount(), check);
+    std::fprintf(stderr, "%d x %d: %d plans made, checksum %g\n", channels, scans, zq7260fp_fftPlans::plannedCount(),
+                 check);
     return {median(spectrumTimes), median(bareTimes)};
 }
 

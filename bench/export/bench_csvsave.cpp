@@ -88,7 +88,8 @@ double saveMs(const zq7260fp_daqRecord &record, const QString &path)
 class BareText
 {
 public:
-    explicit BareText(const zq7260fp_daqRecord &record) : m_record(record)
+    explicit BareText(const zq7260fp_daqRecord &record)
+        : m_record(record)
     {
         // Everything up to the end of the first line that is not a comment: the header row.
         const QByteArray whole = zq7260fp_export::csv(record);
@@ -199,12 +200,17 @@ int main(int argc, char *argv[])
     panel.show();
     QApplication::processEvents();
 
-    struct Case { const char *synced; const char *plain; int channels; int scans; };
-    const Case cases[] = {
-        {"CSV save 26 x 630 (ms), same bytes + fdatasync + rename", "CSV save 26 x 630 (ms), same bytes, plain write", 26,
-         630},
-        {"CSV save 1 x 16382 (ms), same bytes + fdatasync + rename", "CSV save 1 x 16382 (ms), same bytes, plain write", 1,
-         16382}};
+    struct Case
+    {
+        const char *synced;
+        const char *plain;
+        int channels;
+        int scans;
+    };
+    const Case cases[] = {{"CSV save 26 x 630 (ms), same bytes + fdatasync + rename",
+                           "CSV save 26 x 630 (ms), same bytes, plain write", 26, 630},
+                          {"CSV save 1 x 16382 (ms), same bytes + fdatasync + rename",
+                           "CSV save 1 x 16382 (ms), same bytes, plain write", 1, 16382}};
     for (const Case &c : cases) {
         const zq7260fp_daqRecord record = acquisition(&panel, c.channels, c.scans);
         if (record.scans != c.scans || record.channelCount() != c.channels) {

@@ -60,7 +60,8 @@ const char OneCard[] = R"({"timeScale": 0.05, "resources": [
 class TickClock : public QObject
 {
 public:
-    explicit TickClock(QTimer *timer) : QObject(timer)
+    explicit TickClock(QTimer *timer)
+        : QObject(timer)
     {
         timer->installEventFilter(this);
         connect(timer, &QTimer::timeout, this, [this]() { ended(clock.nsecsElapsed() / 1e3); });
@@ -100,7 +101,7 @@ struct Run
 
 // Repeats acquisitions with the real timer at 1 ms and notes every tick, until at least
 // acquisitions have completed and enough(ticks) holds, or the limit is reached.
-template <typename Enough>
+template<typename Enough>
 Run repeatRun(BenchPanel *panel, int acquisitions, int limitAcquisitions, Enough enough)
 {
     Run run;
@@ -152,7 +153,7 @@ Run repeatRun(BenchPanel *panel, int acquisitions, int limitAcquisitions, Enough
 }
 
 // The times of the ticks that pass the test.
-template <typename Test>
+template<typename Test>
 std::vector<double> times(const std::vector<Tick> &ticks, Test test)
 {
     std::vector<double> v;
@@ -182,7 +183,7 @@ public:
     }
 
     // The ticks that pass the test, each with its match; those without one are left out.
-    template <typename Test>
+    template<typename Test>
     Matched match(const std::vector<Tick> &ticks, Test test) const
     {
         Matched m;
@@ -270,12 +271,12 @@ int main(int argc, char *argv[])
             return 1;
         }
         // Until enough ticks have fallen while a file after the first was written.
-        const Run recording = repeatRun(&panel, Acquisitions / Pairs, MaxAcquisitions / Pairs,
-                                        [](const std::vector<Tick> &ticks) {
-            return std::count_if(ticks.begin(), ticks.end(),
-                                 [](const Tick &t) { return t.write > 1 && !t.completing; })
-                   >= SteadyTicks / Pairs;
-        });
+        const Run recording =
+            repeatRun(&panel, Acquisitions / Pairs, MaxAcquisitions / Pairs, [](const std::vector<Tick> &ticks) {
+                return std::count_if(ticks.begin(), ticks.end(),
+                                     [](const Tick &t) { return t.write > 1 && !t.completing; })
+                       >= SteadyTicks / Pairs;
+            });
         panel.dataControls()->recorder()->stop();
         const Run plain = repeatRun(&panel, recording.completed, recording.completed, always);
         acquisitions += recording.completed;
@@ -305,8 +306,9 @@ int main(int argc, char *argv[])
     }
     const int files = QDir(dir.path()).entryList(QDir::Files).size();
 
-    std::fprintf(stderr, "%d acquisitions, %d files written; of %zu ticks, %zu fell while the first file was written "
-                         "and %zu while the others were; the first file's ticks (us):",
+    std::fprintf(stderr,
+                 "%d acquisitions, %d files written; of %zu ticks, %zu fell while the first file was written "
+                 "and %zu while the others were; the first file's ticks (us):",
                  acquisitions, files, ticks, firstWriting.us.size(), steady.us.size());
     for (const double us : first.us)
         std::fprintf(stderr, " %.1f", us);

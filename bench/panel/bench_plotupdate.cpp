@@ -62,7 +62,7 @@
 
 namespace {
 
-constexpr int Rounds = 21; // each takes the poll ticks of one acquisition, and every floor once
+constexpr int Rounds = 21;                   // each takes the poll ticks of one acquisition, and every floor once
 constexpr qint64 QuietNs = 20 * 1000 * 1000; // no paint for this long: nothing is pending
 
 // A card whose acquisitions run at a fiftieth of their real time: 1 x 16382 runs for about three
@@ -75,7 +75,7 @@ struct Paints
     int canvas = 0;
     int legend = 0; // the legend's frame and everything in it
     int scales = 0;
-    int other = 0;  // the controls beside the plot, and the plot's own widget
+    int other = 0;          // the controls beside the plot, and the plot's own widget
     QStringList otherNames; // which they were
 
     void keepMost(const Paints &p)
@@ -147,7 +147,9 @@ QStringList changedControls(const Looks &before, const Looks &after)
 class WindowWatch : public EventWatcher
 {
 public:
-    explicit WindowWatch(const BenchApplication &app) : m_app(app) {}
+    explicit WindowWatch(const BenchApplication &app)
+        : m_app(app)
+    { }
 
     void watch(BenchPanel *panel)
     {
@@ -235,7 +237,7 @@ void settle(const BenchApplication &app, const WindowWatch &watch)
     waitQuiet(app, watch);
 }
 
-template <typename Done>
+template<typename Done>
 bool waitUntil(const BenchApplication &app, Done done)
 {
     const qint64 start = app.nowNs();
@@ -281,26 +283,27 @@ struct Flow
 {
     std::vector<double> startMs;
     std::vector<double> completionMs;
-    Paints startPaints;      // the most of any round
+    Paints startPaints; // the most of any round
     Paints completionPaints;
     QStringList changedControls; // the most of any completion
-    int ticks = 0;           // the most ticks an acquisition took
-    bool legendShown = true; // after every completion, with one entry per curve
+    int ticks = 0;               // the most ticks an acquisition took
+    bool legendShown = true;     // after every completion, with one entry per curve
 };
 
 // A click as the user's comes: delivered by the event loop, so that what it deletes later is
 // deleted when control returns there.
 void clickFromEventLoop(QPushButton *button)
 {
-    QMetaObject::invokeMethod(button, [button]() { button->click(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        button, [button]() { button->click(); }, Qt::QueuedConnection);
 }
 
 // One acquisition as a user makes it. In demo mode: start, the first tick (waiting), stop, the
 // completing tick. Against the card: start, and the ticks until the completing one.
 // Out of warm-up, a start or completion that painted no canvas fails (the very first start has
 // no curves to take away).
-bool flowRound(const BenchApplication &app, BenchPanel *panel, WindowWatch *watch, int channels, bool demo,
-               bool warmUp, Flow *flow)
+bool flowRound(const BenchApplication &app, BenchPanel *panel, WindowWatch *watch, int channels, bool demo, bool warmUp,
+               Flow *flow)
 {
     settle(app, *watch);
     const int ticks = watch->ticks;
@@ -322,8 +325,8 @@ bool flowRound(const BenchApplication &app, BenchPanel *panel, WindowWatch *watc
     const Interval started = watch->marked;     // ended by the first tick
     const Interval completion = watch->current; // began with the completing tick
     if (!warmUp && (started.paints.canvas < 1 || completion.paints.canvas < 1)) {
-        std::fprintf(stderr, "a %s of %d channels painted no canvas\n", started.paints.canvas < 1 ? "start" : "completion",
-                     channels);
+        std::fprintf(stderr, "a %s of %d channels painted no canvas\n",
+                     started.paints.canvas < 1 ? "start" : "completion", channels);
         return false;
     }
 
@@ -345,7 +348,11 @@ class FloorPlot
 {
 public:
     FloorPlot(const BenchApplication &app, BenchPanel *panel, WindowWatch *watch, const zq7260fp_daqRecord &record)
-        : m_app(app), m_panel(panel), m_plot(panel->plot), m_watch(watch), m_record(record)
+        : m_app(app)
+        , m_panel(panel)
+        , m_plot(panel->plot)
+        , m_watch(watch)
+        , m_record(record)
     {
         m_plot->setAutoReplot(false); // one replot per update, as the floor says
         const int scans = m_record.scans;
@@ -433,7 +440,7 @@ public:
     }
 
 private:
-    template <typename Update>
+    template<typename Update>
     double timed(Paints *paints, Update update)
     {
         settle(m_app, *m_watch);
@@ -456,8 +463,11 @@ private:
         int i = 0;
         while (i < n) {
             const int column = qRound(xMap.transform(m_x[size_t(i)]));
-            struct At { int index; int y; } first{i, qRound(yMap.transform(y[i]))}, low = first, high = first,
-                                               last = first;
+            struct At
+            {
+                int index;
+                int y;
+            } first{i, qRound(yMap.transform(y[i]))}, low = first, high = first, last = first;
             for (++i; i < n && qRound(xMap.transform(m_x[size_t(i)])) == column; ++i) {
                 const At p{i, qRound(yMap.transform(y[i]))};
                 if (p.y < low.y)
@@ -496,8 +506,9 @@ bool matchFloor(BenchPanel *panel, BenchPanel *floorPanel, int channels)
     const QSize floorCanvas = floorPanel->plot->canvas()->size();
     const QSize legend = panel->plot->stripLegend()->size();
     const QSize floorLegend = floorPanel->plot->stripLegend()->size();
-    std::fprintf(stderr, "%d channels: window %dx%d, canvas %dx%d, legend %dx%d; floor's window %dx%d, canvas %dx%d, "
-                         "legend %dx%d\n",
+    std::fprintf(stderr,
+                 "%d channels: window %dx%d, canvas %dx%d, legend %dx%d; floor's window %dx%d, canvas %dx%d, "
+                 "legend %dx%d\n",
                  channels, panel->width(), panel->height(), canvas.width(), canvas.height(), legend.width(),
                  legend.height(), floorPanel->width(), floorPanel->height(), floorCanvas.width(), floorCanvas.height(),
                  floorLegend.width(), floorLegend.height());
@@ -532,8 +543,8 @@ bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, W
     flow = Flow();
     const zq7260fp_daqRecord record = panel->lastAcquisition();
     if (record.scans != scans || record.channelCount() != channels) {
-        std::fprintf(stderr, "the acquisition has %d x %d, not %d x %d\n", record.channelCount(), record.scans, channels,
-                     scans);
+        std::fprintf(stderr, "the acquisition has %d x %d, not %d x %d\n", record.channelCount(), record.scans,
+                     channels, scans);
         return false;
     }
     if (!matchFloor(panel, floorPanel, channels))
@@ -567,7 +578,8 @@ bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, W
         return false;
     }
     const char *const mode = demo ? "" : ", card";
-    std::fprintf(stderr, "%d x %d%s: up to %d ticks an acquisition; at a completion the controls changed: %s; painted: %s\n",
+    std::fprintf(stderr,
+                 "%d x %d%s: up to %d ticks an acquisition; at a completion the controls changed: %s; painted: %s\n",
                  channels, scans, mode, flow.ticks, qPrintable(flow.changedControls.join(QLatin1Char(' '))),
                  qPrintable(flow.completionPaints.otherNames.join(QLatin1Char(' '))));
 
@@ -594,7 +606,11 @@ bool measure(BenchApplication &app, BenchPanel *panel, BenchPanel *floorPanel, W
     return true;
 }
 
-struct Size { int channels; int scans; };
+struct Size
+{
+    int channels;
+    int scans;
+};
 
 // Every size in one mode, on a panel and a floor panel of their own.
 bool measureMode(BenchApplication &app, bool demo, zq7260_fc *fc, const std::vector<Size> &sizes)

@@ -35,7 +35,11 @@ const char OneCard[] = R"({"timeScale": 0, "resources": [
 class TickWatch : public EventWatcher
 {
 public:
-    TickWatch(QTimer *timer, QWidget *lamp, QWidget *counter) : m_timer(timer), m_lamp(lamp), m_counter(counter) {}
+    TickWatch(QTimer *timer, QWidget *lamp, QWidget *counter)
+        : m_timer(timer)
+        , m_lamp(lamp)
+        , m_counter(counter)
+    { }
 
     int begin(QObject *receiver, QEvent::Type type, qint64) override
     {

@@ -40,8 +40,8 @@
 
 namespace {
 
-constexpr int Moves = 300;   // tracker updates per round
-constexpr int Rounds = 5;    // rounds of each panel, taken in turn
+constexpr int Moves = 300; // tracker updates per round
+constexpr int Rounds = 5;  // rounds of each panel, taken in turn
 constexpr int Searches = 2000;
 constexpr int StatisticsRounds = 200;
 
@@ -223,7 +223,11 @@ int main(int argc, char *argv[])
     floorPanel.show();
     QApplication::processEvents();
 
-    struct Case { int channels; int scans; };
+    struct Case
+    {
+        int channels;
+        int scans;
+    };
     const Case cases[] = {{1, 16382}, {26, 630}};
     int status = 0;
     for (const Case &c : cases) {
@@ -265,7 +269,8 @@ int main(int argc, char *argv[])
 
         const QwtPlot *plot = panel.plot;
         const zq7260fp_plotReadout *finder = panel.plotTools->readout();
-        const double search = searchUs(readout.path, [finder](const QPoint &pos) { return finder->nearestPoint(pos).distance; });
+        const double search =
+            searchUs(readout.path, [finder](const QPoint &pos) { return finder->nearestPoint(pos).distance; });
         const double every = searchUs(readout.path, [plot](const QPoint &pos) { return everyPointSearch(plot, pos); });
         std::snprintf(figure, sizeof figure, "nearest-point search, %d x %d (us)", c.channels, c.scans);
         bench::printFigure(figure, search, every, 2);

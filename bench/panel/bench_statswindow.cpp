@@ -42,9 +42,9 @@
 
 namespace {
 
-constexpr int Rounds = 9;       // of each kind, shown and hidden in turn
-constexpr int DragSteps = 30;   // mouse moves per drag round
-constexpr int StepPixels = 4;   // between two moves of a drag
+constexpr int Rounds = 9;                    // of each kind, shown and hidden in turn
+constexpr int DragSteps = 30;                // mouse moves per drag round
+constexpr int StepPixels = 4;                // between two moves of a drag
 constexpr qint64 QuietNs = 20 * 1000 * 1000; // no paint for this long: nothing is pending
 
 const char OneCard[] = R"({"timeScale": 0, "resources": [
@@ -57,9 +57,10 @@ class Watch : public EventWatcher
 {
 public:
     Watch(BenchPanel *panel, QWidget *statistics, QTableWidget *table)
-        : m_panel(panel), m_statistics(statistics), m_table(table)
-    {
-    }
+        : m_panel(panel)
+        , m_statistics(statistics)
+        , m_table(table)
+    { }
 
     void mark(qint64 ns)
     {
@@ -123,7 +124,7 @@ void waitQuiet(const BenchApplication &app, const Watch &watch)
         QApplication::processEvents();
 }
 
-template <typename Done>
+template<typename Done>
 bool waitUntil(const BenchApplication &app, Done done)
 {
     const qint64 start = app.nowNs();
@@ -146,8 +147,10 @@ class Bench
 {
 public:
     Bench(BenchApplication &app, BenchPanel *panel)
-        : m_app(app), m_panel(panel), m_window(panel->plotTools->statisticsPanel()),
-          m_watch(panel, m_window, panel->plotTools->table()->table())
+        : m_app(app)
+        , m_panel(panel)
+        , m_window(panel->plotTools->statisticsPanel())
+        , m_watch(panel, m_window, panel->plotTools->table()->table())
     {
         m_app.setWatcher(&m_watch);
     }
@@ -190,7 +193,8 @@ public:
         const QMetaObject::Connection done =
             QObject::connect(m_panel, &zq7260fp_App::acquisitionCompleted, [&completed]() { completed = true; });
         QPushButton *start = m_panel->startContButton;
-        QMetaObject::invokeMethod(start, [start]() { start->click(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            start, [start]() { start->click(); }, Qt::QueuedConnection);
         const bool ok = waitUntil(m_app, [&]() { return completed; });
         QObject::disconnect(done);
         if (!ok || m_watch.ticks == ticks)

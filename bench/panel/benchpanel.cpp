@@ -29,7 +29,8 @@ bool BenchApplication::notify(QObject *receiver, QEvent *event)
 }
 
 PaintCounter::PaintCounter(QWidget *widget, const QElapsedTimer *clock)
-    : QObject(widget), m_clock(clock)
+    : QObject(widget)
+    , m_clock(clock)
 {
     widget->installEventFilter(this);
 }

@@ -17,24 +17,29 @@ class QWidget;
 class BenchPanel : public zq7260fp_App
 {
 public:
-    struct Demo {};
-    BenchPanel(zq5500fp_genFC *fc, Demo) : zq7260fp_App(fc, true) {}
-    explicit BenchPanel(zq5500fp_genFC *fc) : zq7260fp_App(fc) {}
+    struct Demo
+    { };
+    BenchPanel(zq5500fp_genFC *fc, Demo)
+        : zq7260fp_App(fc, true)
+    { }
+    explicit BenchPanel(zq5500fp_genFC *fc)
+        : zq7260fp_App(fc)
+    { }
 
+    using zq5500fp_app::startContButton;
     using zq7260fp_App::daqBuf;
+    using zq7260fp_App::daqButton;
     using zq7260fp_App::daqLed;
     using zq7260fp_App::daqPanel;
     using zq7260fp_App::daqState;
+    using zq7260fp_App::feButton;
+    using zq7260fp_App::itriButton;
     using zq7260fp_App::plot;
     using zq7260fp_App::plotTools;
     using zq7260fp_App::pollTimer;
     using zq7260fp_App::removeCurves;
-    using zq7260fp_App::updatePlot;
     using zq7260fp_App::scansLabel;
-    using zq5500fp_app::startContButton;
-    using zq7260fp_App::daqButton;
-    using zq7260fp_App::feButton;
-    using zq7260fp_App::itriButton;
+    using zq7260fp_App::updatePlot;
 };
 
 // The application of a benchmark that watches every event delivered. The watcher hears of each

@@ -32,7 +32,10 @@ namespace {
 class BareServer
 {
 public:
-    BareServer(QByteArray block, QByteArray identity) : m_block(std::move(block)), m_identity(std::move(identity)) {}
+    BareServer(QByteArray block, QByteArray identity)
+        : m_block(std::move(block))
+        , m_identity(std::move(identity))
+    { }
 
     ~BareServer()
     {
@@ -132,10 +135,10 @@ int main(int argc, char *argv[])
     QVector<double> values(zqtest_scpiDemo::fetchCount);
     for (int i = 0; i < values.size(); ++i)
         values[i] = zqtest_scpiDemo::value(i);
-    BareServer bare(zq7260_scpiData::encode(values.constData(), values.size(), zq7260_scpiData::Real64,
-                                            zq7260_scpiData::Swapped)
-                        + '\n',
-                    "Zentrix,7260,DEMO0001,4.3.1\n");
+    BareServer bare(
+        zq7260_scpiData::encode(values.constData(), values.size(), zq7260_scpiData::Real64, zq7260_scpiData::Swapped)
+            + '\n',
+        "Zentrix,7260,DEMO0001,4.3.1\n");
     const quint16 barePort = bare.start();
     if (barePort == 0) {
         std::fprintf(stderr, "the bare server did not start: %s\n", std::strerror(errno));

@@ -24,9 +24,9 @@ QByteArray systemOf(int carriers)
     QByteArray text = "timeScale: 0\nresources:\n";
     for (int i = 0; i < carriers; ++i) {
         const QByteArray address = "10." + QByteArray::number(i / 65536) + "." + QByteArray::number(i / 256 % 256) + "."
-            + QByteArray::number(i % 256);
+                                   + QByteArray::number(i % 256);
         text += "  - {descriptor: \"TCPIP0::" + address + "::inst0::INSTR\", address: " + address
-            + ", carrier: {model: 5560, slots: [0, 0xC61E]}}\n";
+                + ", carrier: {model: 5560, slots: [0, 0xC61E]}}\n";
     }
     return text;
 }

@@ -28,7 +28,8 @@ zq_safeFile failed(zq_safeFile::Step step, const QString &reason, const QString 
 // reports them for the file's owner.
 QFileDevice::Permissions permissionsOf(int mode)
 {
-    static const struct {
+    static const struct
+    {
         int bit;
         QFileDevice::Permissions permissions;
     } bits[] = {

@@ -15,7 +15,7 @@ extern "C" {
 #define zq5500_ERROR_OFFSET ((ViStatus)(0xBFFC0900 - 0x100000000LL))
 #define zq5500_ERROR_NOT_CARRIER (zq5500_ERROR_OFFSET + 1) /* the resource is not a carrier of the family */
 #define zq5500_ERROR_NULL_POINTER (zq5500_ERROR_OFFSET + 2)
-#define zq5500_ERROR_NOT_ALLOCATED (zq5500_ERROR_OFFSET + 3) /* freeing a handle that holds nothing */
+#define zq5500_ERROR_NOT_ALLOCATED (zq5500_ERROR_OFFSET + 3)  /* freeing a handle that holds nothing */
 #define zq5500_ERROR_UNKNOWN_STATUS (zq5500_ERROR_OFFSET + 4) /* zq5500_errorMessage knows no text for it */
 
 struct zq5500_carrierHandle; /* zq_records.h */

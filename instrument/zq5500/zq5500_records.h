@@ -17,30 +17,33 @@ extern "C" {
 #define zq5500_CARRIER_CODES 125 /* slot codes the carrier data can hold */
 
 /* The carrier data: the slot count, the carrier model and one raw hardware code per slot. */
-typedef struct zq5500_carrierData {
-    ViByte reserved0[256];                 /*   0 */
-    ViInt32 slotCount;                     /* 256: may exceed zq5500_CARRIER_CODES; read no more */
-    ViUInt16 model;                        /* 260 */
-    ViUInt16 codes[zq5500_CARRIER_CODES];  /* 262: slot 1 first; 0 is an empty slot */
+typedef struct zq5500_carrierData
+{
+    ViByte reserved0[256];                /*   0 */
+    ViInt32 slotCount;                    /* 256: may exceed zq5500_CARRIER_CODES; read no more */
+    ViUInt16 model;                       /* 260 */
+    ViUInt16 codes[zq5500_CARRIER_CODES]; /* 262: slot 1 first; 0 is an empty slot */
 } zq5500_carrierData;
 
 struct zq5500_carrierInfo;
 typedef ViStatus (*zq5500_carrierPrepare_t)(struct zq5500_carrierInfo *self, ViInt32 a, ViInt32 b);
 
 /* The carrier-information object that zq5500_getCarrierInfo writes into the handle. */
-typedef struct zq5500_carrierInfo {
-    zq5500_carrierData *data;              /*  0 */
-    ViByte reserved8[56];                  /*  8 */
-    zq5500_carrierPrepare_t prepare;       /* 64: called once with (object, 0, 1) before reading */
+typedef struct zq5500_carrierInfo
+{
+    zq5500_carrierData *data;        /*  0 */
+    ViByte reserved8[56];            /*  8 */
+    zq5500_carrierPrepare_t prepare; /* 64: called once with (object, 0, 1) before reading */
 } zq5500_carrierInfo;
 
 /* The caller's handle record, passed by address to zq5500_getCarrierInfo and zq5500_freeCarrierInfo. */
-typedef struct zq5500_carrierHandle {
-    zq5500_carrierInfo *info;              /*  0: written by the library */
-    ViUInt16 field8;                       /*  8: set to 0 */
-    ViSession rm;                          /* 12: the resource-manager session */
-    ViUInt32 field16;                      /* 16: set to 0 */
-    ViUInt16 field20;                      /* 20: set to 0 */
+typedef struct zq5500_carrierHandle
+{
+    zq5500_carrierInfo *info; /*  0: written by the library */
+    ViUInt16 field8;          /*  8: set to 0 */
+    ViSession rm;             /* 12: the resource-manager session */
+    ViUInt32 field16;         /* 16: set to 0 */
+    ViUInt16 field20;         /* 20: set to 0 */
 } zq5500_carrierHandle;
 
 #ifdef __cplusplus

@@ -14,10 +14,10 @@ extern "C" {
 #define zq7260_REVISION_BUFLEN 64
 
 /* Input-trigger sources (zq7260_setITRI / zq7260_getITRI) */
-#define zq7260_ITRI_SRC_INT 0   /* the card's clock divider */
-#define zq7260_ITRI_SRC_MB 1    /* the motherboard's trigger line */
-#define zq7260_ITRI_SRC_SW 2    /* software: zq7260_pulseITRI */
-#define zq7260_ITRI_SRC_FP 3    /* the front-panel input */
+#define zq7260_ITRI_SRC_INT 0 /* the card's clock divider */
+#define zq7260_ITRI_SRC_MB 1  /* the motherboard's trigger line */
+#define zq7260_ITRI_SRC_SW 2  /* software: zq7260_pulseITRI */
+#define zq7260_ITRI_SRC_FP 3  /* the front-panel input */
 
 #define zq7260_OFF 0
 #define zq7260_ON 1
@@ -41,18 +41,16 @@ extern "C" {
 #define zq7260_ERROR_SIM_SYSTEM (zq7260_ERROR_OFFSET + 7)      /* the simulated-system file is unusable */
 #define zq7260_ERROR_NULL_POINTER (zq7260_ERROR_OFFSET + 8)    /* a required pointer is null */
 #define zq7260_WARN_OFFSET ((ViStatus)0x3FFC0800)
-#define zq7260_WARN_VALUE_ADJUSTED (zq7260_WARN_OFFSET + 1)    /* a value was moved onto the card's grid */
+#define zq7260_WARN_VALUE_ADJUSTED (zq7260_WARN_OFFSET + 1) /* a value was moved onto the card's grid */
 
-ViStatus zq7260_init(ViConstRsrc descriptor, ViInt16 fcNumber, ViUInt16 idQuery, ViUInt16 resetDevice,
-                     ViSession *vi);
+ViStatus zq7260_init(ViConstRsrc descriptor, ViInt16 fcNumber, ViUInt16 idQuery, ViUInt16 resetDevice, ViSession *vi);
 ViStatus zq7260_close(ViSession vi);
 /* Fills message (zq7260_ERROR_MESSAGE_BUFLEN bytes) with a NUL-terminated text; a non-zero result
    means the driver has no text for that status and left none. */
 ViStatus zq7260_error_message(ViSession vi, ViStatus status, ViChar message[zq7260_ERROR_MESSAGE_BUFLEN]);
 /* driverRevision holds zq7260_REVISION_BUFLEN bytes; instrumentRevision may be null, and when given
    holds as many. */
-ViStatus zq7260_revision_query(ViSession vi, ViChar driverRevision[zq7260_REVISION_BUFLEN],
-                               ViChar *instrumentRevision);
+ViStatus zq7260_revision_query(ViSession vi, ViChar driverRevision[zq7260_REVISION_BUFLEN], ViChar *instrumentRevision);
 
 ViStatus zq7260_setFEconf(ViSession vi, ViInt16 gain, ViInt16 filter, ViInt16 otd);
 ViStatus zq7260_getFEconf(ViSession vi, ViInt16 *gain, ViInt16 *filter, ViInt16 *otd);
@@ -76,8 +74,8 @@ ViStatus zq7260_getDAQstatus(ViSession vi, ViInt32 *state, ViInt32 *count, ViInt
 /* Reads the scans acquired so far (maxScans -1: all) into data, grouped by channel: the value of the
    k-th selected channel at scan j is data[k * scans + j]. Writes at most the configured scans times
    the selected channels. timeStamps must be null. */
-ViStatus zq7260_readAcquisition(ViSession vi, ViInt32 maxScans, ViInt16 grouping, ViReal64 *timeStamps,
-                                ViInt32 *scans, ViReal64 *data);
+ViStatus zq7260_readAcquisition(ViSession vi, ViInt32 maxScans, ViInt16 grouping, ViReal64 *timeStamps, ViInt32 *scans,
+                                ViReal64 *data);
 ViStatus zq7260_getFIFOsize(ViSession vi, ViInt32 *size);
 
 #ifdef __cplusplus

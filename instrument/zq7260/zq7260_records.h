@@ -18,24 +18,27 @@ typedef ViStatus (*zq7260_setVoltRefOutput_t)(void *libEnv, ViReal64 volts);
 typedef ViStatus (*zq7260_getVoltRefOutput_t)(void *libEnv, ViReal64 *volts);
 
 /* The voltage-reference interface: the selectable reference voltages and their two operations. */
-typedef struct zq7260_vrefInterface {
-    void *reserved0;                             /*  0 */
-    const ViInt32 *count;                        /*  8: number of selectable voltages (null: none) */
-    const ViReal64 *values;                      /* 16: the voltages, count entries */
-    zq7260_setVoltRefOutput_t setVoltRefOutput;  /* 24 */
-    zq7260_getVoltRefOutput_t getVoltRefOutput;  /* 32 */
+typedef struct zq7260_vrefInterface
+{
+    void *reserved0;                            /*  0 */
+    const ViInt32 *count;                       /*  8: number of selectable voltages (null: none) */
+    const ViReal64 *values;                     /* 16: the voltages, count entries */
+    zq7260_setVoltRefOutput_t setVoltRefOutput; /* 24 */
+    zq7260_getVoltRefOutput_t getVoltRefOutput; /* 32 */
 } zq7260_vrefInterface;
 
-typedef struct zq7260_instrEnvHead {
-    void *libEnv;                          /*   0: the common library's environment handle */
-    ViByte reserved8[40];                  /*   8 */
-    zq7260_vrefInterface *ifVref;          /*  48: null when the card has no reference output */
-    ViByte reserved56[80];                 /*  56 */
-    ViUInt16 modelVariant;                 /* 136: zq7260_VARIANT_AB for the AB variant */
-    ViByte reserved138[6];                 /* 138 */
+typedef struct zq7260_instrEnvHead
+{
+    void *libEnv;                 /*   0: the common library's environment handle */
+    ViByte reserved8[40];         /*   8 */
+    zq7260_vrefInterface *ifVref; /*  48: null when the card has no reference output */
+    ViByte reserved56[80];        /*  56 */
+    ViUInt16 modelVariant;        /* 136: zq7260_VARIANT_AB for the AB variant */
+    ViByte reserved138[6];        /* 138 */
 } zq7260_instrEnvHead;
 
-typedef struct zq7260_instrEnv {
+typedef struct zq7260_instrEnv
+{
     zq7260_instrEnvHead head;
 } zq7260_instrEnv;
 

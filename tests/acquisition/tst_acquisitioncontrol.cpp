@@ -179,9 +179,9 @@ void tst_acquisitioncontrol::startConfigurationTexts()
     QVERIFY(vi);
     const zq7260fp_cardSession session(vi, reporter());
     session.writeStartConfiguration();
-    QCOMPARE(failedTexts(calls), (QStringList{"zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT)", "zq7260_setNScans(d_vi, 100)",
-                                              "zq7260_setScanInterval(d_vi, 1.024e-3)",
-                                              "zq7260_setChanPattern(d_vi, 1)"}));
+    QCOMPARE(failedTexts(calls),
+             (QStringList{"zq7260_setITRI(d_vi, zq7260_ITRI_SRC_INT)", "zq7260_setNScans(d_vi, 100)",
+                          "zq7260_setScanInterval(d_vi, 1.024e-3)", "zq7260_setChanPattern(d_vi, 1)"}));
 }
 
 // A value read back is taken when the read succeeded and it is a number, then bounded to the
@@ -221,7 +221,8 @@ void tst_acquisitioncontrol::readBackRule()
     session.readSetup(record);
     QCOMPARE(record.scanInterval, kept);
     double shown = 7e-3;
-    QCOMPARE(session.readScanInterval(&shown, "zq7260_getScanInterval(d_vi, &d_ival)"), fault.isEmpty() && !std::isnan(answer));
+    QCOMPARE(session.readScanInterval(&shown, "zq7260_getScanInterval(d_vi, &d_ival)"),
+             fault.isEmpty() && !std::isnan(answer));
 }
 
 void tst_acquisitioncontrol::acquisitionKept()

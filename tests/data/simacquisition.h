@@ -20,8 +20,9 @@ namespace zqtest {
 // system does not load or a call fails.
 inline QVector<double> simulatedChannel(const QByteArray &signal, double interval, int scans, QString *error)
 {
-    const QByteArray system = "timeScale: 0\nresources:\n  - descriptor: VXI0::1::INSTR\n    carrier:\n      model: 5500\n"
-                              "      slots:\n        - {code: 0xC61E, fifoSize: 1048576, signals: {Ch 1: "
+    const QByteArray system =
+        "timeScale: 0\nresources:\n  - descriptor: VXI0::1::INSTR\n    carrier:\n      model: 5500\n"
+        "      slots:\n        - {code: 0xC61E, fifoSize: 1048576, signals: {Ch 1: "
         + signal + "}}\n";
     if (!zqsim::loadSystemFromText(system, error))
         return QVector<double>();
@@ -49,7 +50,10 @@ inline QVector<double> simulatedChannel(const QByteArray &signal, double interva
         zq7260_close(vi);
     if (status != VI_SUCCESS || read != scans) {
         if (error)
-            *error = QStringLiteral("the simulated acquisition failed: status %1, %2 of %3 scans").arg(status).arg(read).arg(scans);
+            *error = QStringLiteral("the simulated acquisition failed: status %1, %2 of %3 scans")
+                         .arg(status)
+                         .arg(read)
+                         .arg(scans);
         return QVector<double>();
     }
     return data;

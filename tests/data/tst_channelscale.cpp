@@ -42,15 +42,20 @@ void tst_channelscale::roundTrip_data()
     QTest::addColumn<double>("volts");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("label");
-    QTest::newRow("100 degC/V, -50 degC") << 100.0 << -50.0 << QString::fromUtf8("°C") << 0.5 << 0.0 << QString::fromUtf8("Ch 1 [°C]");
-    QTest::newRow("100 degC/V at 1 V") << 100.0 << -50.0 << QString::fromUtf8("°C") << 1.0 << 50.0 << QString::fromUtf8("Ch 1 [°C]");
+    QTest::newRow("100 degC/V, -50 degC")
+        << 100.0 << -50.0 << QString::fromUtf8("°C") << 0.5 << 0.0 << QString::fromUtf8("Ch 1 [°C]");
+    QTest::newRow("100 degC/V at 1 V") << 100.0 << -50.0 << QString::fromUtf8("°C") << 1.0 << 50.0
+                                       << QString::fromUtf8("Ch 1 [°C]");
     QTest::newRow("probe x10") << 10.0 << 0.0 << QStringLiteral("V") << -9.5 << -95.0 << QStringLiteral("Ch 1 [V]");
-    QTest::newRow("negative, pressure") << -2.5 << 101.325 << QStringLiteral("kPa") << 4.0 << 91.325 << QStringLiteral("Ch 1 [kPa]");
-    QTest::newRow("small scale") << 1e-9 << 0.0 << QString::fromUtf8("µm") << 7.0 << 7e-9 << QString::fromUtf8("Ch 1 [µm]");
-    QTest::newRow("large scale") << 1e12 << 1e15 << QStringLiteral("Pa") << 10.0 << 1.01e15 << QStringLiteral("Ch 1 [Pa]");
+    QTest::newRow("negative, pressure") << -2.5 << 101.325 << QStringLiteral("kPa") << 4.0 << 91.325
+                                        << QStringLiteral("Ch 1 [kPa]");
+    QTest::newRow("small scale") << 1e-9 << 0.0 << QString::fromUtf8("µm") << 7.0 << 7e-9
+                                 << QString::fromUtf8("Ch 1 [µm]");
+    QTest::newRow("large scale") << 1e12 << 1e15 << QStringLiteral("Pa") << 10.0 << 1.01e15
+                                 << QStringLiteral("Ch 1 [Pa]");
     QTest::newRow("percent") << 10.0 << 0.0 << QStringLiteral("%") << 5.0 << 50.0 << QStringLiteral("Ch 1 [%]");
-    QTest::newRow("unit of 16 characters") << 1.0 << 0.0 << QStringLiteral("kcounts/s per mV") << 1.0 << 1.0
-                                           << QStringLiteral("Ch 1 [kcounts/s per mV]");
+    QTest::newRow("unit of 16 characters")
+        << 1.0 << 0.0 << QStringLiteral("kcounts/s per mV") << 1.0 << 1.0 << QStringLiteral("Ch 1 [kcounts/s per mV]");
 }
 
 // Volts to the unit and back: the value of the formula, and the volts again within rounding.
@@ -70,7 +75,8 @@ void tst_channelscale::roundTrip()
     QCOMPARE(s->unit(), unit);
     QCOMPARE(s->label(QStringLiteral("Ch 1")), label);
     QVERIFY(std::fabs(s->apply(volts) - value) <= 1e-12 * std::max(1.0, std::fabs(value)));
-    QVERIFY(std::fabs(s->invert(s->apply(volts)) - volts) <= 1e-12 * std::max(1.0, std::fabs(volts)) + std::fabs(offset / scale) * 1e-15);
+    QVERIFY(std::fabs(s->invert(s->apply(volts)) - volts)
+            <= 1e-12 * std::max(1.0, std::fabs(volts)) + std::fabs(offset / scale) * 1e-15);
     // Over the card's range, in place.
     std::vector<double> v;
     for (int j = 0; j <= 200; ++j)
@@ -103,19 +109,30 @@ void tst_channelscale::refused_data()
     QTest::newRow("scale too large") << -2e12 << 0.0 << "V" << size;
     QTest::newRow("offset NaN") << 1.0 << qQNaN() << "V" << offset;
     QTest::newRow("offset too large") << 1.0 << -1e16 << "V" << offset;
-    QTest::newRow("unit empty") << 1.0 << 0.0 << "" << "The unit is empty.";
-    QTest::newRow("unit of 17 characters") << 1.0 << 0.0 << "abcdefghijklmnopq" << "The unit has more than 16 characters.";
-    QTest::newRow("unit with a space before") << 1.0 << 0.0 << " V" << "The unit begins or ends with a space.";
-    QTest::newRow("unit with a tab after") << 1.0 << 0.0 << "V\t" << "The unit begins or ends with a space.";
-    QTest::newRow("unit with a control character") << 1.0 << 0.0 << QString::fromUtf8("m\x01V")
-                                                   << "The unit holds a character that cannot be shown (U+0001).";
-    QTest::newRow("unit with a line feed") << 1.0 << 0.0 << "m\nV" << "The unit holds a character that cannot be shown (U+000a).";
-    QTest::newRow("unit with a bracket") << 1.0 << 0.0 << "V]" << "The unit must not hold ]: it would break the column titles of saved files.";
-    QTest::newRow("unit with a comma") << 1.0 << 0.0 << "m,V" << "The unit must not hold ,: it would break the column titles of saved files.";
-    QTest::newRow("unit with a semicolon") << 1.0 << 0.0 << "m;V" << "The unit must not hold ;: it would break the column titles of saved files.";
-    QTest::newRow("unit with a quote") << 1.0 << 0.0 << "\"V" << "The unit must not hold \": it would break the column titles of saved files.";
-    QTest::newRow("unit with half a surrogate pair") << 1.0 << 0.0 << QString(QChar(0xD800))
-                                                     << "The unit holds a character that cannot be shown (U+d800).";
+    QTest::newRow("unit empty") << 1.0 << 0.0 << ""
+                                << "The unit is empty.";
+    QTest::newRow("unit of 17 characters") << 1.0 << 0.0 << "abcdefghijklmnopq"
+                                           << "The unit has more than 16 characters.";
+    QTest::newRow("unit with a space before") << 1.0 << 0.0 << " V"
+                                              << "The unit begins or ends with a space.";
+    QTest::newRow("unit with a tab after") << 1.0 << 0.0 << "V\t"
+                                           << "The unit begins or ends with a space.";
+    QTest::newRow("unit with a control character")
+        << 1.0 << 0.0 << QString::fromUtf8("m\x01V") << "The unit holds a character that cannot be shown (U+0001).";
+    QTest::newRow("unit with a line feed") << 1.0 << 0.0 << "m\nV"
+                                           << "The unit holds a character that cannot be shown (U+000a).";
+    QTest::newRow("unit with a bracket")
+        << 1.0 << 0.0 << "V]"
+        << "The unit must not hold ]: it would break the column titles of saved files.";
+    QTest::newRow("unit with a comma") << 1.0 << 0.0 << "m,V"
+                                       << "The unit must not hold ,: it would break the column titles of saved files.";
+    QTest::newRow("unit with a semicolon")
+        << 1.0 << 0.0 << "m;V"
+        << "The unit must not hold ;: it would break the column titles of saved files.";
+    QTest::newRow("unit with a quote") << 1.0 << 0.0 << "\"V"
+                                       << "The unit must not hold \": it would break the column titles of saved files.";
+    QTest::newRow("unit with half a surrogate pair")
+        << 1.0 << 0.0 << QString(QChar(0xD800)) << "The unit holds a character that cannot be shown (U+d800).";
 }
 
 // Refused with the reason, and no scaling made.

@@ -91,8 +91,9 @@ void tst_daqrecord::readRefusal_data()
         << "The acquisition of 8193 scans of 2 channels does not fit the panel's buffer of 16384 values, so it is "
            "not read.";
     QTest::newRow("card's 26 channels, dialog's one")
-        << 1 << 16382 << 26 << true << "The card acquires 26 channels of which the panel knows 1, so the acquisition "
-                                       "is not read.";
+        << 1 << 16382 << 26 << true
+        << "The card acquires 26 channels of which the panel knows 1, so the acquisition "
+           "is not read.";
     QTest::newRow("pattern unknown, fits for every channel") << 1 << 630 << -1 << true << QString();
     QTest::newRow("pattern unknown, too many for every channel")
         << 1 << 631 << -1 << true
@@ -173,15 +174,18 @@ void tst_daqrecord::gridTimes()
             const QString text = zq7260fp_export::number(r.x(scan));
             // The shortest text of a decimal of at most 10 digits, 7 of them below the second:
             // "0.00512", "5.12e-05", "429.4180864".
-            if (QString::number(r.x(scan), 'g', 17) != QString::number(expected, 'g', 17)
-                || text.toDouble() != expected || text.size() > 12)
+            if (QString::number(r.x(scan), 'g', 17) != QString::number(expected, 'g', 17) || text.toDouble() != expected
+                || text.size() > 12)
                 wrong << QStringLiteral("%1 x %2 ticks: %3 \"%4\"")
-                             .arg(scan).arg(ticks).arg(QString::number(r.x(scan), 'g', 17), text);
+                             .arg(scan)
+                             .arg(ticks)
+                             .arg(QString::number(r.x(scan), 'g', 17), text);
             ++checked;
         }
     }
-    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 times, first: %3")
-                                             .arg(wrong.size()).arg(checked).arg(wrong.value(0))));
+    QVERIFY2(
+        wrong.isEmpty(),
+        qPrintable(QStringLiteral("%1 of %2 times, first: %3").arg(wrong.size()).arg(checked).arg(wrong.value(0))));
     QCOMPARE(zq7260fp_export::number(r.x(100)), QStringLiteral("2.62144"));
     r.scanInterval = 5.12e-5;
     QCOMPARE(zq7260fp_export::number(r.x(100)), QStringLiteral("0.00512"));

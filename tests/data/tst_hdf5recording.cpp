@@ -36,7 +36,8 @@ const char ChildVariable[] = "ZQ_DATA_CHILD_FILE";
 int recordInChild(const QString &path)
 {
     const int count = qEnvironmentVariableIntValue("ZQ_DATA_CHILD_COUNT");
-    const QStringList size = qEnvironmentVariable("ZQ_DATA_CHILD_SIZE", QStringLiteral("26x630")).split(QLatin1Char('x'));
+    const QStringList size =
+        qEnvironmentVariable("ZQ_DATA_CHILD_SIZE", QStringLiteral("26x630")).split(QLatin1Char('x'));
     const QString ack = qEnvironmentVariable("ZQ_DATA_CHILD_ACK");
     const qint64 limit = qEnvironmentVariable("ZQ_DATA_CHILD_FSIZE").toLongLong();
     if (limit > 0) {
@@ -137,8 +138,8 @@ void tst_hdf5recording::readsBackExactly_data()
     QTest::addColumn<QString>("setup");
     QTest::newRow("clock divider, card") << 0 << false << 0 << QStringLiteral("scans: 630\nchannels: [Ch 1, Gnd]\n");
     QTest::newRow("software trigger, demo") << 2 << true << 0 << QString();
-    QTest::newRow("compressed, setup in UTF-8") << 0 << false << 6
-                                                << QStringLiteral("# Prüfstand 3 — 10 µs\nreference: 2.5\n");
+    QTest::newRow("compressed, setup in UTF-8")
+        << 0 << false << 6 << QStringLiteral("# Prüfstand 3 — 10 µs\nreference: 2.5\n");
 }
 
 void tst_hdf5recording::readsBackExactly()
@@ -236,12 +237,14 @@ void tst_hdf5recording::documentationExample()
     QVERIFY2(recording.close(&error), qPrintable(error));
 
     // The example as it is, then what it read.
-    const QString script = example + QStringLiteral(
-        "\nimport json\n"
-        "print(json.dumps({'card': card, 'channels': channels,\n"
-        "    'volts': [[float(v).hex() for v in row] for row in volts],\n"
-        "    'ch1': [float(v).hex() for v in ch1], 't': [float(v).hex() for v in t],\n"
-        "    'stats': [[int(r['acquisition']), r['channel'].decode(), float(r['mean']).hex()] for r in stats]}))\n");
+    const QString script =
+        example
+        + QStringLiteral("\nimport json\n"
+                         "print(json.dumps({'card': card, 'channels': channels,\n"
+                         "    'volts': [[float(v).hex() for v in row] for row in volts],\n"
+                         "    'ch1': [float(v).hex() for v in ch1], 't': [float(v).hex() for v in t],\n"
+                         "    'stats': [[int(r['acquisition']), r['channel'].decode(), float(r['mean']).hex()] for r "
+                         "in stats]}))\n");
     QByteArray output;
     QVERIFY2(zqtest::runPython({QStringLiteral("-c"), script}, &output, &error, dir.path()), qPrintable(error));
     // What the example prints itself, one line per acquisition, then what it read.
@@ -266,7 +269,8 @@ void tst_hdf5recording::documentationExample()
             QVERIFY(zqtest::sameBits(zqtest::fromHex(row.at(k).toString()), first.channelValues(k)[j]));
         QVERIFY(zqtest::sameBits(zqtest::fromHex(read.value(QLatin1String("ch1")).toArray().at(j).toString()),
                                  first.channelValues(ch1)[j]));
-        QVERIFY(zqtest::sameBits(zqtest::fromHex(read.value(QLatin1String("t")).toArray().at(j).toString()), first.x(j)));
+        QVERIFY(
+            zqtest::sameBits(zqtest::fromHex(read.value(QLatin1String("t")).toArray().at(j).toString()), first.x(j)));
     }
     QCOMPARE(read.value(QLatin1String("stats")).toArray().size(), 10);
 }
@@ -275,8 +279,10 @@ void tst_hdf5recording::refusesWhatIsNoFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("link") << QStringLiteral("link") << QStringLiteral("it is a link, and files are not written through links");
-    QTest::newRow("dangling link") << QStringLiteral("dangling") << QStringLiteral("it is a link, and files are not written through links");
+    QTest::newRow("link") << QStringLiteral("link")
+                          << QStringLiteral("it is a link, and files are not written through links");
+    QTest::newRow("dangling link") << QStringLiteral("dangling")
+                                   << QStringLiteral("it is a link, and files are not written through links");
     QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("it is not a regular file");
 }
 
@@ -303,11 +309,13 @@ void tst_hdf5recording::refusesWhatIsNoFile()
     zq7260fp_hdf5Recording recording;
     QString error;
     QVERIFY(!recording.open(path, r, QString(), &error));
-    QCOMPARE(error, QStringLiteral("The recording %1 could not be written: %2.").arg(QDir::toNativeSeparators(path), reason));
+    QCOMPARE(error,
+             QStringLiteral("The recording %1 could not be written: %2.").arg(QDir::toNativeSeparators(path), reason));
     QVERIFY(!recording.isOpen());
     error.clear();
     QVERIFY(!zq7260fp_hdf5Recording::save(path, r, QString(), 0, &error));
-    QCOMPARE(error, QStringLiteral("The recording %1 could not be written: %2.").arg(QDir::toNativeSeparators(path), reason));
+    QCOMPARE(error,
+             QStringLiteral("The recording %1 could not be written: %2.").arg(QDir::toNativeSeparators(path), reason));
     if (kind == QLatin1String("link")) {
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -332,11 +340,13 @@ void tst_hdf5recording::saveWritesOneAcquisition()
     const zq7260fp_daqRecord r = zqtest::dataAcquisition(4, 26, 630);
     QString error;
     QVERIFY2(zq7260fp_hdf5Recording::save(path, r, QStringLiteral("a: 1\n"), 0, &error), qPrintable(error));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("saved.h5")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("saved.h5")});
     const QJsonObject file = zqtest::readRecording(path, false, &error);
     QVERIFY2(!file.isEmpty(), qPrintable(error));
     QCOMPARE(file.value(QLatin1String("acquisitions")).toArray().size(), 1);
-    const QString why = zqtest::compareAcquisition(file.value(QLatin1String("acquisitions")).toArray().at(0).toObject(), r, 1);
+    const QString why =
+        zqtest::compareAcquisition(file.value(QLatin1String("acquisitions")).toArray().at(0).toObject(), r, 1);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     const QString rows = zqtest::compareStatistics(file.value(QLatin1String("statistics")).toObject(), 0, r, 1);
     QVERIFY2(rows.isEmpty(), qPrintable(rows));
@@ -421,9 +431,10 @@ void tst_hdf5recording::fileSizeLimitDuringRecording()
     QCOMPARE(written, expectedWritten);
     // One message, naming the file, the acquisition and the reason.
     QCOMPARE(output.count(QLatin1String("error:")), 1);
-    const QString message = QStringLiteral("error: The recording %1 could not be written at acquisition %2: File too large.")
-                                .arg(QDir::toNativeSeparators(path))
-                                .arg(written + 1);
+    const QString message =
+        QStringLiteral("error: The recording %1 could not be written at acquisition %2: File too large.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(written + 1);
     QVERIFY2(output.contains(message + QLatin1Char('\n')), qPrintable(output));
     QVERIFY(QFileInfo(path).size() <= limit);
 
@@ -435,7 +446,8 @@ void tst_hdf5recording::fileSizeLimitDuringRecording()
     const QString why = compareRecording(file, written, 26, 630);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     QCOMPARE(file.value(QLatin1String("acquisitions")).toArray().size(), written);
-    QCOMPARE(file.value(QLatin1String("statistics")).toObject().value(QLatin1String("rows")).toArray().size(), 26 * written);
+    QCOMPARE(file.value(QLatin1String("statistics")).toObject().value(QLatin1String("rows")).toArray().size(),
+             26 * written);
 }
 
 void tst_hdf5recording::readWhileRecording()
@@ -457,9 +469,8 @@ void tst_hdf5recording::readWhileRecording()
 
     QByteArray output;
     QString error;
-    const bool read = zqtest::runPython({QStringLiteral(ZQ_TEST_DATA_DIR "/h5follow.py"), path,
-                                         QString::number(Count), dir.path()},
-                                        &output, &error);
+    const bool read = zqtest::runPython(
+        {QStringLiteral(ZQ_TEST_DATA_DIR "/h5follow.py"), path, QString::number(Count), dir.path()}, &output, &error);
     QVERIFY(child.waitForFinished(60000));
     const QString childOutput = QString::fromLocal8Bit(child.readAllStandardOutput());
     QVERIFY2(read, qPrintable(error + childOutput));

@@ -69,41 +69,44 @@ void tst_measurements::simulated_data()
     QTest::newRow("sine 1 V, 5 Hz") << QByteArray("{shape: sine, amplitude: 1, frequency: 5}") << dt << 2000
                                     << Expected{5, 1e-6} << Expected{0.5, 1e-6} << Expected{sineRise, 1e-5}
                                     << Expected{sineRise, 1e-5} << Expected{1 / std::sqrt(2.0), 1e-9};
-    QTest::newRow("sine 3 V, 5 Hz, offset -2 V, phase 40") << QByteArray("{shape: sine, amplitude: 3, frequency: 5, offset: -2, phase: 40}")
-                                                           << dt << 2000 << Expected{5, 1e-6} << Expected{0.5, 1e-6}
-                                                           << Expected{sineRise, 1e-5} << Expected{sineRise, 1e-5}
-                                                           << Expected{3 / std::sqrt(2.0), 1e-8};
+    QTest::newRow("sine 3 V, 5 Hz, offset -2 V, phase 40")
+        << QByteArray("{shape: sine, amplitude: 3, frequency: 5, offset: -2, phase: 40}") << dt << 2000
+        << Expected{5, 1e-6} << Expected{0.5, 1e-6} << Expected{sineRise, 1e-5} << Expected{sineRise, 1e-5}
+        << Expected{3 / std::sqrt(2.0), 1e-8};
     // Noise of 2 % of the amplitude crosses the mean several times at each slow crossing: the
     // hysteresis counts one. The noise's extremes widen the 10 % and 90 % levels, so the edges
     // read a little longer.
-    QTest::newRow("sine with noise") << QByteArray("{shape: sine, amplitude: 1, frequency: 5, noise: 0.02}") << dt << 2000
-                                     << Expected{5, 0.02} << Expected{0.5, 0.01} << Expected{sineRise, 0.012}
+    QTest::newRow("sine with noise") << QByteArray("{shape: sine, amplitude: 1, frequency: 5, noise: 0.02}") << dt
+                                     << 2000 << Expected{5, 0.02} << Expected{0.5, 0.01} << Expected{sineRise, 0.012}
                                      << Expected{sineRise, 0.012} << Expected{1 / std::sqrt(2.0), 0.003};
     // A square of +-1 V about 0.5 V at 10 Hz, its edges half a scan off the scans: each edge
     // jumps within one scan, 10 % to 90 % is 0.8 of it; AC RMS the amplitude, duty one half.
-    QTest::newRow("square 1 V, 10 Hz, offset 0.5 V") << QByteArray("{shape: square, amplitude: 1, frequency: 10, offset: 0.5, phase: 0.72}")
-                                                     << dt << 2000 << Expected{10, 1e-9} << Expected{0.5, 1e-9}
-                                                     << Expected{0.8 * dt, 1e-12} << Expected{0.8 * dt, 1e-12} << Expected{1, 1e-12};
+    QTest::newRow("square 1 V, 10 Hz, offset 0.5 V")
+        << QByteArray("{shape: square, amplitude: 1, frequency: 10, offset: 0.5, phase: 0.72}") << dt << 2000
+        << Expected{10, 1e-9} << Expected{0.5, 1e-9} << Expected{0.8 * dt, 1e-12} << Expected{0.8 * dt, 1e-12}
+        << Expected{1, 1e-12};
     // A square at the slowest interval, 19 scans a period, 8.2 periods: each crossing within the
     // scan of its jump, so the period within two scans over 7 periods (f^2 x 2 dt / 7) and the
     // duty cycle within a scan over the period.
-    QTest::newRow("square 4 V, 2 Hz, 8.2 periods") << QByteArray("{shape: square, amplitude: 4, frequency: 2, phase: 1}")
-                                                   << 0.0262144 << 157 << Expected{2, 0.03}
-                                                   << Expected{0.5, 0.06} << Expected{0.8 * 0.0262144, 1e-12}
-                                                   << Expected{0.8 * 0.0262144, 1e-12} << Expected{4, 0.05};
+    QTest::newRow("square 4 V, 2 Hz, 8.2 periods")
+        << QByteArray("{shape: square, amplitude: 4, frequency: 2, phase: 1}") << 0.0262144 << 157 << Expected{2, 0.03}
+        << Expected{0.5, 0.06} << Expected{0.8 * 0.0262144, 1e-12} << Expected{0.8 * 0.0262144, 1e-12}
+        << Expected{4, 0.05};
     // Steps 0, 1, 2, 3 V of 0.25 s each: a period of 1 s whose rise from 0.3 V to 2.7 V spans the
     // two middle levels and 0.4 of a scan (0.3 of the first step and 0.7 of the last); the fall
     // from 3 V to 0 V is one jump. Above the mean (1.5 V) half the period; AC RMS sqrt(1.25).
-    QTest::newRow("steps 0 1 2 3") << QByteArray("{shape: steps, levels: [0, 1, 2, 3], frequency: 4, phase: 0.288}") << dt << 7500
-                                   << Expected{1, 1e-9} << Expected{0.5, dt} << Expected{0.5 + 0.4 * dt, 1e-9}
-                                   << Expected{0.8 * dt, 1e-12} << Expected{std::sqrt(1.25), 1e-9};
+    QTest::newRow("steps 0 1 2 3") << QByteArray("{shape: steps, levels: [0, 1, 2, 3], frequency: 4, phase: 0.288}")
+                                   << dt << 7500 << Expected{1, 1e-9} << Expected{0.5, dt}
+                                   << Expected{0.5 + 0.4 * dt, 1e-9} << Expected{0.8 * dt, 1e-12}
+                                   << Expected{std::sqrt(1.25), 1e-9};
     // Steps 0, 0, 0, 1 V of 0.1 s: a pulse of a quarter of its period of 0.4 s, whose crossings
     // of the mean (0.25 V) lie a quarter into the scan of its rise and three quarters into that
     // of its fall, so it reads half a scan longer: (0.1 s + dt / 2) / 0.4 s. AC RMS of a value
     // that is 1 a quarter of the time, sqrt(1/4 x 3/4).
-    QTest::newRow("steps 0 0 0 1") << QByteArray("{shape: steps, levels: [0, 0, 0, 1], frequency: 10, phase: 0.72}") << dt << 4000
-                                   << Expected{2.5, 1e-9} << Expected{(0.1 + dt / 2) / 0.4, 1e-9} << Expected{0.8 * dt, 1e-12}
-                                   << Expected{0.8 * dt, 1e-12} << Expected{std::sqrt(0.1875), 1e-9};
+    QTest::newRow("steps 0 0 0 1") << QByteArray("{shape: steps, levels: [0, 0, 0, 1], frequency: 10, phase: 0.72}")
+                                   << dt << 4000 << Expected{2.5, 1e-9} << Expected{(0.1 + dt / 2) / 0.4, 1e-9}
+                                   << Expected{0.8 * dt, 1e-12} << Expected{0.8 * dt, 1e-12}
+                                   << Expected{std::sqrt(0.1875), 1e-9};
 }
 
 void tst_measurements::simulated()
@@ -162,7 +165,8 @@ void tst_measurements::notAvailable_data()
     QTest::newRow("none") << QVector<double>() << 1e-3 << false << false << false;
     QTest::newRow("a value not a number") << withNaN << 1e-3 << false << false << false;
     QTest::newRow("a value infinite") << withInf << 1e-3 << false << false << false;
-    QTest::newRow("values beyond the sum of doubles") << QVector<double>{1e308, 1.7e308, -1e308, 1.7e308} << 1e-3 << false << false << false;
+    QTest::newRow("values beyond the sum of doubles")
+        << QVector<double>{1e308, 1.7e308, -1e308, 1.7e308} << 1e-3 << false << false << false;
     QTest::newRow("interval 0") << threePeriods << 0.0 << false << false << false;
     QTest::newRow("interval NaN") << threePeriods << qQNaN() << false << false << false;
 }

@@ -39,8 +39,9 @@ void tst_recordingstop::decide_data()
                                   << QStringLiteral("The recording stopped after 10 min, as set.");
     QTest::newRow("at the floor") << 0 << qint64(0) << gib << 5 << qint64(0) << gib << QString();
     QTest::newRow("below the floor") << 0 << qint64(0) << gib << 5 << qint64(0) << gib - 1
-                                     << QStringLiteral("The recording stopped: 1024 MiB free on the disk of /data/run.h5, "
-                                                       "less than the 1 GiB it keeps free.");
+                                     << QStringLiteral(
+                                            "The recording stopped: 1024 MiB free on the disk of /data/run.h5, "
+                                            "less than the 1 GiB it keeps free.");
     QTest::newRow("free space unknown") << 0 << qint64(0) << gib << 5 << qint64(0) << qint64(-1) << QString();
     QTest::newRow("count before the others") << 5 << qint64(1000) << gib << 5 << qint64(5000) << qint64(0)
                                              << QStringLiteral("The recording stopped after 5 acquisitions, as set.");
@@ -72,7 +73,8 @@ void tst_recordingstop::texts_data()
     QTest::newRow("small") << qint64(1500) << QStringLiteral("1.5 s") << QStringLiteral("1.5 KiB");
     QTest::newRow("45") << qint64(45000) << QStringLiteral("45 s") << QStringLiteral("44 KiB");
     QTest::newRow("90 min") << qint64(5400000) << QStringLiteral("1 h 30 min") << QStringLiteral("5.1 MiB");
-    QTest::newRow("812 MiB") << qint64(812) * 1024 * 1024 << QStringLiteral("236 h 30 min 43 s") << QStringLiteral("812 MiB");
+    QTest::newRow("812 MiB") << qint64(812) * 1024 * 1024 << QStringLiteral("236 h 30 min 43 s")
+                             << QStringLiteral("812 MiB");
     QTest::newRow("1 GiB") << (qint64(1) << 30) << QStringLiteral("298 h 15 min 41 s") << QStringLiteral("1 GiB");
 }
 
@@ -98,7 +100,8 @@ void tst_recordingstop::checkAsksTheDisk()
     stop.setFreeSpaceFloor(qint64(1) << 62);
     const QString message = stop.check(3);
     QVERIFY2(message.startsWith(QStringLiteral("The recording stopped: ")), qPrintable(message));
-    QVERIFY2(message.endsWith(QStringLiteral(" free on the disk of %1, less than the 4294967296 GiB it keeps free.").arg(path)),
+    QVERIFY2(message.endsWith(
+                 QStringLiteral(" free on the disk of %1, less than the 4294967296 GiB it keeps free.").arg(path)),
              qPrintable(message));
 }
 

@@ -102,8 +102,9 @@ void tst_sigroksession::sigrokReadsTheValues()
     QStringList names;
     for (const int id : r.channels)
         names.append(zq7260fp_daqRecord::channelName(id));
-    QVERIFY2(lines.contains(QStringLiteral("; Channels (%1/%1): %2").arg(channels).arg(names.join(QStringLiteral(", ")))),
-             output.left(400).constData());
+    QVERIFY2(
+        lines.contains(QStringLiteral("; Channels (%1/%1): %2").arg(channels).arg(names.join(QStringLiteral(", ")))),
+        output.left(400).constData());
     // 1 / 54.2 us = 18450.18 Hz, the nearest whole Hz.
     QVERIFY2(lines.contains(QStringLiteral("; Samplerate: 18.45 kHz")), output.left(400).constData());
     // The rows follow the units' header line.
@@ -117,16 +118,20 @@ void tst_sigroksession::sigrokReadsTheValues()
         QCOMPARE(cells.size(), channels);
         for (int k = 0; k < channels; ++k) {
             if (cells.at(k) != printed(r.channelValues(k)[j]))
-                QFAIL(qPrintable(QStringLiteral("scan %1, channel %2: %3, not %4").arg(j).arg(k).arg(cells.at(k), printed(r.channelValues(k)[j]))));
+                QFAIL(qPrintable(QStringLiteral("scan %1, channel %2: %3, not %4")
+                                     .arg(j)
+                                     .arg(k)
+                                     .arg(cells.at(k), printed(r.channelValues(k)[j]))));
         }
     }
     QVERIFY(lines.value(header + 1 + scans).trimmed().isEmpty());
 
     // Saved again by sigrok-cli: the same float32 bits it read.
     const QString again = dir.filePath(QStringLiteral("again.sr"));
-    QVERIFY2(sigrok({QStringLiteral("-i"), path, QStringLiteral("-O"), QStringLiteral("srzip"), QStringLiteral("-o"), again},
-                    &output, &error),
-             qPrintable(error));
+    QVERIFY2(
+        sigrok({QStringLiteral("-i"), path, QStringLiteral("-O"), QStringLiteral("srzip"), QStringLiteral("-o"), again},
+               &output, &error),
+        qPrintable(error));
     for (int k = 0; k < channels; ++k) {
         const QByteArray entry = zipEntry(again, QStringLiteral("analog-1-%1-1").arg(k + 1), &error);
         QVERIFY2(entry.size() == scans * 4, qPrintable(error));
@@ -145,9 +150,11 @@ void tst_sigroksession::metadata_data()
     QTest::addColumn<double>("scanInterval");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("1.024 ms") << 0 << 1.024e-3
-                              << QByteArray("[device 1]\nsamplerate=977 Hz\ntotal analog=2\nanalog1=Ch 4\nanalog2=Vref\n");
+                              << QByteArray(
+                                     "[device 1]\nsamplerate=977 Hz\ntotal analog=2\nanalog1=Ch 4\nanalog2=Vref\n");
     QTest::newRow("10 us") << 0 << 1e-5
-                           << QByteArray("[device 1]\nsamplerate=100000 Hz\ntotal analog=2\nanalog1=Ch 4\nanalog2=Vref\n");
+                           << QByteArray(
+                                  "[device 1]\nsamplerate=100000 Hz\ntotal analog=2\nanalog1=Ch 4\nanalog2=Vref\n");
     QTest::newRow("front panel trigger") << 3 << 1e-5
                                          << QByteArray("[device 1]\ntotal analog=2\nanalog1=Ch 4\nanalog2=Vref\n");
 }

@@ -72,24 +72,30 @@ void tst_spectrum::generatedSines_data()
     QTest::addColumn<Window>("window");
     QTest::addColumn<Scale>("scale");
     QTest::addColumn<double>("amplitude");
-    QTest::addColumn<double>("bins");      // the sine's frequency in bins
+    QTest::addColumn<double>("bins"); // the sine's frequency in bins
     QTest::addColumn<double>("offset");
-    QTest::addColumn<double>("rawDb");     // the highest bin's error in dB at most
-    QTest::addColumn<double>("peakDb");    // the interpolated peak's
-    QTest::addColumn<double>("peakBins");  // the interpolated frequency's, in bins
+    QTest::addColumn<double>("rawDb");    // the highest bin's error in dB at most
+    QTest::addColumn<double>("peakDb");   // the interpolated peak's
+    QTest::addColumn<double>("peakBins"); // the interpolated frequency's, in bins
     // The flat top reads the amplitude within 0.1 dB wherever the sine lies between bins.
     QTest::newRow("flat top, on a bin") << Window::FlatTop << Scale::DBV << 2.0 << 100.0 << 0.0 << 0.1 << 0.01 << 0.01;
-    QTest::newRow("flat top, a quarter off") << Window::FlatTop << Scale::DBV << 2.0 << 100.25 << 0.0 << 0.1 << 0.01 << 0.01;
+    QTest::newRow("flat top, a quarter off")
+        << Window::FlatTop << Scale::DBV << 2.0 << 100.25 << 0.0 << 0.1 << 0.01 << 0.01;
     QTest::newRow("flat top, half way") << Window::FlatTop << Scale::DBV << 2.0 << 100.5 << 0.0 << 0.1 << 0.01 << 0.01;
-    QTest::newRow("flat top, 0.37 off, offset 1 V") << Window::FlatTop << Scale::DBV << 0.01 << 37.37 << 1.0 << 0.1 << 0.01 << 0.01;
+    QTest::newRow("flat top, 0.37 off, offset 1 V")
+        << Window::FlatTop << Scale::DBV << 0.01 << 37.37 << 1.0 << 0.1 << 0.01 << 0.01;
     QTest::newRow("flat top, V RMS") << Window::FlatTop << Scale::VRms << 5.0 << 211.8 << -2.0 << 0.1 << 0.01 << 0.01;
-    QTest::newRow("flat top, near Nyquist") << Window::FlatTop << Scale::DBV << 1.0 << 480.3 << 0.0 << 0.1 << 0.01 << 0.01;
+    QTest::newRow("flat top, near Nyquist")
+        << Window::FlatTop << Scale::DBV << 1.0 << 480.3 << 0.0 << 0.1 << 0.01 << 0.01;
     // The other windows lose more between bins; the interpolation takes it back.
-    QTest::newRow("rectangular, on a bin") << Window::Rectangular << Scale::DBV << 2.0 << 100.0 << 0.0 << 0.001 << 0.01 << 0.01;
-    QTest::newRow("rectangular, half way") << Window::Rectangular << Scale::DBV << 2.0 << 100.5 << 0.0 << 4.0 << 0.05 << 0.01;
+    QTest::newRow("rectangular, on a bin")
+        << Window::Rectangular << Scale::DBV << 2.0 << 100.0 << 0.0 << 0.001 << 0.01 << 0.01;
+    QTest::newRow("rectangular, half way")
+        << Window::Rectangular << Scale::DBV << 2.0 << 100.5 << 0.0 << 4.0 << 0.05 << 0.01;
     QTest::newRow("Hann, 0.3 off") << Window::Hann << Scale::DBV << 2.0 << 100.3 << 0.5 << 1.5 << 0.01 << 0.01;
     QTest::newRow("Hamming, half way") << Window::Hamming << Scale::VRms << 2.0 << 100.5 << 0.0 << 1.9 << 0.01 << 0.01;
-    QTest::newRow("Blackman-Harris, 0.4 off") << Window::BlackmanHarris << Scale::DBV << 2.0 << 60.4 << -3.0 << 0.9 << 0.01 << 0.01;
+    QTest::newRow("Blackman-Harris, 0.4 off")
+        << Window::BlackmanHarris << Scale::DBV << 2.0 << 60.4 << -3.0 << 0.9 << 0.01 << 0.01;
 }
 
 // Sines of 1000 scans 1 ms apart (bins of 1 Hz): the highest bin is the sine's within one bin,
@@ -138,11 +144,13 @@ void tst_spectrum::simulatedSines_data()
     QTest::addColumn<double>("frequency");
     QTest::addColumn<double>("interval");
     QTest::addColumn<int>("scans");
-    QTest::newRow("2 V, 50 Hz") << QByteArray("{shape: sine, amplitude: 2, frequency: 50}") << 2.0 << 50.0 << 1.024e-3 << 1000;
-    QTest::newRow("0.3 V, 123.4 Hz, offset 1 V") << QByteArray("{shape: sine, amplitude: 0.3, frequency: 123.4, offset: 1}")
-                                                << 0.3 << 123.4 << 1.024e-3 << 630;
-    QTest::newRow("5 V, 1 kHz, noise 10 mV") << QByteArray("{shape: sine, amplitude: 5, frequency: 1000, phase: 30, noise: 0.01}")
-                                            << 5.0 << 1000.0 << 1.024e-4 << 16382;
+    QTest::newRow("2 V, 50 Hz") << QByteArray("{shape: sine, amplitude: 2, frequency: 50}") << 2.0 << 50.0 << 1.024e-3
+                                << 1000;
+    QTest::newRow("0.3 V, 123.4 Hz, offset 1 V")
+        << QByteArray("{shape: sine, amplitude: 0.3, frequency: 123.4, offset: 1}") << 0.3 << 123.4 << 1.024e-3 << 630;
+    QTest::newRow("5 V, 1 kHz, noise 10 mV")
+        << QByteArray("{shape: sine, amplitude: 5, frequency: 1000, phase: 30, noise: 0.01}") << 5.0 << 1000.0
+        << 1.024e-4 << 16382;
 }
 
 // The simulated card's known sines, through the driver as the panel reads them, with the flat
@@ -344,18 +352,23 @@ void tst_spectrum::badInput_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("no channel") << 0 << 100 << 1e-3 << 1 << "There is no channel to transform.";
     QTest::newRow("one scan") << 1 << 1 << 1e-3 << 1 << "A spectrum needs at least 2 scans, not 1.";
-    QTest::newRow("interval 0") << 1 << 100 << 0.0 << 1
-                                << "A spectrum needs equally spaced scans: the scan interval 0 s is not a positive number.";
-    QTest::newRow("interval negative") << 1 << 100 << -1e-3 << 1
-                                       << "A spectrum needs equally spaced scans: the scan interval -0.001 s is not a positive number.";
-    QTest::newRow("interval NaN") << 1 << 100 << qQNaN() << 1
-                                  << "A spectrum needs equally spaced scans: the scan interval nan s is not a positive number.";
-    QTest::newRow("interval infinite") << 1 << 100 << qInf() << 1
-                                       << "A spectrum needs equally spaced scans: the scan interval inf s is not a positive number.";
+    QTest::newRow("interval 0")
+        << 1 << 100 << 0.0 << 1
+        << "A spectrum needs equally spaced scans: the scan interval 0 s is not a positive number.";
+    QTest::newRow("interval negative")
+        << 1 << 100 << -1e-3 << 1
+        << "A spectrum needs equally spaced scans: the scan interval -0.001 s is not a positive number.";
+    QTest::newRow("interval NaN")
+        << 1 << 100 << qQNaN() << 1
+        << "A spectrum needs equally spaced scans: the scan interval nan s is not a positive number.";
+    QTest::newRow("interval infinite")
+        << 1 << 100 << qInf() << 1
+        << "A spectrum needs equally spaced scans: the scan interval inf s is not a positive number.";
     QTest::newRow("too many scans") << 1 << zq7260fp_fftPlans::MaxSize + 1 << 1e-3 << 1
                                     << "A spectrum takes at most 4194304 scans, not 4194305.";
-    QTest::newRow("too large an average") << 26 << 20000 << 1e-3 << 256
-                                          << "An average of 256 acquisitions of 26 channels of 20000 scans is too large to keep; average over fewer.";
+    QTest::newRow("too large an average")
+        << 26 << 20000 << 1e-3 << 256
+        << "An average of 256 acquisitions of 26 channels of 20000 scans is too large to keep; average over fewer.";
 }
 
 // Refused with the reason, the spectrum before kept as it was.
@@ -443,7 +456,8 @@ void tst_spectrum::threads()
                 const int scans = 700 + 2 * ((i + t) % sizes);
                 const std::vector<double> v = sine(scans, 1e-3, 1, 123.4);
                 spectrum.add(v.data(), 1, scans, 1e-3);
-                results[size_t(t * sizes + (i + t) % sizes)].assign(spectrum.power(0), spectrum.power(0) + spectrum.binCount());
+                results[size_t(t * sizes + (i + t) % sizes)].assign(spectrum.power(0),
+                                                                    spectrum.power(0) + spectrum.binCount());
             }
         });
     }
@@ -459,7 +473,8 @@ void tst_spectrum::threads()
             const std::vector<double> &got = results[size_t(t * sizes + i)];
             QCOMPARE(got.size(), expected.size());
             for (size_t k = 0; k < got.size(); ++k)
-                QVERIFY2(std::fabs(got[k] - expected[k]) <= 1e-20 + 1e-9 * expected[k], qPrintable(QString("thread %1, size %2, bin %3").arg(t).arg(scans).arg(k)));
+                QVERIFY2(std::fabs(got[k] - expected[k]) <= 1e-20 + 1e-9 * expected[k],
+                         qPrintable(QString("thread %1, size %2, bin %3").arg(t).arg(scans).arg(k)));
         }
     }
 }

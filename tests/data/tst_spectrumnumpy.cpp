@@ -32,7 +32,8 @@ std::vector<double> samples(int channels, int scans, double interval)
         for (int j = 0; j < scans; ++j) {
             seed = seed * 1664525u + 1013904223u;
             const double t = j * interval;
-            v[size_t(k) * size_t(scans) + size_t(j)] = 0.3 * k - 0.1 + (2.0 + k) * std::sin(2 * M_PI * (37.3 + 11.1 * k) * t)
+            v[size_t(k) * size_t(scans) + size_t(j)] =
+                0.3 * k - 0.1 + (2.0 + k) * std::sin(2 * M_PI * (37.3 + 11.1 * k) * t)
                 + 0.05 * std::cos(2 * M_PI * 211.7 * t + k) + 1e-3 * (double(seed >> 8) / double(1u << 24) - 0.5);
         }
     }
@@ -118,8 +119,9 @@ void tst_spectrumnumpy::againstNumpy()
     const QString errors = QString::fromUtf8(python.readAllStandardError());
     qInfo().noquote() << output.trimmed();
     QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
-             qPrintable(QStringLiteral("the spectra differ from numpy's (python3-numpy is installed by scripts/zq install):\n")
-                        + errors));
+             qPrintable(
+                 QStringLiteral("the spectra differ from numpy's (python3-numpy is installed by scripts/zq install):\n")
+                 + errors));
 }
 
 QTEST_GUILESS_MAIN(tst_spectrumnumpy)

@@ -136,7 +136,9 @@ QString compareValues(const QJsonObject &dataset, const QVector<double> &expecte
     if (dataset.value(QLatin1String("dtype")).toString() != QLatin1String("float64"))
         return QStringLiteral("dtype %1").arg(dataset.value(QLatin1String("dtype")).toString());
     if (dataset.value(QLatin1String("shape")).toArray() != shape)
-        return QStringLiteral("shape %1").arg(QString::fromUtf8(QJsonDocument(dataset.value(QLatin1String("shape")).toArray()).toJson(QJsonDocument::Compact)));
+        return QStringLiteral("shape %1")
+            .arg(QString::fromUtf8(
+                QJsonDocument(dataset.value(QLatin1String("shape")).toArray()).toJson(QJsonDocument::Compact)));
     if (dataset.value(QLatin1String("chunks")).toArray().isEmpty())
         return QStringLiteral("not chunked");
     const QJsonArray values = dataset.value(QLatin1String("values")).toArray();
@@ -160,7 +162,9 @@ QString compareAcquisition(const QJsonObject &group, const zq7260fp_daqRecord &r
     if (group.value(QLatin1String("name")).toString() != name)
         return QStringLiteral("group %1, not %2").arg(group.value(QLatin1String("name")).toString(), name);
     const QJsonObject a = group.value(QLatin1String("attrs")).toObject();
-    const auto differs = [&](const char *key) { return QStringLiteral("%1: attribute %2").arg(name, QLatin1String(key)); };
+    const auto differs = [&](const char *key) {
+        return QStringLiteral("%1: attribute %2").arg(name, QLatin1String(key));
+    };
     if (text(a, "started") != zq7260fp_export::isoTime(r.started))
         return differs("started") + QLatin1String(" ") + text(a, "started");
     if (!isInteger(a.value(QLatin1String("scans")), r.scans))
@@ -190,8 +194,8 @@ QString compareAcquisition(const QJsonObject &group, const zq7260fp_daqRecord &r
         for (int k = 0; k < r.channelCount(); ++k)
             rows.append(r.channelValues(k)[j]);
     }
-    QString why = compareValues(group.value(QLatin1String("volts")).toObject(), rows,
-                                QJsonArray{r.scans, r.channelCount()});
+    QString why =
+        compareValues(group.value(QLatin1String("volts")).toObject(), rows, QJsonArray{r.scans, r.channelCount()});
     if (!why.isEmpty())
         return name + QLatin1String(": volts: ") + why;
     const QJsonArray members = group.value(QLatin1String("members")).toArray();
@@ -213,7 +217,8 @@ QString compareAcquisition(const QJsonObject &group, const zq7260fp_daqRecord &r
 QString compareStatistics(const QJsonObject &statistics, int firstRow, const zq7260fp_daqRecord &r, int number)
 {
     const QJsonArray names{QStringLiteral("acquisition"), QStringLiteral("channel"), QStringLiteral("min"),
-                           QStringLiteral("max"), QStringLiteral("mean"), QStringLiteral("rms"), QStringLiteral("std")};
+                           QStringLiteral("max"),         QStringLiteral("mean"),    QStringLiteral("rms"),
+                           QStringLiteral("std")};
     if (statistics.value(QLatin1String("names")).toArray() != names)
         return QStringLiteral("statistics columns");
     const QJsonArray rows = statistics.value(QLatin1String("rows")).toArray();
@@ -223,7 +228,9 @@ QString compareStatistics(const QJsonObject &statistics, int firstRow, const zq7
     for (int k = 0; k < expected.size(); ++k) {
         const QJsonArray row = rows.at(firstRow + k).toArray();
         const zq7260fp_channelStatistics &s = expected.at(k);
-        const auto number_ = [&](int column) { return fromHex(row.at(column).toObject().value(QLatin1String("float")).toString()); };
+        const auto number_ = [&](int column) {
+            return fromHex(row.at(column).toObject().value(QLatin1String("float")).toString());
+        };
         const bool same = row.at(0).toObject().value(QLatin1String("int")).toInt() == number
                           && row.at(1).toObject().value(QLatin1String("bytes")).toString()
                                  == zq7260fp_daqRecord::channelName(r.channels.at(k))

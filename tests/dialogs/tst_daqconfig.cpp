@@ -201,7 +201,8 @@ void tst_daqconfig::layout()
         QCheckBox *box = channelBox(dialog, id);
         QVERIFY(inGrid(box));
         QCOMPARE(box->toolTip(), QStringLiteral("Select Channel %1 for Data Acquisition.\n"
-                                                "At least one channel must be selected.").arg(id + 1));
+                                                "At least one channel must be selected.")
+                                     .arg(id + 1));
         QCOMPARE(box->isChecked(), id == 0);
     }
     QVERIFY(inGrid(channelBox(dialog, 24)));
@@ -330,10 +331,10 @@ void tst_daqconfig::clearAllThenClose()
 void tst_daqconfig::scansMaximum_data()
 {
     addModes();
-    QTest::addColumn<int>("fifo");        // what the card reports (demo: none)
+    QTest::addColumn<int>("fifo"); // what the card reports (demo: none)
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("maximum");
-    QTest::addColumn<int>("value");       // scans after the channels are chosen (100 at start)
+    QTest::addColumn<int>("value"); // scans after the channels are chosen (100 at start)
 
     QTest::newRow("demo, 1 channel") << Parent::Demo << 0 << 1 << 16382 << 100;
     QTest::newRow("demo, 3 channels") << Parent::Demo << 0 << 3 << 5460 << 100;
@@ -383,7 +384,8 @@ void tst_daqconfig::scanIntervalGrid_data()
     QTest::addColumn<double>("interval");
     QTest::addColumn<QString>("shown");
 
-    const struct {
+    const struct
+    {
         const char *name;
         const char *typed;
         double interval;
@@ -446,7 +448,8 @@ void tst_daqconfig::scanIntervalMinimum_data()
     QTest::addColumn<double>("minimum");
 
     // t = channels x conversion time + 8.2e-6, rounded up on the grid that t falls in.
-    const struct {
+    const struct
+    {
         const char *name;
         int channels;
         double convTime;
@@ -526,14 +529,17 @@ void tst_daqconfig::scanIntervalDecimal()
         }
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 typed values, first: %3")
-                                             .arg(wrong.size()).arg(2 * grid.size()).arg(wrong.value(0))));
+                                             .arg(wrong.size())
+                                             .arg(2 * grid.size())
+                                             .arg(wrong.value(0))));
 }
 
 void tst_daqconfig::scanIntervalMinimumDecimal_data()
 {
     addModes();
     QTest::addColumn<qint64>("convTicks");
-    const struct {
+    const struct
+    {
         const char *name;
         qint64 convTicks;
     } rows[] = {{"5.12e-5", 512}, {"1.6e-4", 1600}, {"1 KHz preset", 15104}};
@@ -568,7 +574,8 @@ void tst_daqconfig::scanIntervalMinimumDecimal()
         const double onCard = mode == Parent::Real ? zqtest::card().scanInterval : expected;
         if (dialog->selCount != channels || digits(value) != digits(expected) || digits(onCard) != digits(expected))
             wrong << QStringLiteral("%1 channels: %2, card %3, expected %4")
-                         .arg(dialog->selCount).arg(digits(value), digits(onCard), shortest(expected));
+                         .arg(dialog->selCount)
+                         .arg(digits(value), digits(onCard), shortest(expected));
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
@@ -580,16 +587,15 @@ void tst_daqconfig::scansAboveMaximum_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("note");
     const QString limit = QStringLiteral("at most 2730 with 6 channels");
-    const struct {
+    const struct
+    {
         const char *name;
         const char *typed;
         int value;
         bool clamped;
     } rows[] = {
-        {"20000: the maximum", "20000", 2730, true},
-        {"3000: the maximum", "3000", 2730, true},
-        {"999999999: the maximum", "999999999", 2730, true},
-        {"the maximum itself", "2730", 2730, false},
+        {"20000: the maximum", "20000", 2730, true},         {"3000: the maximum", "3000", 2730, true},
+        {"999999999: the maximum", "999999999", 2730, true}, {"the maximum itself", "2730", 2730, false},
         {"below the maximum", "2000", 2000, false},
     };
     for (const auto &row : rows) {
@@ -685,7 +691,8 @@ void tst_daqconfig::timingNote_data()
     QTest::addColumn<QString>("interval");
     QTest::addColumn<QString>("scans");
     QTest::addColumn<QString>("note");
-    const struct {
+    const struct
+    {
         const char *name;
         const char *interval;
         const char *scans;

@@ -38,24 +38,22 @@ const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
 
 // The simulator's names of the calls setConfig() makes, and the texts their reports quote.
-const QStringList SetConfigCalls = {
-    "zq7260_setChanPattern", "zq7260_setNScans", "zq7260_setScanInterval", "zq7260_setConvTime",
-    "zq7260_setITRI", "zq7260_setOTRI", "zq7260_setVoltRefOutput",
-    "zq7260_getChanPattern", "zq7260_getConvTime", "zq7260_getScanInterval", "zq7260_getITRI",
-    "zq7260_getVoltRefOutput"};
-const QStringList SetConfigTexts = {
-    "zq7260_setChanPattern(d_vi, pat)",
-    "zq7260_setNScans(d_vi, scans->value())",
-    "zq7260_setScanInterval(d_vi, freq->doublevalue())",
-    "zq7260_setConvTime(d_vi, adel->doublevalue())",
-    "zq7260_setITRI(d_vi, itri->currentIndex())",
-    "zq7260_setOTRI(d_vi, zq7260_OFF, zq7260_OFF, zq7260_OFF)",
-    "instEnv->head.ifVref->setVoltRefOutput(instEnv->head.libEnv, voltRef )",
-    "zq7260_getChanPattern(d_vi, &pat)",
-    "zq7260_getConvTime(d_vi, &d_adel)",
-    "zq7260_getScanInterval(d_vi, &d_ival)",
-    "zq7260_getITRI(d_vi, &src)",
-    "instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef)"};
+const QStringList SetConfigCalls = {"zq7260_setChanPattern",   "zq7260_setNScans",      "zq7260_setScanInterval",
+                                    "zq7260_setConvTime",      "zq7260_setITRI",        "zq7260_setOTRI",
+                                    "zq7260_setVoltRefOutput", "zq7260_getChanPattern", "zq7260_getConvTime",
+                                    "zq7260_getScanInterval",  "zq7260_getITRI",        "zq7260_getVoltRefOutput"};
+const QStringList SetConfigTexts = {"zq7260_setChanPattern(d_vi, pat)",
+                                    "zq7260_setNScans(d_vi, scans->value())",
+                                    "zq7260_setScanInterval(d_vi, freq->doublevalue())",
+                                    "zq7260_setConvTime(d_vi, adel->doublevalue())",
+                                    "zq7260_setITRI(d_vi, itri->currentIndex())",
+                                    "zq7260_setOTRI(d_vi, zq7260_OFF, zq7260_OFF, zq7260_OFF)",
+                                    "instEnv->head.ifVref->setVoltRefOutput(instEnv->head.libEnv, voltRef )",
+                                    "zq7260_getChanPattern(d_vi, &pat)",
+                                    "zq7260_getConvTime(d_vi, &d_adel)",
+                                    "zq7260_getScanInterval(d_vi, &d_ival)",
+                                    "zq7260_getITRI(d_vi, &src)",
+                                    "instEnv->head.ifVref->getVoltRefOutput(instEnv->head.libEnv, &voltRef)"};
 const QString EnvironmentText = QStringLiteral("viGetAttribute(d_vi, VI_ATTR_USER_DATA, &instEnv)");
 
 // A panel window connected to the card, with the dialog built on it.
@@ -89,9 +87,8 @@ QHash<QString, int> callsBefore(const QStringList &functions, const Setup &setup
 std::unique_ptr<Connected> failingFromNow(const QStringList &functions, const Setup &setup = Setup())
 {
     const QHash<QString, int> counts = callsBefore(functions, setup);
-    if (!zqtest::load(QJsonObject{{"faults", zqtest::faults(functions, [&](const QString &f) {
-                              return counts.value(f);
-                          })}}))
+    if (!zqtest::load(
+            QJsonObject{{"faults", zqtest::faults(functions, [&](const QString &f) { return counts.value(f); })}}))
         return nullptr;
     auto connected = std::make_unique<Connected>();
     if (setup)
@@ -290,8 +287,8 @@ void tst_daqconfig_card::failedReadsKeepControls()
 void tst_daqconfig_card::fifoSize_data()
 {
     QTest::addColumn<int>("fifo");
-    QTest::addColumn<int>("maximum");      // after construction
-    QTest::addColumn<int>("allChannels");  // the maximum with all 26 channels
+    QTest::addColumn<int>("maximum");     // after construction
+    QTest::addColumn<int>("allChannels"); // the maximum with all 26 channels
     QTest::newRow("16384: capped") << 16384 << 16382 << 630;
     QTest::newRow("20000: capped") << 20000 << 16382 << 630;
     QTest::newRow("16382") << 16382 << 16382 << 630;
@@ -336,9 +333,8 @@ void tst_daqconfig_card::fifoSize()
 
 void tst_daqconfig_card::fifoQueryFails()
 {
-    QVERIFY(zqtest::load(QJsonObject{{"faults", zqtest::faults({"zq7260_getFIFOsize"}, [](const QString &) {
-                                             return 0;
-                                         })}}));
+    QVERIFY(zqtest::load(
+        QJsonObject{{"faults", zqtest::faults({"zq7260_getFIFOsize"}, [](const QString &) { return 0; })}}));
     Parent parent(Parent::Real);
     zqtest::editCard([](zqsim::CardState &card) { card.fifoSize = 1000; });
     zqtest::BoxAnswerer answerer;
@@ -382,9 +378,8 @@ void tst_daqconfig_card::patternHighBits_data()
     QTest::addColumn<uint>("pattern");
     QTest::addColumn<QVector<int>>("selected");
     QTest::newRow("bits 26 to 31 and Ch 3") << 0xFC000004u << QVector<int>{2};
-    QTest::newRow("every bit") << 0xFFFFFFFFu
-                               << QVector<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                               13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+    QTest::newRow("every bit") << 0xFFFFFFFFu << QVector<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                                              13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
     QTest::newRow("bits 26 to 31 only") << 0xFC000000u << QVector<int>{};
 }
 

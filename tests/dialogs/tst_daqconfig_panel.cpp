@@ -124,10 +124,14 @@ void tst_daqconfig_panel::timeColumn_data()
     QTest::addColumn<qint64>("ticks");
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("row80");
-    QTest::newRow("demo, 64 us") << true << "6.4e-5" << qint64(640) << "6.4e-05" << "0.00512";
-    QTest::newRow("card, 64 us") << false << "6.4e-5" << qint64(640) << "6.4e-05" << "0.00512";
-    QTest::newRow("card, 80 us") << false << "8e-5" << qint64(800) << "8e-05" << "0.0064";
-    QTest::newRow("card, 1.4336 ms") << false << "14.336e-4" << qint64(14336) << "0.0014336" << "0.114688";
+    QTest::newRow("demo, 64 us") << true << "6.4e-5" << qint64(640) << "6.4e-05"
+                                 << "0.00512";
+    QTest::newRow("card, 64 us") << false << "6.4e-5" << qint64(640) << "6.4e-05"
+                                 << "0.00512";
+    QTest::newRow("card, 80 us") << false << "8e-5" << qint64(800) << "8e-05"
+                                 << "0.0064";
+    QTest::newRow("card, 1.4336 ms") << false << "14.336e-4" << qint64(14336) << "0.0014336"
+                                     << "0.114688";
 }
 
 // The scan interval typed in the dialog gives time values that are the doubles nearest scan x
@@ -174,7 +178,8 @@ void tst_daqconfig_panel::timeColumn()
         if (digits(record.x(j)) != digits(expected) || digits(x.at(j)) != digits(expected)
             || digits(cell.toDouble()) != digits(expected) || cell.size() > 12)
             wrong << QStringLiteral("scan %1: record %2, plot %3, file \"%4\", expected %5")
-                         .arg(j).arg(digits(record.x(j)), digits(x.at(j)), cell, digits(expected));
+                         .arg(j)
+                         .arg(digits(record.x(j)), digits(x.at(j)), cell, digits(expected));
     }
     QVERIFY2(wrong.isEmpty(),
              qPrintable(QStringLiteral("%1 of 100 times, first: %2").arg(wrong.size()).arg(wrong.value(0))));

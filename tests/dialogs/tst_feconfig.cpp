@@ -175,12 +175,18 @@ void tst_feconfig::writes_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QVector<int>>("card");
     // Indexes and the switch value reach the card, never the factors.
-    QTest::newRow("gain 1000") << "gain" << "   1000" << QVector<int>{3, 0, 0};
-    QTest::newRow("gain 10") << "gain" << "   10" << QVector<int>{1, 0, 0};
-    QTest::newRow("100 Hz") << "filt" << "100 Hz" << QVector<int>{0, 2, 0};
-    QTest::newRow("10 Hz") << "filt" << "10 Hz" << QVector<int>{0, 3, 0};
-    QTest::newRow("Bypass, unchanged") << "filt" << "Bypass" << QVector<int>{0, 0, 0};
-    QTest::newRow("detection on") << "otd" << "" << QVector<int>{0, 0, 1};
+    QTest::newRow("gain 1000") << "gain"
+                               << "   1000" << QVector<int>{3, 0, 0};
+    QTest::newRow("gain 10") << "gain"
+                             << "   10" << QVector<int>{1, 0, 0};
+    QTest::newRow("100 Hz") << "filt"
+                            << "100 Hz" << QVector<int>{0, 2, 0};
+    QTest::newRow("10 Hz") << "filt"
+                           << "10 Hz" << QVector<int>{0, 3, 0};
+    QTest::newRow("Bypass, unchanged") << "filt"
+                                       << "Bypass" << QVector<int>{0, 0, 0};
+    QTest::newRow("detection on") << "otd"
+                                  << "" << QVector<int>{0, 0, 1};
 }
 
 void tst_feconfig::writes()
@@ -192,7 +198,11 @@ void tst_feconfig::writes()
     auto *dialog = new Dialog(parent.window());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    zqtest::editCard([](zqsim::CardState &c) { c.gain = 0; c.filter = 0; c.otd = 0; });
+    zqtest::editCard([](zqsim::CardState &c) {
+        c.gain = 0;
+        c.filter = 0;
+        c.otd = 0;
+    });
 
     zqsim::resetCallCounts();
     if (control == QLatin1String("otd")) {
@@ -212,7 +222,11 @@ void tst_feconfig::reads()
 {
     Parent parent(Parent::Real);
     auto *dialog = new Dialog(parent.window());
-    zqtest::editCard([](zqsim::CardState &c) { c.gain = 3; c.filter = 1; c.otd = 1; });
+    zqtest::editCard([](zqsim::CardState &c) {
+        c.gain = 3;
+        c.filter = 1;
+        c.otd = 1;
+    });
     QSignalSpy switched(dialog->otd, &zq5500fp_binSwitch::valueChanged);
     zqsim::resetCallCounts();
     dialog->getConfig();
@@ -266,7 +280,11 @@ void tst_feconfig::outsideValues()
     QFETCH(QVector<int>, shown);
     Parent parent(Parent::Real);
     auto *dialog = new Dialog(parent.window());
-    zqtest::editCard([](zqsim::CardState &c) { c.gain = 2; c.filter = 1; c.otd = 0; });
+    zqtest::editCard([](zqsim::CardState &c) {
+        c.gain = 2;
+        c.filter = 1;
+        c.otd = 0;
+    });
     dialog->getConfig();
     QCOMPARE(::shown(dialog), (QVector<int>{2, 1, 0}));
 
@@ -286,13 +304,17 @@ void tst_feconfig::outsideValues()
 
 void tst_feconfig::failures()
 {
-    QVERIFY(zqtest::load(QJsonObject{{"faults", zqtest::faults({"zq7260_setFEconf", "zq7260_getFEconf"},
-                                                                       [](const QString &) { return 0; })}}));
+    QVERIFY(zqtest::load(QJsonObject{
+        {"faults", zqtest::faults({"zq7260_setFEconf", "zq7260_getFEconf"}, [](const QString &) { return 0; })}}));
     Parent parent(Parent::Real);
     auto *dialog = new Dialog(parent.window());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    zqtest::editCard([](zqsim::CardState &c) { c.gain = 3; c.filter = 3; c.otd = 1; });
+    zqtest::editCard([](zqsim::CardState &c) {
+        c.gain = 3;
+        c.filter = 3;
+        c.otd = 1;
+    });
 
     zqtest::BoxAnswerer answerer;
     for (int i = 0; i < 5; ++i)
@@ -300,10 +322,10 @@ void tst_feconfig::failures()
     QVERIFY(zqtest::choose(dialog->filt, QStringLiteral("1 KHz")));
     QTest::qWait(50);
     QCOMPARE(answerer.seen.size(), 2);
-    QVERIFY(answerer.seen.at(0).text.startsWith(zqtest::failurePrefix(
-        "zq7260_setFEconf(d_vi, gain->currentIndex(), filt->currentIndex(), otd->value())")));
-    QVERIFY(answerer.seen.at(1).text.startsWith(
-        zqtest::failurePrefix("zq7260_getFEconf(d_vi, &d_gain, &d_filt, &d_otd)")));
+    QVERIFY(answerer.seen.at(0).text.startsWith(
+        zqtest::failurePrefix("zq7260_setFEconf(d_vi, gain->currentIndex(), filt->currentIndex(), otd->value())")));
+    QVERIFY(
+        answerer.seen.at(1).text.startsWith(zqtest::failurePrefix("zq7260_getFEconf(d_vi, &d_gain, &d_filt, &d_otd)")));
     // After a failed read the controls keep what the user chose.
     QCOMPARE(shown(dialog), (QVector<int>{0, 1, 0}));
 }
@@ -351,8 +373,8 @@ void tst_feconfig::calibration()
 
 void tst_feconfig::calibrationFails()
 {
-    QVERIFY(zqtest::load(QJsonObject{{"faults", zqtest::faults({"zq7260_calibrate"},
-                                                                       [](const QString &) { return 0; })}}));
+    QVERIFY(
+        zqtest::load(QJsonObject{{"faults", zqtest::faults({"zq7260_calibrate"}, [](const QString &) { return 0; })}}));
     Parent parent(Parent::Real);
     auto *dialog = new Dialog(parent.window());
     WaitWatcher watcher;

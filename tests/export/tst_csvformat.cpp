@@ -265,7 +265,8 @@ void tst_csvformat::startTimes_data()
     QTest::newRow("west") << QDateTime(QDate(2026, 7, 1), QTime(8, 0, 59, 999), Qt::OffsetFromUTC, -(4 * 3600 + 1800))
                           << "2026-07-01T08:00:59.999-04:30";
     QTest::newRow("zone with summer time")
-        << QDateTime(QDate(2026, 7, 1), QTime(12, 0, 0, 7), QTimeZone("Europe/Berlin")) << "2026-07-01T12:00:00.007+02:00";
+        << QDateTime(QDate(2026, 7, 1), QTime(12, 0, 0, 7), QTimeZone("Europe/Berlin"))
+        << "2026-07-01T12:00:00.007+02:00";
     QTest::newRow("invalid") << QDateTime() << "";
 }
 
@@ -292,12 +293,16 @@ void tst_csvformat::writeToDevice()
 
 void tst_csvformat::refused_data()
 {
-    QTest::addColumn<QString>("name");   // in a fresh folder; "link" and "folder" are made first
+    QTest::addColumn<QString>("name"); // in a fresh folder; "link" and "folder" are made first
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing folder") << "gone/a.csv" << "No such file or directory";
-    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) + ".csv" << "File name too long";
-    QTest::newRow("link") << "link" << "it is a link, and files are not written through links";
-    QTest::newRow("folder") << "folder" << "it is not a regular file";
+    QTest::newRow("missing folder") << "gone/a.csv"
+                                    << "No such file or directory";
+    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) + ".csv"
+                                   << "File name too long";
+    QTest::newRow("link") << "link"
+                          << "it is a link, and files are not written through links";
+    QTest::newRow("folder") << "folder"
+                            << "it is not a regular file";
 }
 
 void tst_csvformat::refused()
@@ -419,7 +424,8 @@ void tst_csvformat::recorderStopsAtFailure()
     QCOMPARE(failed.count(), 1);
     const QString message = failed.first().first().toString();
     const QString path = QDir(folder).filePath(zq7260fp_recorder::fileName(twoChannels().started, 2));
-    QVERIFY2(message.startsWith(QString("The acquisition could not be recorded. The file %1 could not be written: ").arg(path)),
+    QVERIFY2(message.startsWith(
+                 QString("The acquisition could not be recorded. The file %1 could not be written: ").arg(path)),
              qPrintable(message));
     QVERIFY2(message.contains("Recording to the folder has stopped"), qPrintable(message));
     QVERIFY2(message.contains("2 later acquisitions waiting to be written were not recorded."), qPrintable(message));
@@ -427,8 +433,9 @@ void tst_csvformat::recorderStopsAtFailure()
     QVERIFY(!recorder.isBusy());
     QCOMPARE(zqtest::filesIn(dir.filePath("moved")),
              QStringList{zq7260fp_recorder::fileName(twoChannels().started, 1)});
-    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("moved/" + zq7260fp_recorder::fileName(twoChannels().started, 1))),
-                                        twoChannels()),
+    QCOMPARE(zqtest::differenceToRecord(
+                 zqtest::readCsv(dir.filePath("moved/" + zq7260fp_recorder::fileName(twoChannels().started, 1))),
+                 twoChannels()),
              QString());
 }
 
@@ -528,7 +535,8 @@ void tst_csvformat::recorderNumbersEachRecordingFromOne()
     recorder.record(r);
     QVERIFY(recorder.waitIdle());
     QCOMPARE(written.count(), 3);
-    QCOMPARE(written.last().first().toString(), QDir(dir.filePath("b")).filePath(zq7260fp_recorder::fileName(r.started, 1)));
+    QCOMPARE(written.last().first().toString(),
+             QDir(dir.filePath("b")).filePath(zq7260fp_recorder::fileName(r.started, 1)));
     QCOMPARE(recorder.writtenCount(), 1);
 }
 
@@ -610,10 +618,13 @@ void tst_csvformat::recorderFolderShown_data()
     QTest::addColumn<QString>("shown");
     const QString home = QDir::homePath();
     QTest::newRow("home") << home << "~";
-    QTest::newRow("below home") << home + "/runs/day 1" << "~/runs/day 1";
-    QTest::newRow("below home, trailing slash") << home + "/runs/" << "~/runs";
+    QTest::newRow("below home") << home + "/runs/day 1"
+                                << "~/runs/day 1";
+    QTest::newRow("below home, trailing slash") << home + "/runs/"
+                                                << "~/runs";
     QTest::newRow("name starting like home") << home + "x/runs" << home + "x/runs";
-    QTest::newRow("elsewhere") << "/srv/data" << "/srv/data";
+    QTest::newRow("elsewhere") << "/srv/data"
+                               << "/srv/data";
 }
 
 void tst_csvformat::recorderFolderShown()
@@ -629,10 +640,18 @@ void tst_csvformat::textTables_data()
     QTest::addColumn<QString>("gain");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("trigger");
-    QTest::newRow("first") << 0 << "1" << "Bypass" << "Clock Divider";
-    QTest::newRow("last") << 3 << "1000" << "10 Hz" << "Front Panel";
-    QTest::newRow("one past the end") << 4 << "unknown (4)" << "unknown (4)" << "unknown (4)";
-    QTest::newRow("negative") << -1 << "unknown (-1)" << "unknown (-1)" << "unknown (-1)";
+    QTest::newRow("first") << 0 << "1"
+                           << "Bypass"
+                           << "Clock Divider";
+    QTest::newRow("last") << 3 << "1000"
+                          << "10 Hz"
+                          << "Front Panel";
+    QTest::newRow("one past the end") << 4 << "unknown (4)"
+                                      << "unknown (4)"
+                                      << "unknown (4)";
+    QTest::newRow("negative") << -1 << "unknown (-1)"
+                              << "unknown (-1)"
+                              << "unknown (-1)";
 }
 
 // An index the card should never report is named as such, never read past the texts.
@@ -659,9 +678,12 @@ void tst_csvformat::commentValuesOnOneLine_data()
 {
     QTest::addColumn<QString>("revision");
     QTest::addColumn<QString>("written");
-    QTest::newRow("line feed") << "7260 driver 2.1\nbuild 7" << "7260 driver 2.1 build 7";
-    QTest::newRow("carriage return and line feed") << "2.1\r\nbuild 7\r\n" << "2.1  build 7";
-    QTest::newRow("carriage return") << "2.1\rbuild 7" << "2.1 build 7";
+    QTest::newRow("line feed") << "7260 driver 2.1\nbuild 7"
+                               << "7260 driver 2.1 build 7";
+    QTest::newRow("carriage return and line feed") << "2.1\r\nbuild 7\r\n"
+                                                   << "2.1  build 7";
+    QTest::newRow("carriage return") << "2.1\rbuild 7"
+                                     << "2.1 build 7";
 }
 
 // A text from the card or a library with a line break stays on its '#' line: the file's header

@@ -91,9 +91,10 @@ void tst_pandasexample::readmeExampleIsExact()
     QVERIFY2(zq7260fp_export::saveCsv(dir.filePath(name), r, &error), qPrintable(error));
 
     // The example as it is, then every value it read, as exact hexadecimal floats.
-    const QString script = example + QStringLiteral("\nfor row in values:\n"
-                                                    "    print(' '.join(float(v).hex() for v in row))\n"
-                                                    "print('ch1 ' + ' '.join(float(v).hex() for v in ch1))\n");
+    const QString script = example
+                           + QStringLiteral("\nfor row in values:\n"
+                                            "    print(' '.join(float(v).hex() for v in row))\n"
+                                            "print('ch1 ' + ' '.join(float(v).hex() for v in ch1))\n");
     QProcess python;
     python.setWorkingDirectory(dir.path());
     // The distribution's python, where python3-pandas is installed, before another one on the path.
@@ -107,7 +108,8 @@ void tst_pandasexample::readmeExampleIsExact()
              qPrintable(QStringLiteral("the example failed (python3-pandas is installed by scripts/zq install):\n")
                         + errors));
 
-    const QStringList lines = QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), r.scans + 1);
     const auto read = [](const QString &hex) { return std::strtod(hex.toLatin1().constData(), nullptr); };
     int differ = 0;

@@ -427,7 +427,8 @@ void tst_pictures::printArea_data()
     QTest::addColumn<QSizeF>("page");
     QTest::addColumn<QSizeF>("area");
     QTest::newRow("wide plot, portrait page") << QSizeF(800, 600) << QSizeF(4000, 6000) << QSizeF(4000, 3000);
-    QTest::newRow("tall plot, landscape page") << QSizeF(600, 900) << QSizeF(6000, 4000) << QSizeF(4000 * 600 / 900.0, 4000);
+    QTest::newRow("tall plot, landscape page")
+        << QSizeF(600, 900) << QSizeF(6000, 4000) << QSizeF(4000 * 600 / 900.0, 4000);
     QTest::newRow("same shape") << QSizeF(500, 250) << QSizeF(3000, 1500) << QSizeF(3000, 1500);
     QTest::newRow("smaller page") << QSizeF(800, 735) << QSizeF(400, 400) << QSizeF(400, 400 * 735 / 800.0);
 }

@@ -57,9 +57,11 @@ bool startRecording(zqtest::TestPanel *panel, const QString &folder, zqtest::Box
 class Completions : public QObject
 {
 public:
-    explicit Completions(zqtest::TestPanel *panel) : m_panel(panel)
+    explicit Completions(zqtest::TestPanel *panel)
+        : m_panel(panel)
     {
-        connect(panel, &zq7260fp_App::acquisitionCompleted, this, [this]() { records.append(m_panel->lastAcquisition()); });
+        connect(panel, &zq7260fp_App::acquisitionCompleted, this,
+                [this]() { records.append(m_panel->lastAcquisition()); });
     }
     QList<zq7260fp_daqRecord> records;
 
@@ -306,9 +308,8 @@ void tst_repeatrecord::repeatOnSimulatedCard()
     QVERIFY(panel->feButton->isEnabled());
     QCOMPARE(panel->plotCurves().size(), 2);
     // The last one was stopped at once: the counter shows what was read of it.
-    QCOMPARE(panel->scansText(), QString("acquisition %1\n%2 scans acquired")
-                                     .arg(completed.count())
-                                     .arg(panel->lastAcquisition().scans));
+    QCOMPARE(panel->scansText(),
+             QString("acquisition %1\n%2 scans acquired").arg(completed.count()).arg(panel->lastAcquisition().scans));
 }
 
 // Switched off during a repeat, the acquisition under way is the last, and the counter speaks
@@ -332,8 +333,8 @@ void tst_repeatrecord::repeatSwitchedOff()
 // A read that fails ends the repeat: the button is released, nothing is left running.
 void tst_repeatrecord::failedReadEndsRepeat()
 {
-    openCard(QJsonObject{{"faults", QJsonObject{{"zq7260_readAcquisition",
-                                                 QJsonObject{{"status", -1074001000}, {"after", 2}}}}}});
+    openCard(QJsonObject{
+        {"faults", QJsonObject{{"zq7260_readAcquisition", QJsonObject{{"status", -1074001000}, {"after", 2}}}}}});
     zqtest::clickCheckBox(panel->dataControls()->repeatBox);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     panel->pollTimer->stop();
@@ -356,8 +357,8 @@ void tst_repeatrecord::failedCallEndsRepeat_data()
 {
     QTest::addColumn<QString>("function");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("box");  // how the one report begins
-    QTest::addColumn<int>("kept");     // acquisitions completed, plotted and recorded
+    QTest::addColumn<QString>("box"); // how the one report begins
+    QTest::addColumn<int>("kept");    // acquisitions completed, plotted and recorded
     // Each call fails from the third acquisition on.
     const int error = int(VI_ERROR_TMO);
     const int warning = int(VI_SUCCESS_MAX_CNT);
@@ -439,8 +440,8 @@ void tst_repeatrecord::refusedStartIsNoAcquisition()
     openCard();
     const int atOpen = zqsim::callCount("zq7260_startDAQ");
     panel.reset();
-    openCard(QJsonObject{
-        {"faults", QJsonObject{{"zq7260_startDAQ", QJsonObject{{"status", int(VI_ERROR_TMO)}, {"after", atOpen + 1}}}}}});
+    openCard(QJsonObject{{"faults", QJsonObject{{"zq7260_startDAQ",
+                                                 QJsonObject{{"status", int(VI_ERROR_TMO)}, {"after", atOpen + 1}}}}}});
     QTemporaryDir dir;
     zqtest::BoxAnswerer answerer;
     QVERIFY(startRecording(panel.get(), dir.path(), answerer));
@@ -546,8 +547,7 @@ void tst_repeatrecord::recordFolderMovedAway()
     QCOMPARE(answerer.seen.size(), 2);
     const zqtest::BoxAnswerer::Seen box = answerer.seen.last();
     QCOMPARE(box.title, QString("Zentrix 7260 SFP Warning message"));
-    const QString failedFile =
-        QDir(folder).filePath(zq7260fp_recorder::fileName(completions.records.at(1).started, 2));
+    const QString failedFile = QDir(folder).filePath(zq7260fp_recorder::fileName(completions.records.at(1).started, 2));
     QCOMPARE(box.text, QString("The acquisition could not be recorded. The file %1 could not be written: No such file "
                                "or directory.\nRecording to the folder has stopped; the acquisition stays on screen "
                                "and the files written before are kept.")
@@ -558,8 +558,9 @@ void tst_repeatrecord::recordFolderMovedAway()
 
     const QStringList kept = zqtest::filesIn(dir.filePath("moved"));
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("moved/" + kept.first())), completions.records.first()),
-             QString());
+    QCOMPARE(
+        zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("moved/" + kept.first())), completions.records.first()),
+        QString());
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(zqtest::acquire(panel.get()));
     QCOMPARE(answerer.seen.size(), 2);
@@ -569,8 +570,10 @@ void tst_repeatrecord::recordFailsInChild_data()
 {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("folder made read-only") << "recordIntoReadOnlyFolder" << "Permission denied";
-    QTest::newRow("disk full") << "recordOntoFullDisk" << "File too large";
+    QTest::newRow("folder made read-only") << "recordIntoReadOnlyFolder"
+                                           << "Permission denied";
+    QTest::newRow("disk full") << "recordOntoFullDisk"
+                               << "File too large";
 }
 
 void tst_repeatrecord::recordFailsInChild()
@@ -579,7 +582,8 @@ void tst_repeatrecord::recordFailsInChild()
     QFETCH(QString, reason);
     const zqtest::ChildResult child = zqtest::runChild(scenario.toLatin1().constData(), QProcessEnvironment(), 60000);
     QVERIFY2(child.exitCode == zqtest::ChildReturned, qPrintable(child.output));
-    const QRegularExpressionMatch folderLine = QRegularExpression("^folder: (.*)$", QRegularExpression::MultilineOption).match(child.output);
+    const QRegularExpressionMatch folderLine =
+        QRegularExpression("^folder: (.*)$", QRegularExpression::MultilineOption).match(child.output);
     QVERIFY2(folderLine.hasMatch(), qPrintable(child.output));
     const QString folder = folderLine.captured(1);
     auto removeFolder = qScopeGuard([&]() { QDir(folder).removeRecursively(); });
@@ -601,9 +605,11 @@ void tst_repeatrecord::recordFailsInChild()
     QVERIFY2(seen.last().startsWith("Zentrix 7260 SFP Warning message | The acquisition could not be recorded. The "
                                     "file "),
              qPrintable(seen.last()));
-    QVERIFY2(seen.last().contains(QString(" could not be written: %1.\\nRecording to the folder has stopped").arg(reason)),
-             qPrintable(seen.last()));
-    QVERIFY2(QRegularExpression(QRegularExpression::escape(QDir(folder).filePath("zq7260-")) + "\\d{8}-\\d{6}-0002\\.csv could")
+    QVERIFY2(
+        seen.last().contains(QString(" could not be written: %1.\\nRecording to the folder has stopped").arg(reason)),
+        qPrintable(seen.last()));
+    QVERIFY2(QRegularExpression(QRegularExpression::escape(QDir(folder).filePath("zq7260-"))
+                                + "\\d{8}-\\d{6}-0002\\.csv could")
                  .match(seen.last())
                  .hasMatch(),
              qPrintable(seen.last()));
@@ -617,8 +623,10 @@ void tst_repeatrecord::chooseReadOnlyFolder()
 {
     const zqtest::ChildResult child = zqtest::runChild("chooseReadOnlyFolder");
     QVERIFY2(child.exitCode == zqtest::ChildReturned, qPrintable(child.output));
-    const QString folder = QRegularExpression("^folder: (.*)$", QRegularExpression::MultilineOption).match(child.output).captured(1);
-    QVERIFY2(child.output.contains(QString("seen: Zentrix 7260 SFP Warning message | The folder %1 cannot be written.\n").arg(folder)),
+    const QString folder =
+        QRegularExpression("^folder: (.*)$", QRegularExpression::MultilineOption).match(child.output).captured(1);
+    QVERIFY2(child.output.contains(
+                 QString("seen: Zentrix 7260 SFP Warning message | The folder %1 cannot be written.\n").arg(folder)),
              qPrintable(child.output));
     QVERIFY(child.output.contains("recording: off\n"));
 }

@@ -112,10 +112,12 @@ bool tst_savedata::saveWithKeys(const QString &path, zqtest::BoxAnswerer &answer
     pressCtrlS();
     if (!answerer.waitDone()) {
         qWarning("no file dialog answered (%d answers pending, active modal %s)", answerer.pending(),
-                 QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->windowTitle()) : "none");
+                 QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->windowTitle())
+                                                   : "none");
         return false;
     }
-    return answerer.seen.last().className == QLatin1String("QFileDialog") && answerer.seen.last().title == SaveDataTitle;
+    return answerer.seen.last().className == QLatin1String("QFileDialog")
+           && answerer.seen.last().title == SaveDataTitle;
 }
 
 void tst_savedata::nothingToSaveYet()
@@ -289,7 +291,8 @@ void tst_savedata::suffixAdded()
     answerer.answer("No");
     pressCtrlS();
     QVERIFY(answerer.waitDone());
-    QCOMPARE(answerer.seen.last().text, QString("%1 already exists.\nDo you want to replace it?").arg(dir.filePath("name.csv")));
+    QCOMPARE(answerer.seen.last().text,
+             QString("%1 already exists.\nDo you want to replace it?").arg(dir.filePath("name.csv")));
     QCOMPARE(answerer.seen.last().defaultButton, QString("No"));
     QCOMPARE(contents(dir.filePath("name.csv")), QByteArray("earlier"));
 
@@ -297,7 +300,8 @@ void tst_savedata::suffixAdded()
     answerer.answer("Yes");
     pressCtrlS();
     QVERIFY(answerer.waitDone());
-    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("name.csv")), panel->lastAcquisition()), QString());
+    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("name.csv")), panel->lastAcquisition()),
+             QString());
 }
 
 // The "Save..." button opens its menu; "Save Data..." in it saves.
@@ -313,22 +317,26 @@ void tst_savedata::menuButton()
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
         for (QAction *action : menu->actions())
-            entries.append(action->text() + (action->shortcut().isEmpty() ? QString() : "\t" + action->shortcut().toString()));
+            entries.append(action->text()
+                           + (action->shortcut().isEmpty() ? QString() : "\t" + action->shortcut().toString()));
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QTest::mouseClick(panel->dataControls()->saveButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone());
     QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture"}));
-    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()), QString());
+    QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()),
+             QString());
 }
 
 void tst_savedata::refusedNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("link") << "link.csv" << "it is a link, and files are not written through links";
-    QTest::newRow("folder gone") << "gone/a.csv" << "No such file or directory";
+    QTest::newRow("link") << "link.csv"
+                          << "it is a link, and files are not written through links";
+    QTest::newRow("folder gone") << "gone/a.csv"
+                                 << "No such file or directory";
 }
 
 // One message naming the file and the reason; nothing written, the panel goes on. (A name longer

@@ -41,7 +41,7 @@ bool readNumber(const QByteArray &text, double *value)
     return result.ec == std::errc() && result.ptr == last;
 }
 
-template <size_t N>
+template<size_t N>
 QString entry(const char *const (&table)[N], int index)
 {
     return index >= 0 && size_t(index) < N ? QString::fromLatin1(table[index]) : QString();
@@ -118,14 +118,17 @@ Csv parseCsv(const QByteArray &text)
     for (; i < lines.size(); ++i) {
         const QList<QByteArray> cells = lines.at(i).split(',');
         if (cells.size() != csv.header.size()) {
-            csv.error = QStringLiteral("line %1 has %2 cells, the header %3").arg(i + 1).arg(cells.size()).arg(
-                csv.header.size());
+            csv.error = QStringLiteral("line %1 has %2 cells, the header %3")
+                            .arg(i + 1)
+                            .arg(cells.size())
+                            .arg(csv.header.size());
             return csv;
         }
         for (int c = 0; c < cells.size(); ++c) {
             double value = 0;
             if (!readNumber(cells.at(c), &value)) {
-                csv.error = QStringLiteral("line %1: \"%2\" is not a number").arg(i + 1).arg(QString::fromLatin1(cells.at(c)));
+                csv.error =
+                    QStringLiteral("line %1: \"%2\" is not a number").arg(i + 1).arg(QString::fromLatin1(cells.at(c)));
                 return csv;
             }
             csv.columns[c].append(value);
@@ -187,7 +190,8 @@ QString differenceToRecord(const Csv &csv, const zq7260fp_daqRecord &record)
             if (!started.isValid() || value.size() != 29
                 || started.toMSecsSinceEpoch() != record.started.toMSecsSinceEpoch()
                 || started.offsetFromUtc() != record.started.offsetFromUtc())
-                return QStringLiteral("started \"%1\", the acquisition started %2").arg(value, record.started.toString(Qt::ISODateWithMs));
+                return QStringLiteral("started \"%1\", the acquisition started %2")
+                    .arg(value, record.started.toString(Qt::ISODateWithMs));
             continue;
         }
         const double *number = key == QLatin1String("scan interval [s]")     ? &record.scanInterval
@@ -213,13 +217,17 @@ QString differenceToRecord(const Csv &csv, const zq7260fp_daqRecord &record)
     for (int j = 0; j < record.scans; ++j) {
         const double x = record.timeAxis() ? timeOfScan(j, record.scanInterval) : double(j);
         if (csv.columns.at(0).size() != record.scans)
-            return QStringLiteral("%1 rows, the acquisition has %2 scans").arg(csv.columns.at(0).size()).arg(record.scans);
+            return QStringLiteral("%1 rows, the acquisition has %2 scans")
+                .arg(csv.columns.at(0).size())
+                .arg(record.scans);
         if (!sameBits(csv.columns.at(0).at(j), x))
             return QStringLiteral("row %1: x %2, expected %3").arg(j).arg(bits(csv.columns.at(0).at(j)), bits(x));
         for (int k = 0; k < record.channelCount(); ++k) {
             const double v = record.values.at(k * record.scans + j);
             if (!sameBits(csv.columns.at(k + 1).at(j), v))
-                return QStringLiteral("row %1, %2: %3, expected %4").arg(j).arg(names.at(k + 1), bits(csv.columns.at(k + 1).at(j)), bits(v));
+                return QStringLiteral("row %1, %2: %3, expected %4")
+                    .arg(j)
+                    .arg(names.at(k + 1), bits(csv.columns.at(k + 1).at(j)), bits(v));
         }
     }
     if (record.scans == 0 && !csv.columns.value(0).isEmpty())
@@ -238,13 +246,17 @@ QString differenceToPlot(const Csv &csv, const zqtest::TestPanel *panel)
         const QVector<double> x = zqtest::xValues(curves.at(k));
         const QVector<double> y = zqtest::yValues(curves.at(k));
         if (x.size() != csv.columns.at(0).size())
-            return QStringLiteral("curve %1 has %2 points, the file %3 rows").arg(k).arg(x.size()).arg(csv.columns.at(0).size());
+            return QStringLiteral("curve %1 has %2 points, the file %3 rows")
+                .arg(k)
+                .arg(x.size())
+                .arg(csv.columns.at(0).size());
         for (int j = 0; j < x.size(); ++j) {
             if (!sameBits(x.at(j), csv.columns.at(0).at(j)) || !sameBits(y.at(j), csv.columns.at(k + 1).at(j)))
                 return QStringLiteral("curve %1, point %2: (%3, %4) in the plot, (%5, %6) in the file")
                     .arg(k)
                     .arg(j)
-                    .arg(bits(x.at(j)), bits(y.at(j)), bits(csv.columns.at(0).at(j)), bits(csv.columns.at(k + 1).at(j)));
+                    .arg(bits(x.at(j)), bits(y.at(j)), bits(csv.columns.at(0).at(j)),
+                         bits(csv.columns.at(k + 1).at(j)));
         }
     }
     return QString();

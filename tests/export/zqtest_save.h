@@ -25,8 +25,8 @@ struct Csv
 {
     QList<QPair<QString, QString>> comments; // "# key: value" in file order
     QStringList header;
-    QVector<QVector<double>> columns;        // one per header cell
-    QString error;                           // empty when the text was read whole
+    QVector<QVector<double>> columns; // one per header cell
+    QString error;                    // empty when the text was read whole
 
     QString comment(const QString &key) const;
 };

@@ -36,7 +36,8 @@ QStringList rows(QFormLayout *form)
 {
     QStringList result;
     for (int row = 0; row < form->rowCount(); ++row)
-        result << textAt(form, row, QFormLayout::LabelRole) + QLatin1Char(' ') + textAt(form, row, QFormLayout::FieldRole);
+        result << textAt(form, row, QFormLayout::LabelRole) + QLatin1Char(' ')
+                      + textAt(form, row, QFormLayout::FieldRole);
     return result;
 }
 
@@ -89,19 +90,20 @@ void tst_about::layout_data()
     QTest::addColumn<QByteArray>("libRev");
     QTest::addColumn<QStringList>("softwareRows");
     QTest::newRow("with library revision")
-        << QByteArray("5.2.0") << QStringList{QStringLiteral("Zentrix Common Library: 5.2.0"),
-                                              QStringLiteral("Instrument Driver: 3.1.7"),
-                                              QStringLiteral("Soft Front Panel: 4.3.1")};
+        << QByteArray("5.2.0")
+        << QStringList{QStringLiteral("Zentrix Common Library: 5.2.0"), QStringLiteral("Instrument Driver: 3.1.7"),
+                       QStringLiteral("Soft Front Panel: 4.3.1")};
     QTest::newRow("without library revision")
-        << QByteArray() << QStringList{QStringLiteral("Instrument Driver: 3.1.7"),
-                                       QStringLiteral("Soft Front Panel: 4.3.1")};
+        << QByteArray()
+        << QStringList{QStringLiteral("Instrument Driver: 3.1.7"), QStringLiteral("Soft Front Panel: 4.3.1")};
 }
 
 void tst_about::layout()
 {
     QFETCH(QByteArray, libRev);
     QFETCH(QStringList, softwareRows);
-    zq5500fp_About dialog("4.3.1", "3.1.7", "7260", "(c) Tarvex", nullptr, libRev.isNull() ? nullptr : libRev.constData());
+    zq5500fp_About dialog("4.3.1", "3.1.7", "7260", "(c) Tarvex", nullptr,
+                          libRev.isNull() ? nullptr : libRev.constData());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("About Zentrix 7260 Soft Front Panel"));
 
     QFormLayout *software = formOf(dialog, QStringLiteral("Software Revisions"));
@@ -115,8 +117,8 @@ void tst_about::layout()
     QStringList texts;
     for (QLabel *label : labels)
         texts << label->text();
-    QVERIFY(texts.contains(QStringLiteral(
-        "<font size='5' bold>Zentrix 7260 VXIplug&play Driver<br>Soft Front Panel Application</font>")));
+    QVERIFY(texts.contains(
+        QStringLiteral("<font size='5' bold>Zentrix 7260 VXIplug&play Driver<br>Soft Front Panel Application</font>")));
     QVERIFY(texts.contains(QStringLiteral("(c) Tarvex")));
 
     // The dialog cannot be resized: it takes its layout's preferred size.
@@ -129,7 +131,8 @@ void tst_about::layout()
 void tst_about::singleCardHasNoPaging()
 {
     zq5500fp_About dialog("4.3.1", "3.1.7", "7260", "notice", nullptr, "5.2.0");
-    dialog.addHardwareInfo(QStringLiteral("SN 1001"), QStringLiteral("B"), QStringLiteral("7260"), QString(), QString());
+    dialog.addHardwareInfo(QStringLiteral("SN 1001"), QStringLiteral("B"), QStringLiteral("7260"), QString(),
+                           QString());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(!button(dialog, QStringLiteral("< Previous"))->isVisible());
@@ -183,11 +186,13 @@ void tst_about::pageWithoutRevisionsKeepsShownTexts()
 {
     zq5500fp_About dialog("4.3.1", "3.1.7", "7260", "notice", nullptr, nullptr);
     QFormLayout *software = formOf(dialog, QStringLiteral("Software Revisions"));
-    const QStringList constructed{QStringLiteral("Instrument Driver: 3.1.7"), QStringLiteral("Soft Front Panel: 4.3.1")};
+    const QStringList constructed{QStringLiteral("Instrument Driver: 3.1.7"),
+                                  QStringLiteral("Soft Front Panel: 4.3.1")};
     const QStringList own{QStringLiteral("Instrument Driver: 3.2.0"), QStringLiteral("Soft Front Panel: 4.4.0")};
 
     // The first page is shown without its revisions; the second carries its own.
-    dialog.addHardwareInfo(QStringLiteral("100"), QStringLiteral("A"), QStringLiteral("7260 (DEMO)"), QString(), QString());
+    dialog.addHardwareInfo(QStringLiteral("100"), QStringLiteral("A"), QStringLiteral("7260 (DEMO)"), QString(),
+                           QString());
     dialog.addHardwareInfo(QStringLiteral("200"), QStringLiteral("B"), QStringLiteral("7260"), QStringLiteral("3.2.0"),
                            QStringLiteral("4.4.0"));
     QCOMPARE(rows(software), constructed);

@@ -16,7 +16,11 @@ namespace {
 class PaintCounter : public QObject
 {
 public:
-    explicit PaintCounter(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    explicit PaintCounter(QWidget *widget)
+        : QObject(widget)
+    {
+        widget->installEventFilter(this);
+    }
     int count = 0;
 
 protected:
@@ -33,9 +37,18 @@ const QColor Foreground(255, 0, 0);     // a red outline is easy to tell from la
 const QColor OnColour(0, 255, 0);
 const QColor OffColour(0, 0, 255);
 
-bool isLightRim(QRgb p) { return qRed(p) > 160 && qGreen(p) > 160 && qBlue(p) > 160; }
-bool isDarkRim(QRgb p) { return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100 && qAbs(qRed(p) - qBlue(p)) < 8; }
-bool isForeground(QRgb p) { return qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60; }
+bool isLightRim(QRgb p)
+{
+    return qRed(p) > 160 && qGreen(p) > 160 && qBlue(p) > 160;
+}
+bool isDarkRim(QRgb p)
+{
+    return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100 && qAbs(qRed(p) - qBlue(p)) < 8;
+}
+bool isForeground(QRgb p)
+{
+    return qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
+}
 
 struct Rendered
 {
@@ -267,7 +280,8 @@ void tst_led::plainDiscBelowTen()
     QVERIFY(outline);
     for (int y = 0; y < r.h; ++y)
         for (int x = 0; x < r.x0 + r.h + 1; ++x)
-            QVERIFY2(!isLightRim(r.image.pixel(x, y)), qPrintable(QStringLiteral("light pixel at %1,%2").arg(x).arg(y)));
+            QVERIFY2(!isLightRim(r.image.pixel(x, y)),
+                     qPrintable(QStringLiteral("light pixel at %1,%2").arg(x).arg(y)));
 }
 
 void tst_led::bevelFromTen_data()
@@ -305,7 +319,8 @@ void tst_led::bevelFromTen()
     // No foreground outline anywhere around the lamp.
     for (int y = 0; y < r.image.height(); ++y)
         for (int x = 0; x < r.x0 + r.h + 1; ++x)
-            QVERIFY2(!isForeground(r.image.pixel(x, y)), qPrintable(QStringLiteral("outline pixel at %1,%2").arg(x).arg(y)));
+            QVERIFY2(!isForeground(r.image.pixel(x, y)),
+                     qPrintable(QStringLiteral("outline pixel at %1,%2").arg(x).arg(y)));
 }
 
 void tst_led::narrowerThanMinimum()

@@ -120,15 +120,19 @@ void tst_messages::boxes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<int>("icon");
-    QTest::newRow("error, No") << 0 << "No" << "Zentrix 7260 SFP Error message" << "Card lost\nDo you want to exit?"
-                               << QStringList{"No", "Yes"} << int(QMessageBox::Critical);
+    QTest::newRow("error, No") << 0 << "No"
+                               << "Zentrix 7260 SFP Error message"
+                               << "Card lost\nDo you want to exit?" << QStringList{"No", "Yes"}
+                               << int(QMessageBox::Critical);
     QTest::newRow("error, Escape") << 0 << QString() << "Zentrix 7260 SFP Error message"
                                    << "Card lost\nDo you want to exit?" << QStringList{"No", "Yes"}
                                    << int(QMessageBox::Critical);
-    QTest::newRow("warning") << 1 << "OK" << "Zentrix 7260 SFP Warning message" << "Card lost" << QStringList{"OK"}
-                             << int(QMessageBox::Warning);
-    QTest::newRow("info") << 2 << "OK" << "Zentrix 7260 SFP Info message" << "Card lost" << QStringList{"OK"}
-                          << int(QMessageBox::Information);
+    QTest::newRow("warning") << 1 << "OK"
+                             << "Zentrix 7260 SFP Warning message"
+                             << "Card lost" << QStringList{"OK"} << int(QMessageBox::Warning);
+    QTest::newRow("info") << 2 << "OK"
+                          << "Zentrix 7260 SFP Info message"
+                          << "Card lost" << QStringList{"OK"} << int(QMessageBox::Information);
 }
 
 void tst_messages::boxes()
@@ -267,7 +271,8 @@ void tst_messages::oneBoxPerFailingCall()
     QVERIFY(answerer.seen.at(0).text.startsWith(QStringLiteral("zq7260_startDAQ(d_vi) failed due to [")));
     QVERIFY(answerer.seen.at(1).text.startsWith(QStringLiteral("Warning: [")));
     QCOMPARE(answerer.seen.at(2).text, QStringLiteral("zq7260_stopDAQ(d_vi) failed due to [")
-                                           + driverText(VI_ERROR_CONN_LOST) + QStringLiteral("]\nDo you want to exit?"));
+                                           + driverText(VI_ERROR_CONN_LOST)
+                                           + QStringLiteral("]\nDo you want to exit?"));
 }
 
 void tst_messages::callTextIsNotAFormat()
@@ -312,10 +317,15 @@ void tst_messages::libraryTextWhenDriverHasNone_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("library status") << int(zq5500_ERROR_NOT_CARRIER) << "No" << "zq7260_stopDAQ(d_vi) failed due to ["
+    QTest::newRow("library status") << int(zq5500_ERROR_NOT_CARRIER) << "No"
+                                    << "zq7260_stopDAQ(d_vi) failed due to ["
                                     << "]\nDo you want to exit?";
-    QTest::newRow("unknown error") << -1 << "No" << "zq7260_stopDAQ(d_vi) failed due to [" << "]\nDo you want to exit?";
-    QTest::newRow("unknown warning") << 1 << "OK" << "Warning: [" << "]";
+    QTest::newRow("unknown error") << -1 << "No"
+                                   << "zq7260_stopDAQ(d_vi) failed due to ["
+                                   << "]\nDo you want to exit?";
+    QTest::newRow("unknown warning") << 1 << "OK"
+                                     << "Warning: ["
+                                     << "]";
 }
 
 void tst_messages::libraryTextWhenDriverHasNone()

@@ -173,9 +173,11 @@ void tst_testsupport::outcome()
     }
     QVERIFY2(result.output.contains(QLatin1String("cases failed: ")), qPrintable(result.output));
     QVERIFY2(!result.output.contains(QLatin1String("cases failed: 0")), qPrintable(result.output));
-    QVERIFY2(result.output.contains(QStringLiteral("FAIL!  : BoxAnswererCases::%1()").arg(name)), qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral("FAIL!  : BoxAnswererCases::%1()").arg(name)),
+             qPrintable(result.output));
     for (const QString &text : failure)
-        QVERIFY2(result.output.contains(text), qPrintable(QStringLiteral("no \"%1\" in:\n%2").arg(text, result.output)));
+        QVERIFY2(result.output.contains(text),
+                 qPrintable(QStringLiteral("no \"%1\" in:\n%2").arg(text, result.output)));
     // The box was closed: the case went on past it.
     QCOMPARE(result.output.contains(QLatin1String("after the box")), goesOn);
 }

@@ -27,6 +27,8 @@ namespace {
 class Frame : public zq5500fp_app
 {
 public:
+    using zq5500fp_app::aboutButton;
+    using zq5500fp_app::aboutDialog;
     using zq5500fp_app::activeLed;
     using zq5500fp_app::autoscaleButton;
     using zq5500fp_app::autoscaleLabel;
@@ -44,8 +46,6 @@ public:
     using zq5500fp_app::startButton;
     using zq5500fp_app::startContButton;
     using zq5500fp_app::workArea;
-    using zq5500fp_app::aboutDialog;
-    using zq5500fp_app::aboutButton;
 };
 
 // A panel that installs its content from its own constructor, as the card panel does.
@@ -65,18 +65,20 @@ public:
 struct Spies
 {
     explicit Spies(zq5500fp_app *w)
-        : autoscale(w, &zq5500fp_app::autoscaleToggled), ident(w, &zq5500fp_app::identToggled),
-          startSingle(w, &zq5500fp_app::startSingle), breakSingle(w, &zq5500fp_app::breakSingle),
-          startCont(w, &zq5500fp_app::startCont), stopCont(w, &zq5500fp_app::stopCont),
-          reset(w, &zq5500fp_app::resetPressed)
-    {
-    }
+        : autoscale(w, &zq5500fp_app::autoscaleToggled)
+        , ident(w, &zq5500fp_app::identToggled)
+        , startSingle(w, &zq5500fp_app::startSingle)
+        , breakSingle(w, &zq5500fp_app::breakSingle)
+        , startCont(w, &zq5500fp_app::startCont)
+        , stopCont(w, &zq5500fp_app::stopCont)
+        , reset(w, &zq5500fp_app::resetPressed)
+    { }
     // Names of the signals emitted so far, one entry per emission.
     QStringList emitted() const
     {
         QStringList names;
         const QList<QPair<const char *, const QSignalSpy *>> all{
-            {"autoscaleToggled", &autoscale}, {"identToggled", &ident}, {"startSingle", &startSingle},
+            {"autoscaleToggled", &autoscale}, {"identToggled", &ident},  {"startSingle", &startSingle},
             {"breakSingle", &breakSingle},    {"startCont", &startCont}, {"stopCont", &stopCont},
             {"resetPressed", &reset}};
         for (const auto &spy : all)
@@ -194,10 +196,11 @@ void tst_window::acquisitionButtons_data()
     QTest::newRow("single: break") << false << 2 << ":/start.png"
                                    << "Starts the Single-Shot Data Acquisition" << false << false
                                    << QStringList{"startSingle", "breakSingle"};
-    QTest::newRow("continuous: start") << true << 1 << ":/stop.png" << "Stops the Data Acquisition process" << false
-                                       << true << QStringList{"startCont"};
-    QTest::newRow("continuous: stop") << true << 2 << ":/startcont.png" << QString::fromLatin1(StartContHelp)
-                                      << false << false << QStringList{"startCont", "stopCont"};
+    QTest::newRow("continuous: start") << true << 1 << ":/stop.png"
+                                       << "Stops the Data Acquisition process" << false << true
+                                       << QStringList{"startCont"};
+    QTest::newRow("continuous: stop") << true << 2 << ":/startcont.png" << QString::fromLatin1(StartContHelp) << false
+                                      << false << QStringList{"startCont", "stopCont"};
 }
 
 void tst_window::acquisitionButtons()

@@ -22,7 +22,8 @@ void fail(const char *what, const QString &a, const QString &b = QString(), cons
 }
 
 // The relations among the parts, each asked of the functions once (they are pure).
-struct Relations {
+struct Relations
+{
     static constexpr int Max = 3;
     int n = 0;
     bool less[Max][Max] = {};

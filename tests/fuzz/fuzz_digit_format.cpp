@@ -81,9 +81,15 @@ void pureFunctions(const char *format, const QString &typed, int kind, int bitWi
 
     double typedDouble = 0.0;
     readDouble(typed, &typedDouble);
-    const double values[] = {0.0, -1.0 / 3.0, 1e300, -1e-300, std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::max(),
-                             std::numeric_limits<double>::denorm_min(), typedDouble};
+    const double values[] = {0.0,
+                             -1.0 / 3.0,
+                             1e300,
+                             -1e-300,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(),
+                             typedDouble};
     for (int r = 0; r < rowCount; ++r) {
         if (!rowAllowed(r, kind))
             continue;
@@ -116,7 +122,8 @@ void pureFunctions(const char *format, const QString &typed, int kind, int bitWi
     }
 }
 
-struct Range {
+struct Range
+{
     double min;
     double max;
     double step;
@@ -180,15 +187,16 @@ void realControl(const char *format, const QString &typed, int kind, int bitWidt
             max = 5;
             break;
         }
-        control.reset(new zq5500fp_digitCtrl(
-            isSigned ? zq5500fp_digitCtrl::SignedInteger : zq5500fp_digitCtrl::UnsignedInteger, bitWidth, min,
-            max, intXXL(1), format));
+        control.reset(
+            new zq5500fp_digitCtrl(isSigned ? zq5500fp_digitCtrl::SignedInteger : zq5500fp_digitCtrl::UnsignedInteger,
+                                   bitWidth, min, max, intXXL(1), format));
         // The limits as the control keeps them: cut to what the variable holds and its 64-bit
         // texts carry, then in order.
-        const intXXL low = isSigned ? qMax(signedMinimum(bitWidth), intXXL(std::numeric_limits<qint64>::min())) : intXXL(0);
+        const intXXL low =
+            isSigned ? qMax(signedMinimum(bitWidth), intXXL(std::numeric_limits<qint64>::min())) : intXXL(0);
         const intXXL high = isSigned ? qMin(~signedMinimum(bitWidth), intXXL(std::numeric_limits<qint64>::max()))
-                                     : bitWidth >= 64 ? intXXL::fromUnsigned(std::numeric_limits<quint64>::max())
-                                                      : widthMask(bitWidth);
+                            : bitWidth >= 64 ? intXXL::fromUnsigned(std::numeric_limits<quint64>::max())
+                                             : widthMask(bitWidth);
         intMin = qMin(qBound(low, min, high), qBound(low, max, high));
         intMax = qMax(qBound(low, min, high), qBound(low, max, high));
     }

@@ -23,7 +23,9 @@ namespace {
 class FuzzCard : public zq5500fp_genFC
 {
 public:
-    explicit FuzzCard(ViInt32 model) : zq5500fp_genFC(model) {}
+    explicit FuzzCard(ViInt32 model)
+        : zq5500fp_genFC(model)
+    { }
 
     bool isSupported(ViUInt16) const override { return false; }
     QString description() const override { return QString(); }

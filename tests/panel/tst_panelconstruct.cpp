@@ -270,10 +270,14 @@ void tst_panelconstruct::deviceModelFromVariant_data()
 {
     QTest::addColumn<QString>("variant");
     QTest::addColumn<QString>("model");
-    QTest::newRow("AB") << "0x4000" << "7260-AB";
-    QTest::newRow("zero") << "0x0000" << "7260-AA";
-    QTest::newRow("AB and another bit") << "0x4001" << "7260-AA";
-    QTest::newRow("high bits") << "0xC000" << "7260-AA";
+    QTest::newRow("AB") << "0x4000"
+                        << "7260-AB";
+    QTest::newRow("zero") << "0x0000"
+                          << "7260-AA";
+    QTest::newRow("AB and another bit") << "0x4001"
+                                        << "7260-AA";
+    QTest::newRow("high bits") << "0xC000"
+                               << "7260-AA";
 }
 
 void tst_panelconstruct::deviceModelFromVariant()

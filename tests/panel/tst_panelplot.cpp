@@ -414,7 +414,8 @@ void tst_panelplot::legendBelowCanvas()
     QVERIFY(canvasSize.height() > 100);
     QCOMPARE(legendEntryCount(panel.get()), 26);
     QVERIFY(panel->plot->stripLegend()->isVisible());
-    const QRect legendInPlot(panel->plot->stripLegend()->mapTo(panel->plot, QPoint(0, 0)), panel->plot->stripLegend()->size());
+    const QRect legendInPlot(panel->plot->stripLegend()->mapTo(panel->plot, QPoint(0, 0)),
+                             panel->plot->stripLegend()->size());
     QVERIFY(legendInPlot.top() > canvas->geometry().bottom());
     QVERIFY(panel->plot->rect().contains(legendInPlot));
     QVERIFY(!panel->plot->stripLegend()->verticalScrollBar()->isVisible());

@@ -425,9 +425,9 @@ void tst_panelreal::patternWriteAndReadBackFail()
     // back by the dialog's construction, by "DAQ..." and by Close's write.
     const QJsonObject setFault{{"status", int(VI_ERROR_TMO)}, {"after", 2}};
     const QJsonObject getFault{{"status", int(VI_ERROR_TMO)}, {"after", 3}};
-    QVERIFY(open(QJsonObject{{"fifoSize", 1048576},
-                             {"faults", QJsonObject{{"zq7260_setChanPattern", setFault},
-                                                    {"zq7260_getChanPattern", getFault}}}}));
+    QVERIFY(open(QJsonObject{
+        {"fifoSize", 1048576},
+        {"faults", QJsonObject{{"zq7260_setChanPattern", setFault}, {"zq7260_getChanPattern", getFault}}}}));
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Select All"));
     QVERIFY(zqtest::clickButton(panel->daqPanel, "Close"));
@@ -656,8 +656,12 @@ void tst_panelreal::countKeepsTheControlsInPlace()
     panel->daqPanel->scans->setValue(630);
     panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
-    const QWidget *const controls[] = {panel->daqLed, panel->scansLabel, panel->itriButton, panel->feButton,
-                                       panel->itriButton->parentWidget(), panel->daqLed->parentWidget()};
+    const QWidget *const controls[] = {panel->daqLed,
+                                       panel->scansLabel,
+                                       panel->itriButton,
+                                       panel->feButton,
+                                       panel->itriButton->parentWidget(),
+                                       panel->daqLed->parentWidget()};
     const auto places = [&]() {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::sendPostedEvents(); // the layouts that a text change asks for

@@ -248,11 +248,16 @@ void tst_panelrecord::failedReadBack_data()
 {
     QTest::addColumn<QString>("function");
     QTest::addColumn<QString>("callText");
-    QTest::newRow("pattern") << "zq7260_getChanPattern" << "zq7260_getChanPattern(d_vi, &pat)";
-    QTest::newRow("trigger") << "zq7260_getITRI" << "zq7260_getITRI(d_vi, &src)";
-    QTest::newRow("scan interval") << "zq7260_getScanInterval" << "zq7260_getScanInterval(d_vi, &ival)";
-    QTest::newRow("conversion time") << "zq7260_getConvTime" << "zq7260_getConvTime(d_vi, &convTime)";
-    QTest::newRow("front end") << "zq7260_getFEconf" << "zq7260_getFEconf(d_vi, &gain, &filt, &otd)";
+    QTest::newRow("pattern") << "zq7260_getChanPattern"
+                             << "zq7260_getChanPattern(d_vi, &pat)";
+    QTest::newRow("trigger") << "zq7260_getITRI"
+                             << "zq7260_getITRI(d_vi, &src)";
+    QTest::newRow("scan interval") << "zq7260_getScanInterval"
+                                   << "zq7260_getScanInterval(d_vi, &ival)";
+    QTest::newRow("conversion time") << "zq7260_getConvTime"
+                                     << "zq7260_getConvTime(d_vi, &convTime)";
+    QTest::newRow("front end") << "zq7260_getFEconf"
+                               << "zq7260_getFEconf(d_vi, &gain, &filt, &otd)";
 }
 
 // One read-back fails: it is reported, the dialog's value stands for that field, and every other

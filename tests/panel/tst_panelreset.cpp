@@ -23,10 +23,10 @@
 
 namespace {
 
-const QString RealQuestion = QStringLiteral(
-    "Reset the card to the acquisition settings the panel starts with?\n\n"
-    "Internal trigger, 100 scans, 1.024 ms scan interval, channel 1 alone. The front-end settings "
-    "stay as they are. Both configuration dialogs then show what the card holds.");
+const QString RealQuestion =
+    QStringLiteral("Reset the card to the acquisition settings the panel starts with?\n\n"
+                   "Internal trigger, 100 scans, 1.024 ms scan interval, channel 1 alone. The front-end settings "
+                   "stay as they are. Both configuration dialogs then show what the card holds.");
 const QString DemoQuestion = QStringLiteral("Reset the demo's settings to those the panel starts with?\n\n"
                                             "Both configuration dialogs go back to their initial values.");
 const QString QuestionTitle = QStringLiteral("Zentrix 7260 SFP Reset Device");

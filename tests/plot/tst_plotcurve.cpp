@@ -206,7 +206,9 @@ void tst_plotcurve::sameAsFullDrawing()
     shared.setPoints(series.x, values, points, points);
     const QImage sharedPicture = plot.render(&shared);
     const int differingShared = differingPixels(actual, sharedPicture);
-    QVERIFY2(differingShared == 0, qPrintable(QStringLiteral("%1 pixels differ from the same points reduced one by one").arg(differingShared)));
+    QVERIFY2(
+        differingShared == 0,
+        qPrintable(QStringLiteral("%1 pixels differ from the same points reduced one by one").arg(differingShared)));
 
     // On the panel's canvas the line is written straight into the canvas's image: the same
     // pixels as the paint engine draws for the same line.
@@ -215,7 +217,8 @@ void tst_plotcurve::sameAsFullDrawing()
     QCOMPARE(differingPixels(panelPlot.renderEmpty(), empty), 0);
     const QImage panelPicture = panelPlot.render(&shared);
     const int differingPanel = differingPixels(sharedPicture, panelPicture);
-    QVERIFY2(differingPanel == 0, qPrintable(QStringLiteral("%1 pixels differ on the panel's canvas").arg(differingPanel)));
+    QVERIFY2(differingPanel == 0,
+             qPrintable(QStringLiteral("%1 pixels differ on the panel's canvas").arg(differingPanel)));
 }
 
 ZQ_TEST_MAIN(tst_plotcurve)

@@ -230,12 +230,18 @@ void tst_plotreadout::significantText_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("text");
-    QTest::newRow("volts") << 9.51056516 << "V" << "9.5106 V";
-    QTest::newRow("millivolts") << -0.12345678 << "V" << "-123.46 mV";
-    QTest::newRow("hertz") << 195.3125 << "Hz" << "195.31 Hz";
-    QTest::newRow("kilohertz") << 12345.0 << "Hz" << "12.345 kHz";
-    QTest::newRow("rounds up a prefix") << 0.9999996 << "V" << "1.0000 V";
-    QTest::newRow("zero") << 0.0 << "V" << "0 V";
+    QTest::newRow("volts") << 9.51056516 << "V"
+                           << "9.5106 V";
+    QTest::newRow("millivolts") << -0.12345678 << "V"
+                                << "-123.46 mV";
+    QTest::newRow("hertz") << 195.3125 << "Hz"
+                           << "195.31 Hz";
+    QTest::newRow("kilohertz") << 12345.0 << "Hz"
+                               << "12.345 kHz";
+    QTest::newRow("rounds up a prefix") << 0.9999996 << "V"
+                                        << "1.0000 V";
+    QTest::newRow("zero") << 0.0 << "V"
+                          << "0 V";
     QTest::newRow("not a number") << std::nan("") << "V" << zq7260fp_plotFormat::dash();
     QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "V" << zq7260fp_plotFormat::dash();
 }
@@ -423,7 +429,8 @@ void tst_plotreadout::nearestPointFarAway()
         for (int py = area.top(); py <= area.bottom(); py += 41) {
             const auto a = bare.readout->nearestPoint(QPoint(px, py));
             const auto b = everyPoint(&bare.plot, QPoint(px, py));
-            QVERIFY2(qFuzzyCompare(a.distance, b.distance), qPrintable(QString("%1 %2: %3 against %4").arg(px).arg(py).arg(a.distance).arg(b.distance)));
+            QVERIFY2(qFuzzyCompare(a.distance, b.distance),
+                     qPrintable(QString("%1 %2: %3 against %4").arg(px).arg(py).arg(a.distance).arg(b.distance)));
         }
     }
 }

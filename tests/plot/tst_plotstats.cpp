@@ -471,25 +471,30 @@ void tst_plotstats::tableTexts_data()
     const QString dash(QChar(0x2013));
     const QString micro(QChar(0x00B5));
     QTest::newRow("volts") << 0 << QVector<double>{1.0, -1.0, 3.0, 5.0} << -1 << -1
-                           << QStringList{"Ch 1", dash, dash, dash, "-1.0000 V", "5.0000 V", "6.0000 V", "2.0000 V",
-                                          "3.0000 V", "2.2361 V"};
-    QTest::newRow("between the cursors")
-        << 25 << QVector<double>{1.0, -1.0, 3.0, 5.0} << 3 << 1
-        << QStringList{"Vref", "5.0000 V", "-1.0000 V", "-6.0000 V", "-1.0000 V", "5.0000 V", "6.0000 V",
-                       "2.3333 V", "3.4157 V", "2.4944 V"};
+                           << QStringList{"Ch 1",     dash,       dash,       dash,       "-1.0000 V",
+                                          "5.0000 V", "6.0000 V", "2.0000 V", "3.0000 V", "2.2361 V"};
+    QTest::newRow("between the cursors") << 25 << QVector<double>{1.0, -1.0, 3.0, 5.0} << 3 << 1
+                                         << QStringList{"Vref",     "5.0000 V", "-1.0000 V", "-6.0000 V", "-1.0000 V",
+                                                        "5.0000 V", "6.0000 V", "2.3333 V",  "3.4157 V",  "2.4944 V"};
     QTest::newRow("millivolts, one cursor")
         << 24 << QVector<double>{-0.002, 0.004} << 0 << -1
-        << QStringList{"Gnd", "-2.0000 mV", dash, dash, "-2.0000 mV", "4.0000 mV", "6.0000 mV", "1.0000 mV",
-                       "3.1623 mV", "3.0000 mV"};
+        << QStringList{"Gnd",       "-2.0000 mV", dash,        dash,        "-2.0000 mV",
+                       "4.0000 mV", "6.0000 mV",  "1.0000 mV", "3.1623 mV", "3.0000 mV"};
     QTest::newRow("microvolts") << 3 << QVector<double>{1.5e-5, 2.5e-5} << -1 << -1
-                                << QStringList{"Ch 4", dash, dash, dash, "15.000 " + micro + "V",
-                                               "25.000 " + micro + "V", "10.000 " + micro + "V",
-                                               "20.000 " + micro + "V", "20.616 " + micro + "V",
+                                << QStringList{"Ch 4",
+                                               dash,
+                                               dash,
+                                               dash,
+                                               "15.000 " + micro + "V",
+                                               "25.000 " + micro + "V",
+                                               "10.000 " + micro + "V",
+                                               "20.000 " + micro + "V",
+                                               "20.616 " + micro + "V",
                                                "5.0000 " + micro + "V"};
     QTest::newRow("larger volts, both cursors")
         << 7 << QVector<double>{-9.87654321, 4.5} << 0 << 1
-        << QStringList{"Ch 8", "-9.8765 V", "4.5000 V", "14.377 V", "-9.8765 V", "4.5000 V", "14.377 V",
-                       "-2.6883 V", "7.6745 V", "7.1883 V"};
+        << QStringList{"Ch 8",     "-9.8765 V", "4.5000 V",  "14.377 V", "-9.8765 V",
+                       "4.5000 V", "14.377 V",  "-2.6883 V", "7.6745 V", "7.1883 V"};
     // A constant channel has no spread, and shows none.
     QTest::newRow("constant, 16382 scans")
         << 0 << QVector<double>(16382, 1.234567) << -1 << -1
@@ -499,13 +504,13 @@ void tst_plotstats::tableTexts_data()
         << 0 << QVector<double>{1.0, 1.0 + std::ldexp(1.0, -52)} << -1 << -1
         << QStringList{"Ch 1", dash, dash, dash, "1.0000 V", "1.0000 V", "0 V", "1.0000 V", "1.0000 V", "0 V"};
     // Below the smallest prefix: picovolts, never a prefix the table has not got.
-    QTest::newRow("below a picovolt")
-        << 24 << QVector<double>{-1.2e-17, 1.2e-17} << -1 << -1
-        << QStringList{"Gnd", dash, dash, dash, "0.0000 pV", "0.0000 pV", "0 V", "0 V", "0.0000 pV", "0 V"};
+    QTest::newRow("below a picovolt") << 24 << QVector<double>{-1.2e-17, 1.2e-17} << -1 << -1
+                                      << QStringList{"Gnd",       dash,  dash,  dash,        "0.0000 pV",
+                                                     "0.0000 pV", "0 V", "0 V", "0.0000 pV", "0 V"};
     QTest::newRow("rounds up to the next prefix")
         << 0 << QVector<double>{0.9999996} << 0 << 0
-        << QStringList{"Ch 1", "1.0000 V", "1.0000 V", "0 V", "1.0000 V", "1.0000 V", "0 V", "1.0000 V",
-                       "1.0000 V", "0 V"};
+        << QStringList{"Ch 1",     "1.0000 V", "1.0000 V", "0 V",      "1.0000 V",
+                       "1.0000 V", "0 V",      "1.0000 V", "1.0000 V", "0 V"};
 }
 
 // The table's texts against texts written out here, for one channel of known values.
@@ -571,8 +576,12 @@ void tst_plotstats::windowOnTheScreen()
     const QRect area = window->screen()->availableGeometry();
     const QRect frame = window->frameGeometry();
     QVERIFY2(area.contains(frame), qPrintable(QString("%1,%2 %3x%4 outside %5x%6")
-                                                  .arg(frame.x()).arg(frame.y()).arg(frame.width())
-                                                  .arg(frame.height()).arg(area.width()).arg(area.height())));
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
 
     QTableWidget *table = panel->plotTools->table()->table();
     QCOMPARE(table->rowCount(), channels);
@@ -580,12 +589,16 @@ void tst_plotstats::windowOnTheScreen()
     const QAbstractItemView *view = table; // where the width its cells need is public
     for (int c = 0; c < zq7260fp_statisticsPanel::ColumnCount; ++c) {
         QVERIFY(!table->isColumnHidden(c));
-        QVERIFY2(table->columnWidth(c) >= table->horizontalHeader()->sectionSizeHint(c), qPrintable(QString::number(c)));
+        QVERIFY2(table->columnWidth(c) >= table->horizontalHeader()->sectionSizeHint(c),
+                 qPrintable(QString::number(c)));
         QVERIFY2(table->columnWidth(c) >= view->sizeHintForColumn(c), qPrintable(QString::number(c)));
         table->scrollTo(model->index(channels - 1, c));
         const int x = table->columnViewportPosition(c);
         QVERIFY2(x >= 0 && x + table->columnWidth(c) <= table->viewport()->width(),
-                 qPrintable(QString("column %1 at %2 of %3 in %4").arg(c).arg(x).arg(table->columnWidth(c))
+                 qPrintable(QString("column %1 at %2 of %3 in %4")
+                                .arg(c)
+                                .arg(x)
+                                .arg(table->columnWidth(c))
                                 .arg(table->viewport()->width())));
     }
     for (int r = 0; r < channels; ++r) {
@@ -604,23 +617,21 @@ void tst_plotstats::placement_data()
     const QRect screen(0, 0, 1280, 1024);
     QTest::newRow("room on the right") << QSize(500, 600) << QRect(100, 100, 600, 700) << screen
                                        << QRect(700, 100, 500, 600);
-    QTest::newRow("room on the left only") << QSize(500, 600) << QRect(600, 100, 600, 700) << screen
-                                           << QRect(100, 100, 500, 600);
-    QTest::newRow("room below only") << QSize(500, 600) << QRect(0, 0, 1280, 400) << screen
-                                     << QRect(0, 400, 500, 600);
-    QTest::newRow("room above only") << QSize(500, 600) << QRect(0, 624, 1280, 400) << screen
-                                     << QRect(0, 24, 500, 600);
+    QTest::newRow("room on the left only")
+        << QSize(500, 600) << QRect(600, 100, 600, 700) << screen << QRect(100, 100, 500, 600);
+    QTest::newRow("room below only") << QSize(500, 600) << QRect(0, 0, 1280, 400) << screen << QRect(0, 400, 500, 600);
+    QTest::newRow("room above only") << QSize(500, 600) << QRect(0, 624, 1280, 400) << screen << QRect(0, 24, 500, 600);
     QTest::newRow("no room: over the main window, on the roomier side")
         << QSize(500, 600) << QRect(200, 50, 900, 900) << screen << QRect(0, 50, 500, 600);
     QTest::newRow("no room, the main window to the left")
         << QSize(500, 600) << QRect(100, 50, 900, 900) << screen << QRect(780, 50, 500, 600);
-    QTest::newRow("taller than the screen") << QSize(500, 1200) << QRect(100, 0, 600, 700) << screen
-                                            << QRect(700, 0, 500, 1024);
-    QTest::newRow("wider than the screen") << QSize(1500, 300) << QRect(100, 100, 600, 500) << screen
-                                           << QRect(0, 600, 1280, 300);
+    QTest::newRow("taller than the screen")
+        << QSize(500, 1200) << QRect(100, 0, 600, 700) << screen << QRect(700, 0, 500, 1024);
+    QTest::newRow("wider than the screen")
+        << QSize(1500, 300) << QRect(100, 100, 600, 500) << screen << QRect(0, 600, 1280, 300);
     // A second screen to the right of the first, with a panel along its top.
-    QTest::newRow("an area of its own") << QSize(400, 800) << QRect(1300, 40, 500, 500)
-                                        << QRect(1280, 30, 1024, 738) << QRect(1800, 30, 400, 738);
+    QTest::newRow("an area of its own") << QSize(400, 800) << QRect(1300, 40, 500, 500) << QRect(1280, 30, 1024, 738)
+                                        << QRect(1800, 30, 400, 738);
 }
 
 // Beside the main window where the screen has room for the window, always within the screen.

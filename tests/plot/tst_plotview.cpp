@@ -38,7 +38,8 @@ namespace {
 class MenuWatcher : public QObject
 {
 public:
-    explicit MenuWatcher(QObject *parent = nullptr) : QObject(parent)
+    explicit MenuWatcher(QObject *parent = nullptr)
+        : QObject(parent)
     {
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -409,7 +410,7 @@ void tst_plotview::contextMenu()
 void tst_plotview::timeAxisFitsTheData_data()
 {
     QTest::addColumn<int>("triggerSource"); // 0 the clock divider (seconds), 2 software (samples)
-    QTest::addColumn<bool>("autoscale");     // off: Zoom to Fit after a zoom
+    QTest::addColumn<bool>("autoscale");    // off: Zoom to Fit after a zoom
     QTest::newRow("seconds, autoscale") << 0 << true;
     QTest::newRow("seconds, zoom to fit") << 0 << false;
     QTest::newRow("samples, autoscale") << 2 << true;

@@ -98,10 +98,10 @@ void tst_scpiparser::parse_data()
     QTest::newRow("empty") << QByteArray("") << QByteArray("");
     QTest::newRow("blank") << QByteArray("  \t") << QByteArray("");
     QTest::newRow("common query") << QByteArray("*idn?") << QByteArray("*IDN?");
-    QTest::newRow("short forms, channel list") << QByteArray("CONF:CHAN (@1:4,25,26)")
-                                               << QByteArray("CONF:CHAN L(1,2,3,4,25,26)");
-    QTest::newRow("long forms, mixed case") << QByteArray("CONFigure:CHANnels (@1)")
-                                            << QByteArray("CONFIGURE:CHANNELS L(1)");
+    QTest::newRow("short forms, channel list")
+        << QByteArray("CONF:CHAN (@1:4,25,26)") << QByteArray("CONF:CHAN L(1,2,3,4,25,26)");
+    QTest::newRow("long forms, mixed case")
+        << QByteArray("CONFigure:CHANnels (@1)") << QByteArray("CONFIGURE:CHANNELS L(1)");
     QTest::newRow("falling range") << QByteArray("CONF:CHAN (@4:2, 7)") << QByteArray("CONF:CHAN L(4,3,2,7)");
     QTest::newRow("empty channel list") << QByteArray("CONF:CHAN (@)") << QByteArray("CONF:CHAN L()");
     QTest::newRow("leading colon") << QByteArray(":conf:scan 630") << QByteArray("CONF:SCAN N(630)");
@@ -116,12 +116,12 @@ void tst_scpiparser::parse_data()
     QTest::newRow("header suffix") << QByteArray("OUTP2:STAT ON") << QByteArray("OUTP#2:STAT C(ON)");
     QTest::newRow("compound, relative") << QByteArray("CONF:SCAN 5;INT 1E-3")
                                         << QByteArray("CONF:SCAN N(5) ; CONF:INT N(0.001)");
-    QTest::newRow("compound, to the root") << QByteArray("CONF:SCAN 5;:FORM:DATA ASC")
-                                           << QByteArray("CONF:SCAN N(5) ; FORM:DATA C(ASC)");
+    QTest::newRow("compound, to the root")
+        << QByteArray("CONF:SCAN 5;:FORM:DATA ASC") << QByteArray("CONF:SCAN N(5) ; FORM:DATA C(ASC)");
     QTest::newRow("compound, deeper") << QByteArray("CONF:TRIG:SOUR EXT;LEV 2")
                                       << QByteArray("CONF:TRIG:SOUR C(EXT) ; CONF:TRIG:LEV N(2)");
-    QTest::newRow("common keeps the path") << QByteArray("CONF:SCAN 5;*CLS;INT 2")
-                                           << QByteArray("CONF:SCAN N(5) ; *CLS ; CONF:INT N(2)");
+    QTest::newRow("common keeps the path")
+        << QByteArray("CONF:SCAN 5;*CLS;INT 2") << QByteArray("CONF:SCAN N(5) ; *CLS ; CONF:INT N(2)");
     QTest::newRow("common first") << QByteArray("*IDN?;CONF:SCAN?") << QByteArray("*IDN? ; CONF:SCAN?");
     QTest::newRow("trailing semicolon") << QByteArray("CONF:SCAN 5;") << QByteArray("CONF:SCAN N(5)");
     QTest::newRow("carriage return") << QByteArray("*IDN?\r") << QByteArray("*IDN?");
@@ -163,10 +163,11 @@ void tst_scpiparser::execute_data()
     const QList<int> none;
 
     QTest::newRow("identity") << QByteArray("*IDN?") << QByteArray("Zentrix,7260,DEMO0001,4.3.1\n") << none;
-    QTest::newRow("two queries, one line") << QByteArray("*IDN?;*IDN?")
-                                           << QByteArray("Zentrix,7260,DEMO0001,4.3.1;Zentrix,7260,DEMO0001,4.3.1\n") << none;
+    QTest::newRow("two queries, one line")
+        << QByteArray("*IDN?;*IDN?") << QByteArray("Zentrix,7260,DEMO0001,4.3.1;Zentrix,7260,DEMO0001,4.3.1\n") << none;
     QTest::newRow("short form, relative query") << QByteArray("conf:scan 100;scan?") << QByteArray("100\n") << none;
-    QTest::newRow("long form, root query") << QByteArray("CONFigure:SCANs 200;:CONFIGURE:SCANS?") << QByteArray("200\n") << none;
+    QTest::newRow("long form, root query")
+        << QByteArray("CONFigure:SCANs 200;:CONFIGURE:SCANS?") << QByteArray("200\n") << none;
     QTest::newRow("optional node") << QByteArray("SYST:ERR:NEXT?") << QByteArray("0,\"No error\"\n") << none;
     QTest::newRow("without the optional node") << QByteArray("syst:err?") << QByteArray("0,\"No error\"\n") << none;
     QTest::newRow("no response for a setting") << QByteArray("CONF:SCAN 5") << QByteArray() << none;
@@ -181,12 +182,14 @@ void tst_scpiparser::execute_data()
     QTest::newRow("parameter not allowed") << QByteArray("CONF:SCAN 1,2") << QByteArray() << QList<int>{-108};
     QTest::newRow("parameter on a query") << QByteArray("CONF:SCAN? 5") << QByteArray() << QList<int>{-108};
     QTest::newRow("missing parameter") << QByteArray("CONF:SCAN") << QByteArray() << QList<int>{-109};
-    QTest::newRow("command error drops the rest") << QByteArray("CONF:SCAN?;BAD;*IDN?") << QByteArray("630\n")
-                                                  << QList<int>{-113};
-    QTest::newRow("execution error goes on") << QByteArray("CONF:SCAN 0;SCAN?") << QByteArray("630\n") << QList<int>{-222};
+    QTest::newRow("command error drops the rest")
+        << QByteArray("CONF:SCAN?;BAD;*IDN?") << QByteArray("630\n") << QList<int>{-113};
+    QTest::newRow("execution error goes on")
+        << QByteArray("CONF:SCAN 0;SCAN?") << QByteArray("630\n") << QList<int>{-222};
     QTest::newRow("interval with a suffix") << QByteArray("CONF:INT 1.024 ms;INT?") << QByteArray("0.001024\n") << none;
     QTest::newRow("interval in microseconds") << QByteArray("CONF:INT 51.2US;INT?") << QByteArray("5.12e-05\n") << none;
-    QTest::newRow("interval with an exponent") << QByteArray("CONF:INT 1.024E-3;INT?") << QByteArray("0.001024\n") << none;
+    QTest::newRow("interval with an exponent")
+        << QByteArray("CONF:INT 1.024E-3;INT?") << QByteArray("0.001024\n") << none;
     QTest::newRow("MIN") << QByteArray("CONF:INT MIN;INT?") << QByteArray("3.2e-06\n") << none;
     QTest::newRow("MAXimum") << QByteArray("CONF:INT maximum;INT?") << QByteArray("10\n") << none;
     QTest::newRow("DEF") << QByteArray("CONF:INT 2;INT DEF;INT?") << QByteArray("0.001\n") << none;
@@ -197,7 +200,8 @@ void tst_scpiparser::execute_data()
     QTest::newRow("out of range by its suffix") << QByteArray("CONF:INT 20 KS") << QByteArray() << QList<int>{-222};
     QTest::newRow("name for a number") << QByteArray("CONF:INT FOO") << QByteArray() << QList<int>{-104};
     QTest::newRow("number for a list") << QByteArray("CONF:CHAN 5") << QByteArray() << QList<int>{-104};
-    QTest::newRow("channel list") << QByteArray("CONF:CHAN (@1:4,25,26);CHAN?") << QByteArray("(@1,2,3,4,25,26)\n") << none;
+    QTest::newRow("channel list") << QByteArray("CONF:CHAN (@1:4,25,26);CHAN?") << QByteArray("(@1,2,3,4,25,26)\n")
+                                  << none;
     QTest::newRow("channel out of range") << QByteArray("CONF:CHAN (@0)") << QByteArray() << QList<int>{-222};
     QTest::newRow("illegal format") << QByteArray("FORM:DATA BIN") << QByteArray() << QList<int>{-224};
     QTest::newRow("illegal length") << QByteArray("FORM:DATA REAL,32") << QByteArray() << QList<int>{-224};
@@ -211,7 +215,8 @@ void tst_scpiparser::execute_data()
     QTest::newRow("power on") << QByteArray("*ESR?;*ESR?") << QByteArray("128;0\n") << none;
     QTest::newRow("operation complete") << QByteArray("*CLS;*OPC;*ESR?") << QByteArray("1\n") << none;
     QTest::newRow("opc query") << QByteArray("*OPC?") << QByteArray("1\n") << none;
-    QTest::newRow("reset") << QByteArray("CONF:SCAN 7;:FORM ASC;*RST;CONF:SCAN?;:FORM?") << QByteArray("630;REAL,64\n") << none;
+    QTest::newRow("reset") << QByteArray("CONF:SCAN 7;:FORM ASC;*RST;CONF:SCAN?;:FORM?") << QByteArray("630;REAL,64\n")
+                           << none;
     QTest::newRow("acquisition state") << QByteArray("STAT:ACQ?") << QByteArray("IDLE,630\n") << none;
 }
 
@@ -249,12 +254,13 @@ void tst_scpiparser::errorQueue_data()
                                                 "-131,\"Invalid suffix;V\"", "0,\"No error\""}
                               << 32 << 36;
     QTest::newRow("quotes doubled") << QByteArrayList{"X 'a\"b'"} << true
-                                    << QByteArrayList{"-113,\"Undefined header;X 'a\"\"b'\"", "0,\"No error\""} << 32 << 36;
-    QTest::newRow("foreign bytes in the detail") << QByteArrayList{"FOO\x01"} << true
-                                                 << QByteArrayList{"-113,\"Undefined header;FOO?\"", "0,\"No error\""}
-                                                 << 32 << 36;
-    QTest::newRow("cleared") << QByteArrayList{"FOO", "CONF:SCAN 0", "*CLS"} << true
-                             << QByteArrayList{"0,\"No error\""} << 0 << 0;
+                                    << QByteArrayList{"-113,\"Undefined header;X 'a\"\"b'\"", "0,\"No error\""} << 32
+                                    << 36;
+    QTest::newRow("foreign bytes in the detail")
+        << QByteArrayList{"FOO\x01"} << true << QByteArrayList{"-113,\"Undefined header;FOO?\"", "0,\"No error\""} << 32
+        << 36;
+    QTest::newRow("cleared") << QByteArrayList{"FOO", "CONF:SCAN 0", "*CLS"} << true << QByteArrayList{"0,\"No error\""}
+                             << 0 << 0;
     QTest::newRow("busy") << QByteArrayList{"CONF:SCAN 5"} << false
                           << QByteArrayList{"-200,\"Execution error;another client controls the card\"",
                                             "0,\"No error\""}
@@ -272,7 +278,8 @@ void tst_scpiparser::errorQueue_data()
         many << "FOO" + QByteArray::number(i);
     for (int i = 0; i < zq7260_scpiErrorQueue::capacity - 1; ++i)
         kept << "-113,\"Undefined header;FOO" + QByteArray::number(i) + '"';
-    kept << "-350,\"Queue overflow\"" << "0,\"No error\"";
+    kept << "-350,\"Queue overflow\""
+         << "0,\"No error\"";
     QTest::newRow("overflow keeps the oldest") << many << true << kept << (32 | 8) << 36;
 }
 

@@ -20,7 +20,8 @@ constexpr int waitMs = 10000;
 class Fixture
 {
 public:
-    Fixture() : server(demo.table())
+    Fixture()
+        : server(demo.table())
     {
         server.setLog([this](const QString &line) { log << line; });
         QObject::connect(&demo, &zqtest_scpiDemo::completed, &server, &zq7260_scpiServer::operationsCompleted);
@@ -386,8 +387,8 @@ void tst_scpiserver::connectionLimit()
     for (const auto &c : clients)
         QCOMPARE(query(c.get(), "*IDN?"), identity);
     clients.front()->disconnectFromHost();
-    QVERIFY(QTest::qWaitFor([&]() { return f.server.connectionCount() == zq7260_scpiServer::maxConnections - 1; },
-                            waitMs));
+    QVERIFY(
+        QTest::qWaitFor([&]() { return f.server.connectionCount() == zq7260_scpiServer::maxConnections - 1; }, waitMs));
     auto again = f.connectClient();
     QVERIFY(again);
     QCOMPARE(query(again.get(), "*IDN?"), identity);

@@ -90,8 +90,8 @@ static QString flagsText(Qt::ItemFlags flags)
 // whether they are expanded, for cards the status-tip data of both columns.
 static void dump(const QTreeWidgetItem *item, int depth, QStringList *lines)
 {
-    QString line = QString(2 * depth, QLatin1Char(' ')) + item->text(0) + '|' + item->text(1) + '|'
-                   + flagsText(item->flags());
+    QString line =
+        QString(2 * depth, QLatin1Char(' ')) + item->text(0) + '|' + item->text(1) + '|' + flagsText(item->flags());
     if (depth < 2)
         line += item->isExpanded() ? QStringLiteral("|open") : QStringLiteral("|closed");
     else
@@ -155,17 +155,17 @@ void tst_autofind::vxiAndLxiCarriers()
     zq5500fp_fcSelect dialog(&card, false);
     QCOMPARE(dialog.autoFind(), 2);
     QCOMPARE(treeLines(dialog.tree), QStringList({
-        "ASRL1||enabled|open",
-        "GPIB0||enabled|open",
-        "TCPIP0||enabled|open",
-        "  192.168.2.60 - 5560 LXI||enabled|open",
-        "    FC 2|7260|selectable,enabled|2|TCPIP0::192.168.2.60::inst0::INSTR",
-        "VXI0||enabled|open",
-        "  Slot 3 - 5500 MB||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|VXI0::3::INSTR",
-        "    FC 2|1234|none|0|VXI0::3::INSTR",
-        "    FC 4|7240|none|0|VXI0::3::INSTR",
-    }));
+                                         "ASRL1||enabled|open",
+                                         "GPIB0||enabled|open",
+                                         "TCPIP0||enabled|open",
+                                         "  192.168.2.60 - 5560 LXI||enabled|open",
+                                         "    FC 2|7260|selectable,enabled|2|TCPIP0::192.168.2.60::inst0::INSTR",
+                                         "VXI0||enabled|open",
+                                         "  Slot 3 - 5500 MB||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|VXI0::3::INSTR",
+                                         "    FC 2|1234|none|0|VXI0::3::INSTR",
+                                         "    FC 4|7240|none|0|VXI0::3::INSTR",
+                                     }));
     // The data are an integer and a text, as the selection reads them.
     const QTreeWidgetItem *cardItem = dialog.tree->topLevelItem(3)->child(0)->child(0);
     QCOMPARE(cardItem->data(0, Qt::StatusTipRole).userType(), int(QMetaType::Int));
@@ -183,14 +183,22 @@ void tst_autofind::cardTable_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("selectable");
 
-    QTest::newRow("this card") << "0xC61E" << "7260" << true;
-    QTest::newRow("older card") << "0xC512" << "7250" << false;
-    QTest::newRow("relay card") << "0xC81A" << "7280" << false;
-    QTest::newRow("masked group, low end") << "0xC900" << "7290" << false;
-    QTest::newRow("masked group, high end") << "0xC9FF" << "7290" << false;
-    QTest::newRow("outside the table") << "0xC61F" << "c61f" << false;
-    QTest::newRow("blank-padded") << "0x0ABC" << " abc" << false;
-    QTest::newRow("one digit") << "0x0001" << "   1" << false;
+    QTest::newRow("this card") << "0xC61E"
+                               << "7260" << true;
+    QTest::newRow("older card") << "0xC512"
+                                << "7250" << false;
+    QTest::newRow("relay card") << "0xC81A"
+                                << "7280" << false;
+    QTest::newRow("masked group, low end") << "0xC900"
+                                           << "7290" << false;
+    QTest::newRow("masked group, high end") << "0xC9FF"
+                                            << "7290" << false;
+    QTest::newRow("outside the table") << "0xC61F"
+                                       << "c61f" << false;
+    QTest::newRow("blank-padded") << "0x0ABC"
+                                  << " abc" << false;
+    QTest::newRow("one digit") << "0x0001"
+                               << "   1" << false;
 }
 
 void tst_autofind::cardTable()
@@ -225,13 +233,13 @@ void tst_autofind::carrierWithoutCardsOfThisModel()
     dialog.descriptor = QStringLiteral("untouched");
     QCOMPARE(dialog.autoFind(), 0);
     QCOMPARE(treeLines(dialog.tree), QStringList({
-        "VXI0||enabled|open",
-        "  Slot 4 - 5500 MB||enabled|closed",
-        "  Slot 5 - 5500 MB||enabled|closed",
-        "    FC 1|7240|none|0|VXI0::5::INSTR",
-        "    FC 3|7250|none|0|VXI0::5::INSTR",
-        "  Slot 6 - 5500 MB||enabled|closed",
-    }));
+                                         "VXI0||enabled|open",
+                                         "  Slot 4 - 5500 MB||enabled|closed",
+                                         "  Slot 5 - 5500 MB||enabled|closed",
+                                         "    FC 1|7240|none|0|VXI0::5::INSTR",
+                                         "    FC 3|7250|none|0|VXI0::5::INSTR",
+                                         "  Slot 6 - 5500 MB||enabled|closed",
+                                     }));
     QCOMPARE(dialog.descriptor, QStringLiteral("untouched"));
 }
 
@@ -247,12 +255,12 @@ void tst_autofind::twoDescriptorsOfOneLxiCarrier()
     QCOMPARE(dialog.autoFind(), 2);
     // Listed once, under the descriptor the search returned first; a host name sorts first.
     QCOMPARE(treeLines(dialog.tree), QStringList({
-        "TCPIP0||enabled|open",
-        "  192.168.2.60 - 5560 LXI||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|TCPIP0::daq-rack-1::inst0::INSTR",
-        "  192.168.2.50 - 5560 LXI||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|TCPIP0::192.168.2.50::inst0::INSTR",
-    }));
+                                         "TCPIP0||enabled|open",
+                                         "  192.168.2.60 - 5560 LXI||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|TCPIP0::daq-rack-1::inst0::INSTR",
+                                         "  192.168.2.50 - 5560 LXI||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|TCPIP0::192.168.2.50::inst0::INSTR",
+                                     }));
 }
 
 void tst_autofind::oneCard()
@@ -278,9 +286,9 @@ void tst_autofind::noCard_data()
     QTest::addColumn<bool>("failed"); // the search itself could not run
 
     QTest::newRow("no resources") << systemText({}) << QStringList() << false;
-    QTest::newRow("no carriers")
-        << systemText({plainResource("GPIB0::7::INSTR"), plainResource("USB0::0x1234::0x0001::SN1::INSTR")})
-        << QStringList({"GPIB0||enabled|open", "USB0||enabled|open"}) << false;
+    QTest::newRow("no carriers") << systemText(
+        {plainResource("GPIB0::7::INSTR"), plainResource("USB0::0x1234::0x0001::SN1::INSTR")})
+                                 << QStringList({"GPIB0||enabled|open", "USB0||enabled|open"}) << false;
     QTest::newRow("an unusable system") << QByteArray("{ \"resources\": [ ") << QStringList() << true;
 }
 
@@ -298,39 +306,43 @@ void tst_autofind::noCard()
     QCOMPARE(treeLines(dialog.tree), tree);
     // Why the search could not run, in the common library's words (the card has no text of its
     // own), naming the line of the system text; nothing when it ran and found nothing.
-    QCOMPARE(dialog.searchError(),
-             failed ? QStringLiteral("The simulated system is unusable: ") + error : QString());
+    QCOMPARE(dialog.searchError(), failed ? QStringLiteral("The simulated system is unusable: ") + error : QString());
 }
 
 void tst_autofind::openFailuresAndDelays()
 {
-    QVERIFY(load(systemText({
-        withOpen(vxiCarrier("VXI0::2::INSTR", 2, 5500, {"0xC61E"}), 5, VI_ERROR_TMO),
-        withOpen(vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"}), 40),
-        withOpen(lxiCarrier("TCPIP0::192.168.2.61::inst0::INSTR", "192.168.2.61", 5560, {"0xC61E"}), 40, VI_ERROR_RSRC_NFOUND),
-        withOpen(lxiCarrier("TCPIP0::192.168.2.62::inst0::INSTR", "192.168.2.62", 5560, {"0xC61E"}), 60),
-        withOpen(plainResource("ASRL3::INSTR"), 20),
-    }, 1.0)));
+    QVERIFY(load(systemText(
+        {
+            withOpen(vxiCarrier("VXI0::2::INSTR", 2, 5500, {"0xC61E"}), 5, VI_ERROR_TMO),
+            withOpen(vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"}), 40),
+            withOpen(lxiCarrier("TCPIP0::192.168.2.61::inst0::INSTR", "192.168.2.61", 5560, {"0xC61E"}), 40,
+                     VI_ERROR_RSRC_NFOUND),
+            withOpen(lxiCarrier("TCPIP0::192.168.2.62::inst0::INSTR", "192.168.2.62", 5560, {"0xC61E"}), 60),
+            withOpen(plainResource("ASRL3::INSTR"), 20),
+        },
+        1.0)));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
     QCOMPARE(dialog.autoFind(), 2);
     QCOMPARE(treeLines(dialog.tree), QStringList({
-        "ASRL3||enabled|open",
-        "TCPIP0||enabled|open",
-        "  192.168.2.62 - 5560 LXI||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|TCPIP0::192.168.2.62::inst0::INSTR",
-        "VXI0||enabled|open",
-        "  Slot 3 - 5500 MB||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|VXI0::3::INSTR",
-    }));
+                                         "ASRL3||enabled|open",
+                                         "TCPIP0||enabled|open",
+                                         "  192.168.2.62 - 5560 LXI||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|TCPIP0::192.168.2.62::inst0::INSTR",
+                                         "VXI0||enabled|open",
+                                         "  Slot 3 - 5500 MB||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|VXI0::3::INSTR",
+                                     }));
 }
 
 void tst_autofind::progressWhileProbingNetwork()
 {
-    QVERIFY(load(systemText({
-        withOpen(plainResource("ASRL1::INSTR"), 150),
-        withOpen(lxiCarrier("TCPIP0::192.168.2.60::inst0::INSTR", "192.168.2.60", 5560, {"0xC61E"}), 400),
-    }, 1.0)));
+    QVERIFY(load(systemText(
+        {
+            withOpen(plainResource("ASRL1::INSTR"), 150),
+            withOpen(lxiCarrier("TCPIP0::192.168.2.60::inst0::INSTR", "192.168.2.60", 5560, {"0xC61E"}), 400),
+        },
+        1.0)));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
 
@@ -379,17 +391,19 @@ void tst_autofind::progressFromFirstSerialProbe()
     // Resources that are not network ones only, each taking 150 ms to open: they are probed one
     // after another off the GUI thread, and the dialog is up at every one of them, from the
     // first, which begins as soon as the search does.
-    QVERIFY(load(systemText({
-        withOpen(vxiCarrier("VXI0::1::INSTR", 1, 5500, {"0xC61E"}), 150),
-        withOpen(vxiCarrier("VXI0::2::INSTR", 2, 5500, {"0xC41C"}), 150),
-        withOpen(plainResource("ASRL1::INSTR"), 150),
-        withOpen(vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"}), 150),
-    }, 1.0)));
+    QVERIFY(load(systemText(
+        {
+            withOpen(vxiCarrier("VXI0::1::INSTR", 1, 5500, {"0xC61E"}), 150),
+            withOpen(vxiCarrier("VXI0::2::INSTR", 2, 5500, {"0xC41C"}), 150),
+            withOpen(plainResource("ASRL1::INSTR"), 150),
+            withOpen(vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"}), 150),
+        },
+        1.0)));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
 
-    QSet<int> opensSeen;   // how many probes had begun, at each look while the search ran
-    QStringList sights;    // what was on screen at those looks
+    QSet<int> opensSeen; // how many probes had begun, at each look while the search ran
+    QStringList sights;  // what was on screen at those looks
     QTimer watch;
     watch.setInterval(5);
     connect(&watch, &QTimer::timeout, [&]() {
@@ -418,9 +432,9 @@ void tst_autofind::cancelEndsTheWait()
     QJsonArray resources{vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"})};
     for (int i = 0; i < networkCarriers; ++i) {
         const QString address = QStringLiteral("10.0.%1.%2").arg(i / 200).arg(i % 200 + 1);
-        resources.append(withOpen(lxiCarrier(QStringLiteral("TCPIP0::%1::inst0::INSTR").arg(address), address, 5560,
-                                             {"0xC61E"}),
-                                  networkOpenMs));
+        resources.append(
+            withOpen(lxiCarrier(QStringLiteral("TCPIP0::%1::inst0::INSTR").arg(address), address, 5560, {"0xC61E"}),
+                     networkOpenMs));
     }
     QVERIFY(load(systemText(resources, 1.0)));
     zqtest_card card;
@@ -447,10 +461,10 @@ void tst_autofind::cancelEndsTheWait()
     // It did not wait for any network probe: what was found is the VXI carrier alone.
     QVERIFY2(waited < qint64(networkOpenMs), qPrintable(QString::number(waited)));
     QCOMPARE(treeLines(dialog.tree), QStringList({
-        "VXI0||enabled|open",
-        "  Slot 3 - 5500 MB||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|VXI0::3::INSTR",
-    }));
+                                         "VXI0||enabled|open",
+                                         "  Slot 3 - 5500 MB||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|VXI0::3::INSTR",
+                                     }));
     QCOMPARE(dialog.descriptor, QStringLiteral("VXI0::3::INSTR"));
     QVERIFY(!QApplication::activeModalWidget());
 
@@ -469,10 +483,12 @@ void tst_autofind::cancelEndsTheWait()
 void tst_autofind::cancelDuringSlowSerialProbe()
 {
     const int slowOpenMs = 6000;
-    QVERIFY(load(systemText({
-        vxiCarrier("VXI0::1::INSTR", 1, 5500, {"0xC61E"}),
-        withOpen(vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"}), slowOpenMs),
-    }, 1.0)));
+    QVERIFY(load(systemText(
+        {
+            vxiCarrier("VXI0::1::INSTR", 1, 5500, {"0xC61E"}),
+            withOpen(vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E"}), slowOpenMs),
+        },
+        1.0)));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
 
@@ -500,10 +516,10 @@ void tst_autofind::cancelDuringSlowSerialProbe()
     QVERIFY2(returnedAt - escapedAt < 2000 && returnedAt < slowOpenMs,
              qPrintable(QStringLiteral("Escape at %1 ms, returned at %2 ms").arg(escapedAt).arg(returnedAt)));
     QCOMPARE(treeLines(dialog.tree), QStringList({
-        "VXI0||enabled|open",
-        "  Slot 1 - 5500 MB||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|VXI0::1::INSTR",
-    }));
+                                         "VXI0||enabled|open",
+                                         "  Slot 1 - 5500 MB||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|VXI0::1::INSTR",
+                                     }));
     QVERIFY(!QApplication::activeModalWidget());
     // The probe ends by itself and releases all it took (cleanup checks the counts).
     QThreadPool::globalInstance()->waitForDone();
@@ -568,8 +584,9 @@ void tst_autofind::cardLimit()
     QCOMPARE(answerer.seen.size(), 1);
     const zqtest::BoxAnswerer::Seen &box = answerer.seen.first();
     QCOMPARE(box.title, QStringLiteral("Zentrix 7260 SFP: Select Function Card"));
-    QCOMPARE(box.text, QStringLiteral("Found more Function Cards than supported by this panel. Only first 256 are "
-                                      "available.\nPlease contact Tarvex's support if you need support for more cards."));
+    QCOMPARE(box.text,
+             QStringLiteral("Found more Function Cards than supported by this panel. Only first 256 are "
+                            "available.\nPlease contact Tarvex's support if you need support for more cards."));
     QCOMPARE(box.buttons, QStringList("Continue"));
 
     // The first 256 in sorted order: the rest are not listed.
@@ -609,10 +626,10 @@ void tst_autofind::searchAgainStartsOver()
     QCOMPARE(dialog.autoFind(), 1);
     QCOMPARE(dialog.autoFind(), 1);
     QCOMPARE(treeLines(dialog.tree), QStringList({
-        "VXI0||enabled|open",
-        "  Slot 3 - 5500 MB||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|VXI0::3::INSTR",
-    }));
+                                         "VXI0||enabled|open",
+                                         "  Slot 3 - 5500 MB||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|VXI0::3::INSTR",
+                                     }));
 }
 
 void tst_autofind::oddDescriptors()
@@ -642,10 +659,12 @@ void tst_autofind::oddDescriptors()
 // ones are probed in parallel too, not one after another on the GUI thread.
 void tst_autofind::networkTestIsCaseBlind()
 {
-    QVERIFY(load(systemText({
-        withOpen(lxiCarrier("tcpip0::192.168.2.60::inst0::INSTR", "192.168.2.60", 5560, {"0xC61E"}), 300),
-        withOpen(lxiCarrier("Tcpip0::192.168.2.61::inst0::INSTR", "192.168.2.61", 5560, {"0xC61E"}), 300),
-    }, 1.0)));
+    QVERIFY(load(systemText(
+        {
+            withOpen(lxiCarrier("tcpip0::192.168.2.60::inst0::INSTR", "192.168.2.60", 5560, {"0xC61E"}), 300),
+            withOpen(lxiCarrier("Tcpip0::192.168.2.61::inst0::INSTR", "192.168.2.61", 5560, {"0xC61E"}), 300),
+        },
+        1.0)));
     zqsim::resetOpenStatistics();
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
@@ -672,8 +691,9 @@ void tst_autofind::correctedCarrierModel()
     QFETCH(bool, lxi);
     QFETCH(int, reported);
     QFETCH(QString, row);
-    const QJsonObject carrier = lxi ? lxiCarrier("TCPIP0::192.168.2.60::inst0::INSTR", "192.168.2.60", reported, {"0xC61E"})
-                                    : vxiCarrier("VXI0::3::INSTR", 3, reported, {"0xC61E"});
+    const QJsonObject carrier =
+        lxi ? lxiCarrier("TCPIP0::192.168.2.60::inst0::INSTR", "192.168.2.60", reported, {"0xC61E"})
+            : vxiCarrier("VXI0::3::INSTR", 3, reported, {"0xC61E"});
     QVERIFY(load(systemText({carrier})));
     zqtest_card card;
     zq5500fp_fcSelect dialog(&card, false);
@@ -696,18 +716,18 @@ void tst_autofind::gpibVxiBoards()
     zq5500fp_fcSelect dialog(&card, false);
     QCOMPARE(dialog.autoFind(), 4);
     QCOMPARE(treeLines(dialog.tree), QStringList({
-        "GPIB-VXI||enabled|open",
-        "  Slot 2 - 5500 MB||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|GPIB-VXI::1::INSTR",
-        "  Slot 4 - 5500 MB||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|GPIB-VXI0::2::INSTR",
-        "GPIB-VXI2||enabled|open",
-        "  Slot 3 - 5500 MB||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|GPIB-VXI2::1::INSTR",
-        "GPIB-VXI10||enabled|open",
-        "  Slot 1 - 5500 MB||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|GPIB-VXI10::1::INSTR",
-    }));
+                                         "GPIB-VXI||enabled|open",
+                                         "  Slot 2 - 5500 MB||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|GPIB-VXI::1::INSTR",
+                                         "  Slot 4 - 5500 MB||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|GPIB-VXI0::2::INSTR",
+                                         "GPIB-VXI2||enabled|open",
+                                         "  Slot 3 - 5500 MB||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|GPIB-VXI2::1::INSTR",
+                                         "GPIB-VXI10||enabled|open",
+                                         "  Slot 1 - 5500 MB||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|GPIB-VXI10::1::INSTR",
+                                     }));
 }
 
 void tst_autofind::boardlessTcpipByAddress()
@@ -721,14 +741,14 @@ void tst_autofind::boardlessTcpipByAddress()
     zq5500fp_fcSelect dialog(&card, false);
     QCOMPARE(dialog.autoFind(), 3);
     QCOMPARE(treeLines(dialog.tree), QStringList({
-        "TCPIP0||enabled|open",
-        "  10.0.0.1 - 5560 LXI||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|TCPIP0::10.0.0.1::inst0::INSTR",
-        "  10.0.0.9 - 5560 LXI||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|TCPIP::10.0.0.9::INSTR",
-        "  10.0.0.10 - 5560 LXI||enabled|open",
-        "    FC 1|7260|selectable,enabled|1|TCPIP0::10.0.0.10::inst0::INSTR",
-    }));
+                                         "TCPIP0||enabled|open",
+                                         "  10.0.0.1 - 5560 LXI||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|TCPIP0::10.0.0.1::inst0::INSTR",
+                                         "  10.0.0.9 - 5560 LXI||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|TCPIP::10.0.0.9::INSTR",
+                                         "  10.0.0.10 - 5560 LXI||enabled|open",
+                                         "    FC 1|7260|selectable,enabled|1|TCPIP0::10.0.0.10::inst0::INSTR",
+                                     }));
 }
 
 ZQ_TEST_MAIN(tst_autofind)

@@ -34,84 +34,111 @@ void tst_descriptororder::lessThan_data()
 
     const QString longName(300, QLatin1Char('A'));
 
-    QTest::newRow("address numbers compare as numbers")
-        << "TCPIP0::192.168.2.9::INSTR" << "TCPIP0::192.168.2.10::INSTR" << Before;
-    QTest::newRow("first address number decides")
-        << "TCPIP0::10.0.0.1::INSTR" << "TCPIP0::9.255.255.255::INSTR" << After;
-    QTest::newRow("board before address")
-        << "TCPIP0::10.0.0.1::INSTR" << "TCPIP1::1.0.0.1::INSTR" << Before;
-    QTest::newRow("host name reads as four zeros")
-        << "TCPIP0::myhost::INSTR" << "TCPIP0::0.0.0.0::INSTR" << Equivalent;
-    QTest::newRow("host name before any address")
-        << "TCPIP0::myhost::INSTR" << "TCPIP0::0.0.0.1::INSTR" << Before;
-    QTest::newRow("no board number: ordered by address")
-        << "TCPIP::192.168.2.100::INSTR" << "TCPIP::10.0.0.1::INSTR" << After;
-    QTest::newRow("no board number: after a lower address of board 0")
-        << "TCPIP::10.0.0.9::INSTR" << "TCPIP0::10.0.0.1::inst0::INSTR" << After;
-    QTest::newRow("no board number: before a higher address of board 0")
-        << "TCPIP::10.0.0.9::INSTR" << "TCPIP0::10.0.0.10::INSTR" << Before;
+    QTest::newRow("address numbers compare as numbers") << "TCPIP0::192.168.2.9::INSTR"
+                                                        << "TCPIP0::192.168.2.10::INSTR" << Before;
+    QTest::newRow("first address number decides") << "TCPIP0::10.0.0.1::INSTR"
+                                                  << "TCPIP0::9.255.255.255::INSTR" << After;
+    QTest::newRow("board before address") << "TCPIP0::10.0.0.1::INSTR"
+                                          << "TCPIP1::1.0.0.1::INSTR" << Before;
+    QTest::newRow("host name reads as four zeros") << "TCPIP0::myhost::INSTR"
+                                                   << "TCPIP0::0.0.0.0::INSTR" << Equivalent;
+    QTest::newRow("host name before any address") << "TCPIP0::myhost::INSTR"
+                                                  << "TCPIP0::0.0.0.1::INSTR" << Before;
+    QTest::newRow("no board number: ordered by address") << "TCPIP::192.168.2.100::INSTR"
+                                                         << "TCPIP::10.0.0.1::INSTR" << After;
+    QTest::newRow("no board number: after a lower address of board 0") << "TCPIP::10.0.0.9::INSTR"
+                                                                       << "TCPIP0::10.0.0.1::inst0::INSTR" << After;
+    QTest::newRow("no board number: before a higher address of board 0") << "TCPIP::10.0.0.9::INSTR"
+                                                                         << "TCPIP0::10.0.0.10::INSTR" << Before;
     QTest::newRow("no board number equals board 0 at the same address")
-        << "TCPIP::192.168.2.100::INSTR" << "tcpip0::192.168.2.100::inst0::INSTR" << Equivalent;
-    QTest::newRow("no board number, host name reads as four zeros")
-        << "TCPIP::daq-rack-1::INSTR" << "TCPIP0::0.0.0.0::INSTR" << Equivalent;
-    QTest::newRow("no board number before board 1")
-        << "TCPIP::192.168.2.100::INSTR" << "TCPIP1::0.0.0.1::INSTR" << Before;
-    QTest::newRow("LAN device name not compared")
-        << "TCPIP0::192.168.2.60::inst0::INSTR" << "TCPIP0::192.168.2.60::INSTR" << Equivalent;
-    QTest::newRow("partial address")
-        << "TCPIP0::192.168::INSTR" << "TCPIP0::192.168.0.1::INSTR" << Before;
-    QTest::newRow("lower-case interface compares numerically")
-        << "tcpip0::1.2.3.4::INSTR" << "TCPIP0::1.2.3.5::INSTR" << Before;
-    QTest::newRow("lower-case interface compares numerically, other way")
-        << "TCPIP0::1.2.3.3::INSTR" << "tcpip0::1.2.3.4::INSTR" << Before;
-    QTest::newRow("VXI: logical address not compared")
-        << "VXI0::1::INSTR" << "VXI0::7::INSTR" << Equivalent;
-    QTest::newRow("VXI: board decides") << "VXI0::7::INSTR" << "VXI1::1::INSTR" << Before;
-    QTest::newRow("VXI: board as number") << "VXI2::1::INSTR" << "VXI10::1::INSTR" << Before;
-    QTest::newRow("VXI: no board number is board 0") << "VXI::3::INSTR" << "VXI0::1::INSTR" << Equivalent;
-    QTest::newRow("VXI: lower case") << "vxi0::3::INSTR" << "VXI0::1::INSTR" << Equivalent;
-    QTest::newRow("GPIB: addresses not compared") << "GPIB0::20::INSTR" << "GPIB0::3::INSTR" << Equivalent;
-    QTest::newRow("GPIB: board decides") << "GPIB1::3::INSTR" << "GPIB0::20::INSTR" << After;
-    QTest::newRow("GPIB-VXI kept apart from GPIB")
-        << "GPIB0::20::INSTR" << "GPIB-VXI0::3::INSTR" << Before;
-    QTest::newRow("GPIB-VXI kept apart from GPIB, no board numbers")
-        << "GPIB::20::INSTR" << "GPIB-VXI::3::INSTR" << Before;
-    QTest::newRow("GPIB-VXI: no board number is board 0")
-        << "GPIB-VXI::1::INSTR" << "GPIB-VXI0::2::INSTR" << Equivalent;
-    QTest::newRow("GPIB-VXI: board as number") << "GPIB-VXI2::1::INSTR" << "GPIB-VXI10::1::INSTR" << Before;
-    QTest::newRow("GPIB-VXI: logical address not compared")
-        << "GPIB-VXI1::200::INSTR" << "gpib-vxi1::3::INSTR" << Equivalent;
-    QTest::newRow("GPIB-VXI: a later board after GPIB's boards")
-        << "GPIB-VXI0::1::INSTR" << "GPIB7::1::INSTR" << After;
-    QTest::newRow("ASRL by port") << "ASRL2::INSTR" << "ASRL10::INSTR" << Before;
-    QTest::newRow("PXI: device not compared") << "PXI0::14::INSTR" << "PXI0::3::INSTR" << Equivalent;
-    QTest::newRow("SOCKET by board") << "SOCKET0::1::INSTR" << "SOCKET1::0::INSTR" << Before;
-    QTest::newRow("BACKPLANE by board") << "BACKPLANE3::INSTR" << "BACKPLANE1::INSTR" << After;
-    QTest::newRow("TCPIP before VXI") << "TCPIP0::192.168.2.60::INSTR" << "VXI0::1::INSTR" << Before;
-    QTest::newRow("GPIB before TCPIP") << "GPIB0::7::INSTR" << "TCPIP0::1.2.3.4::INSTR" << Before;
-    QTest::newRow("ASRL before GPIB") << "ASRL1::INSTR" << "GPIB0::7::INSTR" << Before;
-    QTest::newRow("interface names by letters") << "PXI0::1::INSTR" << "GPIB-VXI0::1::INSTR" << After;
-    QTest::newRow("lower-case interface among others by its name")
-        << "tcpip0::1.2.3.4::INSTR" << "VXI0::1::INSTR" << Before;
-    QTest::newRow("USB: plain string order")
-        << "USB0::0x1234::0x0001::B::INSTR" << "USB0::0x1234::0x0001::A::INSTR" << After;
-    QTest::newRow("USB: plain string order, case-sensitive")
-        << "USB0::0x1234::0x0001::a::INSTR" << "USB0::0x1234::0x0001::B::INSTR" << After;
-    QTest::newRow("USB: a proper prefix first")
-        << "USB0::0x1234::0x0001::A" << "USB0::0x1234::0x0001::A::INSTR" << Before;
-    QTest::newRow("USB: equal") << "USB0::0x1234::1::A::INSTR" << "USB0::0x1234::1::A::INSTR" << Equivalent;
-    QTest::newRow("USB: boards") << "USB1::0x0001::1::A::INSTR" << "USB0::0x9999::1::A::INSTR" << After;
+        << "TCPIP::192.168.2.100::INSTR"
+        << "tcpip0::192.168.2.100::inst0::INSTR" << Equivalent;
+    QTest::newRow("no board number, host name reads as four zeros") << "TCPIP::daq-rack-1::INSTR"
+                                                                    << "TCPIP0::0.0.0.0::INSTR" << Equivalent;
+    QTest::newRow("no board number before board 1") << "TCPIP::192.168.2.100::INSTR"
+                                                    << "TCPIP1::0.0.0.1::INSTR" << Before;
+    QTest::newRow("LAN device name not compared") << "TCPIP0::192.168.2.60::inst0::INSTR"
+                                                  << "TCPIP0::192.168.2.60::INSTR" << Equivalent;
+    QTest::newRow("partial address") << "TCPIP0::192.168::INSTR"
+                                     << "TCPIP0::192.168.0.1::INSTR" << Before;
+    QTest::newRow("lower-case interface compares numerically") << "tcpip0::1.2.3.4::INSTR"
+                                                               << "TCPIP0::1.2.3.5::INSTR" << Before;
+    QTest::newRow("lower-case interface compares numerically, other way") << "TCPIP0::1.2.3.3::INSTR"
+                                                                          << "tcpip0::1.2.3.4::INSTR" << Before;
+    QTest::newRow("VXI: logical address not compared") << "VXI0::1::INSTR"
+                                                       << "VXI0::7::INSTR" << Equivalent;
+    QTest::newRow("VXI: board decides") << "VXI0::7::INSTR"
+                                        << "VXI1::1::INSTR" << Before;
+    QTest::newRow("VXI: board as number") << "VXI2::1::INSTR"
+                                          << "VXI10::1::INSTR" << Before;
+    QTest::newRow("VXI: no board number is board 0") << "VXI::3::INSTR"
+                                                     << "VXI0::1::INSTR" << Equivalent;
+    QTest::newRow("VXI: lower case") << "vxi0::3::INSTR"
+                                     << "VXI0::1::INSTR" << Equivalent;
+    QTest::newRow("GPIB: addresses not compared") << "GPIB0::20::INSTR"
+                                                  << "GPIB0::3::INSTR" << Equivalent;
+    QTest::newRow("GPIB: board decides") << "GPIB1::3::INSTR"
+                                         << "GPIB0::20::INSTR" << After;
+    QTest::newRow("GPIB-VXI kept apart from GPIB") << "GPIB0::20::INSTR"
+                                                   << "GPIB-VXI0::3::INSTR" << Before;
+    QTest::newRow("GPIB-VXI kept apart from GPIB, no board numbers") << "GPIB::20::INSTR"
+                                                                     << "GPIB-VXI::3::INSTR" << Before;
+    QTest::newRow("GPIB-VXI: no board number is board 0") << "GPIB-VXI::1::INSTR"
+                                                          << "GPIB-VXI0::2::INSTR" << Equivalent;
+    QTest::newRow("GPIB-VXI: board as number") << "GPIB-VXI2::1::INSTR"
+                                               << "GPIB-VXI10::1::INSTR" << Before;
+    QTest::newRow("GPIB-VXI: logical address not compared") << "GPIB-VXI1::200::INSTR"
+                                                            << "gpib-vxi1::3::INSTR" << Equivalent;
+    QTest::newRow("GPIB-VXI: a later board after GPIB's boards") << "GPIB-VXI0::1::INSTR"
+                                                                 << "GPIB7::1::INSTR" << After;
+    QTest::newRow("ASRL by port") << "ASRL2::INSTR"
+                                  << "ASRL10::INSTR" << Before;
+    QTest::newRow("PXI: device not compared") << "PXI0::14::INSTR"
+                                              << "PXI0::3::INSTR" << Equivalent;
+    QTest::newRow("SOCKET by board") << "SOCKET0::1::INSTR"
+                                     << "SOCKET1::0::INSTR" << Before;
+    QTest::newRow("BACKPLANE by board") << "BACKPLANE3::INSTR"
+                                        << "BACKPLANE1::INSTR" << After;
+    QTest::newRow("TCPIP before VXI") << "TCPIP0::192.168.2.60::INSTR"
+                                      << "VXI0::1::INSTR" << Before;
+    QTest::newRow("GPIB before TCPIP") << "GPIB0::7::INSTR"
+                                       << "TCPIP0::1.2.3.4::INSTR" << Before;
+    QTest::newRow("ASRL before GPIB") << "ASRL1::INSTR"
+                                      << "GPIB0::7::INSTR" << Before;
+    QTest::newRow("interface names by letters") << "PXI0::1::INSTR"
+                                                << "GPIB-VXI0::1::INSTR" << After;
+    QTest::newRow("lower-case interface among others by its name") << "tcpip0::1.2.3.4::INSTR"
+                                                                   << "VXI0::1::INSTR" << Before;
+    QTest::newRow("USB: plain string order") << "USB0::0x1234::0x0001::B::INSTR"
+                                             << "USB0::0x1234::0x0001::A::INSTR" << After;
+    QTest::newRow("USB: plain string order, case-sensitive") << "USB0::0x1234::0x0001::a::INSTR"
+                                                             << "USB0::0x1234::0x0001::B::INSTR" << After;
+    QTest::newRow("USB: a proper prefix first") << "USB0::0x1234::0x0001::A"
+                                                << "USB0::0x1234::0x0001::A::INSTR" << Before;
+    QTest::newRow("USB: equal") << "USB0::0x1234::1::A::INSTR"
+                                << "USB0::0x1234::1::A::INSTR" << Equivalent;
+    QTest::newRow("USB: boards") << "USB1::0x0001::1::A::INSTR"
+                                 << "USB0::0x9999::1::A::INSTR" << After;
 
     // Texts that are no VISA descriptors are ordered all the same.
-    QTest::newRow("empty") << "" << "" << Equivalent;
-    QTest::newRow("empty first") << "" << "ASRL1::INSTR" << Before;
-    QTest::newRow("no colon") << "VXI0" << "VXI0::1::INSTR" << Equivalent;
-    QTest::newRow("no colon, other interface") << "XYZ0" << "XYZ0::INSTR" << Before;
-    QTest::newRow("leading digits by number") << "12::INSTR" << "3::INSTR" << After;
-    QTest::newRow("leading digits before letters") << "12::INSTR" << "ASRL1::INSTR" << Before;
-    QTest::newRow("leading colon") << "::INSTR" << "::INSTR2" << Before;
-    QTest::newRow("huge board number") << "VXI99999999999999999999::1::INSTR" << "VXI2147483646::1::INSTR" << After;
-    QTest::newRow("huge negative board number") << "VXI-99999999999999999999::1::INSTR" << "VXI0::1::INSTR" << Before;
+    QTest::newRow("empty") << ""
+                           << "" << Equivalent;
+    QTest::newRow("empty first") << ""
+                                 << "ASRL1::INSTR" << Before;
+    QTest::newRow("no colon") << "VXI0"
+                              << "VXI0::1::INSTR" << Equivalent;
+    QTest::newRow("no colon, other interface") << "XYZ0"
+                                               << "XYZ0::INSTR" << Before;
+    QTest::newRow("leading digits by number") << "12::INSTR"
+                                              << "3::INSTR" << After;
+    QTest::newRow("leading digits before letters") << "12::INSTR"
+                                                   << "ASRL1::INSTR" << Before;
+    QTest::newRow("leading colon") << "::INSTR"
+                                   << "::INSTR2" << Before;
+    QTest::newRow("huge board number") << "VXI99999999999999999999::1::INSTR"
+                                       << "VXI2147483646::1::INSTR" << After;
+    QTest::newRow("huge negative board number") << "VXI-99999999999999999999::1::INSTR"
+                                                << "VXI0::1::INSTR" << Before;
     QTest::newRow("very long interface name") << longName + "0::INSTR" << longName + "0::INSTR2" << Before;
     QTest::newRow("very long names differing after 255 letters")
         << longName + "0::INSTR" << longName.left(280) + "B" + longName.left(19) + "0::INSTR" << Before;
@@ -136,18 +163,30 @@ void tst_descriptororder::sameInterface_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("same");
 
-    QTest::newRow("same board") << "VXI0::1::INSTR" << "VXI0::7::INSTR" << true;
-    QTest::newRow("other board") << "VXI0::1::INSTR" << "VXI1::1::INSTR" << false;
-    QTest::newRow("board 0 written or not") << "TCPIP::192.168.2.100::INSTR" << "TCPIP0::1.2.3.4::INSTR" << true;
-    QTest::newRow("case of the keyword") << "tcpip0::1.2.3.4::INSTR" << "TCPIP0::1.2.3.4::INSTR" << true;
-    QTest::newRow("GPIB and GPIB-VXI") << "GPIB0::1::INSTR" << "GPIB-VXI0::1::INSTR" << false;
-    QTest::newRow("GPIB-VXI boards") << "GPIB-VXI0::1::INSTR" << "GPIB-VXI1::1::INSTR" << false;
-    QTest::newRow("GPIB-VXI board 0 written or not") << "GPIB-VXI::1::INSTR" << "GPIB-VXI0::2::INSTR" << true;
-    QTest::newRow("GPIB-VXI case of the keyword") << "gpib-vxi2::1::INSTR" << "GPIB-VXI2::9::INSTR" << true;
-    QTest::newRow("GPIB-VXI2 and GPIB-VXI20") << "GPIB-VXI2::1::INSTR" << "GPIB-VXI20::1::INSTR" << false;
-    QTest::newRow("other interfaces") << "VXI0::1::INSTR" << "PXI0::1::INSTR" << false;
-    QTest::newRow("empty") << "" << "" << true;
-    QTest::newRow("no colon") << "ASRL1" << "ASRL1::INSTR" << true;
+    QTest::newRow("same board") << "VXI0::1::INSTR"
+                                << "VXI0::7::INSTR" << true;
+    QTest::newRow("other board") << "VXI0::1::INSTR"
+                                 << "VXI1::1::INSTR" << false;
+    QTest::newRow("board 0 written or not") << "TCPIP::192.168.2.100::INSTR"
+                                            << "TCPIP0::1.2.3.4::INSTR" << true;
+    QTest::newRow("case of the keyword") << "tcpip0::1.2.3.4::INSTR"
+                                         << "TCPIP0::1.2.3.4::INSTR" << true;
+    QTest::newRow("GPIB and GPIB-VXI") << "GPIB0::1::INSTR"
+                                       << "GPIB-VXI0::1::INSTR" << false;
+    QTest::newRow("GPIB-VXI boards") << "GPIB-VXI0::1::INSTR"
+                                     << "GPIB-VXI1::1::INSTR" << false;
+    QTest::newRow("GPIB-VXI board 0 written or not") << "GPIB-VXI::1::INSTR"
+                                                     << "GPIB-VXI0::2::INSTR" << true;
+    QTest::newRow("GPIB-VXI case of the keyword") << "gpib-vxi2::1::INSTR"
+                                                  << "GPIB-VXI2::9::INSTR" << true;
+    QTest::newRow("GPIB-VXI2 and GPIB-VXI20") << "GPIB-VXI2::1::INSTR"
+                                              << "GPIB-VXI20::1::INSTR" << false;
+    QTest::newRow("other interfaces") << "VXI0::1::INSTR"
+                                      << "PXI0::1::INSTR" << false;
+    QTest::newRow("empty") << ""
+                           << "" << true;
+    QTest::newRow("no colon") << "ASRL1"
+                              << "ASRL1::INSTR" << true;
 }
 
 void tst_descriptororder::sameInterface()
@@ -190,22 +229,26 @@ static std::vector<Sample> realDescriptors(QRandomGenerator &random)
     for (int i = 0; i < 6; ++i)
         add(QStringLiteral("ASRL"), 1 + pick(12), QStringLiteral("::INSTR"), false);
     for (int i = 0; i < 16; ++i) {
-        const QString address = QStringLiteral("%1.%2.%3.%4").arg(pick(2) ? 192 : 10).arg(pick(256)).arg(pick(3)).arg(pick(256));
+        const QString address =
+            QStringLiteral("%1.%2.%3.%4").arg(pick(2) ? 192 : 10).arg(pick(256)).arg(pick(3)).arg(pick(256));
         const QString host = QStringLiteral("daq-rack-%1").arg(pick(9));
-        const QString rests[] = {QStringLiteral("::%1::INSTR").arg(address),
-                                 QStringLiteral("::%1::inst0::INSTR").arg(address),
-                                 QStringLiteral("::%1::hislip0::INSTR").arg(address),
-                                 QStringLiteral("::%1::INSTR").arg(host),
-                                 QStringLiteral("::%1.example.com::inst0::INSTR").arg(host)};
+        const QString rests[] = {
+            QStringLiteral("::%1::INSTR").arg(address), QStringLiteral("::%1::inst0::INSTR").arg(address),
+            QStringLiteral("::%1::hislip0::INSTR").arg(address), QStringLiteral("::%1::INSTR").arg(host),
+            QStringLiteral("::%1.example.com::inst0::INSTR").arg(host)};
         add(QStringLiteral("TCPIP"), pick(2), rests[pick(5)], true);
     }
     for (int i = 0; i < 6; ++i)
         add(QStringLiteral("USB"), pick(2),
-            QStringLiteral("::0x%1::0x%2::MY%3::INSTR").arg(pick(0x10000), 4, 16, QLatin1Char('0'))
-                .arg(pick(0x10000), 4, 16, QLatin1Char('0')).arg(pick(100000)), true);
+            QStringLiteral("::0x%1::0x%2::MY%3::INSTR")
+                .arg(pick(0x10000), 4, 16, QLatin1Char('0'))
+                .arg(pick(0x10000), 4, 16, QLatin1Char('0'))
+                .arg(pick(100000)),
+            true);
     for (int i = 0; i < 6; ++i)
         add(QStringLiteral("PXI"), pick(3),
-            pick(2) ? QStringLiteral("::%1::INSTR").arg(pick(32)) : QStringLiteral("::%1::%2::INSTR").arg(pick(32)).arg(pick(8)),
+            pick(2) ? QStringLiteral("::%1::INSTR").arg(pick(32))
+                    : QStringLiteral("::%1::%2::INSTR").arg(pick(32)).arg(pick(8)),
             false);
     return samples;
 }
@@ -244,7 +287,8 @@ void tst_descriptororder::sortKeepsInterfacesTogether()
                 QCOMPARE(descriptorSameInterface(previous.descriptor, s.descriptor), previous.board == s.board);
                 // The boards of one interface follow one another by number.
                 if (keywordOf(previous.board) == keywordOf(s.board))
-                    QVERIFY2(boardOf(previous.board) <= boardOf(s.board), qPrintable(previous.board + " before " + s.board));
+                    QVERIFY2(boardOf(previous.board) <= boardOf(s.board),
+                             qPrintable(previous.board + " before " + s.board));
                 if (previous.board != s.board)
                     finished.insert(previous.board);
             }
@@ -265,7 +309,8 @@ void tst_descriptororder::orderIsStrictWeak()
     std::vector<std::vector<bool>> before(size_t(n), std::vector<bool>(size_t(n), false));
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j)
-            before[size_t(i)][size_t(j)] = descriptorLessThan(samples[size_t(i)].descriptor, samples[size_t(j)].descriptor);
+            before[size_t(i)][size_t(j)] =
+                descriptorLessThan(samples[size_t(i)].descriptor, samples[size_t(j)].descriptor);
     }
     auto less = [&before](int i, int j) { return bool(before[size_t(i)][size_t(j)]); };
     int failures = 0;

@@ -206,8 +206,8 @@ void tst_enteraddress::firstRun()
     QCOMPARE(items(dialog.rows[0]->fcNumberBox),
              QStringList({"Select", "FC 1", "FC 2", "FC 3", "FC 4", "FC 5", "FC 6", "FC 7", "FC 8"}));
     QVERIFY(dialog.rows[0]->descriptorBox->isEditable());
-    QVERIFY(dialog.rows[0]->descriptorBox->toolTip().startsWith(
-        QStringLiteral("Enter the Instrument descriptor for the Function Card you want to connect to.<br>Examples:<br>")));
+    QVERIFY(dialog.rows[0]->descriptorBox->toolTip().startsWith(QStringLiteral(
+        "Enter the Instrument descriptor for the Function Card you want to connect to.<br>Examples:<br>")));
     QCOMPARE(dialog.rows[0]->fcNumberBox->toolTip(), QStringLiteral("Select the Function Card Number"));
     QVERIFY(!button(&dialog, QStringLiteral("OK"))->autoDefault());
     QVERIFY(!button(&dialog, QStringLiteral("Cancel"))->autoDefault());
@@ -373,7 +373,8 @@ void tst_enteraddress::fallbackFolder()
     {
         zqtest_card card;
         zq5500fp_fcEnterAddress dialog(&card);
-        QCOMPARE(dialog.iniPath, QDir::toNativeSeparators(m_dir->path() + QStringLiteral("/share/Tarvex/DefaultInstrDescr.ini")));
+        QCOMPARE(dialog.iniPath,
+                 QDir::toNativeSeparators(m_dir->path() + QStringLiteral("/share/Tarvex/DefaultInstrDescr.ini")));
         dialog.loadDescriptors();
         QCOMPARE(dialog.rows[0]->descriptorBox->currentText(), defaultDescriptor);
     }
@@ -443,16 +444,16 @@ void tst_enteraddress::badFile_data()
     QTest::newRow("binary") << binary;
     QTest::newRow("nul bytes") << QByteArray("[7260]\n1.1.Descriptor=VX\0I0::1::INSTR\n1.FC_Number=\0\0\n", 48);
     QTest::newRow("broken section") << QByteArray("[7260\n1.1.Descriptor\n=\n==\n[[]]\n1.FC_Number=2=3\nFC_Count");
-    QTest::newRow("serialised values")
-        << QByteArray("[7260]\n1.1.Descriptor=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QRect)\n"
-                      "1.FC_Number=@ByteArray(3)\nFC_Count=@Invalid()\n");
+    QTest::newRow("serialised values") << QByteArray(
+        "[7260]\n1.1.Descriptor=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QRect)\n"
+        "1.FC_Number=@ByteArray(3)\nFC_Count=@Invalid()\n");
     // A serialised list that claims 2^31 - 1 entries: making room for them fails.
     QTest::newRow("serialised list beyond memory")
         << QByteArray("[7260]\n1.FC_Number=@Variant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)\n");
     QTest::newRow("serialised list, escaped and continued")
         << QByteArray("[7260]\nFC_Count=\"\\x40Var\\\niant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)\"\n");
-    QTest::newRow("huge numbers")
-        << QByteArray("[7260]\n1.FC_Number=99999999999999999999\nFC_Count=-99999999999999999999\n");
+    QTest::newRow("huge numbers") << QByteArray(
+        "[7260]\n1.FC_Number=99999999999999999999\nFC_Count=-99999999999999999999\n");
     QTest::newRow("very long line") << QByteArray("[7260]\n1.1.Descriptor=") + QByteArray(1 << 20, 'x') + "\n";
 }
 
@@ -591,7 +592,8 @@ void tst_enteraddress::serialisedValues_data()
     QTest::newRow("markers inside a descriptor")
         << QByteArray("VXI0::2::INSTR @Variant(x) @DateTime(y)") << "VXI0::2::INSTR @Variant(x) @DateTime(y)" << false;
     QTest::newRow("escaped marker inside a descriptor")
-        << QByteArray("VXI0::2::INSTR\\x40Variant(\\0)") << QStringLiteral("VXI0::2::INSTR@Variant(") + QChar(0) + ')' << false;
+        << QByteArray("VXI0::2::INSTR\\x40Variant(\\0)") << QStringLiteral("VXI0::2::INSTR@Variant(") + QChar(0) + ')'
+        << false;
     QTest::newRow("a value beginning with a marker") << beyondMemory << QString() << false;
     QTest::newRow("date and time") << QByteArray("@DateTime(\\0\\0\\0\\x10)") << QString() << false;
     QTest::newRow("after blanks") << QByteArray("   ") + beyondMemory << QString() << false;
@@ -599,7 +601,8 @@ void tst_enteraddress::serialisedValues_data()
     QTest::newRow("quoted with a blank first") << QByteArray("\" @Variant(x)\"") << " @Variant(x)" << false;
     QTest::newRow("escaped and continued")
         << QByteArray("\"\\x40Var\\\niant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)\"") << QString() << false;
-    QTest::newRow("octal escape") << QByteArray("\\100Variant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)") << QString() << false;
+    QTest::newRow("octal escape") << QByteArray("\\100Variant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)") << QString()
+                                  << false;
     QTest::newRow("one item of a list") << QByteArray("VXI0::2::INSTR, ") + beyondMemory << QString() << false;
     QTest::newRow("a quoted comma keeps one text")
         << QByteArray("\"VXI0::2::INSTR, @Variant(x)\"") << "VXI0::2::INSTR, @Variant(x)" << false;
@@ -621,7 +624,9 @@ void tst_enteraddress::serialisedValues()
     const QByteArray beyondMemory = "@Variant(\\0\\0\\0\\x31\\x7f\\xff\\xff\\xff)";
     QVERIFY(writeIni(QByteArray(marked ? "\xEF\xBB\xBF" : "") + "[5860]\n1.1.Descriptor=" + beyondMemory
                      + "\n1.2.Descriptor=VXI0::7::INSTR\nFC_Count=3\n"
-                       "[7260]\n1.1.Descriptor=VXI0::1::INSTR\n1.2.Descriptor=" + value + "\n"
+                       "[7260]\n1.1.Descriptor=VXI0::1::INSTR\n1.2.Descriptor="
+                     + value
+                     + "\n"
                        "1.3.Descriptor=VXI0::3::INSTR\n1.FC_Number=4\n"));
 
     zqtest_card card;
@@ -732,7 +737,8 @@ void tst_enteraddress::byteOrderMarkKept()
     // Read as a new run reads it: from the bytes on the disk.
     const QSettings settings(iniFile(), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("7260/1.1.Descriptor")).toString(), typed);
-    QCOMPARE(settings.value(QStringLiteral("7260/1.2.Descriptor")).toString(), QString::fromUtf8("TCPIP::d\u00e4q-rack-1::INSTR"));
+    QCOMPARE(settings.value(QStringLiteral("7260/1.2.Descriptor")).toString(),
+             QString::fromUtf8("TCPIP::d\u00e4q-rack-1::INSTR"));
 }
 
 // The file is read up to its documented size and no further.
@@ -813,8 +819,9 @@ void tst_enteraddress::hostileFile()
     QVERIFY2(result.output.contains(QStringLiteral("loaded ") + defaultDescriptor + QStringLiteral("|0\n")),
              qPrintable(result.output));
     QVERIFY2(result.output.contains(QStringLiteral("saved VXI0::3::INSTR|2\n")), qPrintable(result.output));
-    QVERIFY2(result.output.contains(QStringLiteral("again VXI0::3::INSTR;") + defaultDescriptor + QStringLiteral("|2\n")),
-             qPrintable(result.output));
+    QVERIFY2(
+        result.output.contains(QStringLiteral("again VXI0::3::INSTR;") + defaultDescriptor + QStringLiteral("|2\n")),
+        qPrintable(result.output));
 
     // The path now holds a regular file; what a link named is as it was.
     const QFileInfo saved(path);

@@ -53,12 +53,15 @@ void tst_fcselect::init()
 {
     zqsim::reset();
     QString error;
-    QVERIFY2(zqsim::loadSystemFromText(systemText({
-        plainResource("ASRL1::INSTR"),
-        vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E", "0xC41C"}),
-        vxiCarrier("VXI0::5::INSTR", 5, 5500, {0, "0xC61E"}),
-        lxiCarrier("TCPIP0::192.168.2.60::inst0::INSTR", "192.168.2.60", 5560, {0, "0xC61E"}),
-    }), &error), qPrintable(error));
+    QVERIFY2(zqsim::loadSystemFromText(
+                 systemText({
+                     plainResource("ASRL1::INSTR"),
+                     vxiCarrier("VXI0::3::INSTR", 3, 5500, {"0xC61E", "0xC41C"}),
+                     vxiCarrier("VXI0::5::INSTR", 5, 5500, {0, "0xC61E"}),
+                     lxiCarrier("TCPIP0::192.168.2.60::inst0::INSTR", "192.168.2.60", 5560, {0, "0xC61E"}),
+                 }),
+                 &error),
+             qPrintable(error));
 }
 
 void tst_fcselect::cleanup()

@@ -20,10 +20,10 @@
 namespace zqtest {
 
 // Loads a system and fails the test when it does not load.
-#define SIM_LOAD(json)                                                                             \
-    do {                                                                                           \
-        QString loadError_;                                                                        \
-        QVERIFY2(zqsim::loadSystemFromText(json, &loadError_), qPrintable(loadError_));            \
+#define SIM_LOAD(json) \
+    do { \
+        QString loadError_; \
+        QVERIFY2(zqsim::loadSystemFromText(json, &loadError_), qPrintable(loadError_)); \
     } while (false)
 
 inline QString driverText(ViStatus status)
@@ -84,10 +84,7 @@ private:
 class Card
 {
 public:
-    Card(const char *descriptor, ViInt16 fc)
-    {
-        status = zq7260_init(descriptor, fc, 1, 1, &vi);
-    }
+    Card(const char *descriptor, ViInt16 fc) { status = zq7260_init(descriptor, fc, 1, 1, &vi); }
     ~Card()
     {
         if (vi)

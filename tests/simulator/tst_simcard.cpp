@@ -132,22 +132,35 @@ void tst_simcard::outOfRange_data()
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
 
-    QTest::newRow("gain 4") << Setter([](ViSession vi) { return zq7260_setFEconf(vi, 4, 0, 0); }) << "gain (4; allowed 0 to 3)";
+    QTest::newRow("gain 4") << Setter([](ViSession vi) { return zq7260_setFEconf(vi, 4, 0, 0); })
+                            << "gain (4; allowed 0 to 3)";
     QTest::newRow("gain -1") << Setter([](ViSession vi) { return zq7260_setFEconf(vi, -1, 0, 0); }) << "gain (-1;";
     QTest::newRow("filter 4") << Setter([](ViSession vi) { return zq7260_setFEconf(vi, 0, 4, 0); }) << "filter (4;";
-    QTest::newRow("detection 2") << Setter([](ViSession vi) { return zq7260_setFEconf(vi, 0, 0, 2); }) << "open-thermocouple detection";
-    QTest::newRow("no channel") << Setter([](ViSession vi) { return zq7260_setChanPattern(vi, 0); }) << "channel pattern";
-    QTest::newRow("bit 26") << Setter([](ViSession vi) { return zq7260_setChanPattern(vi, 1u << 26); }) << "channel pattern (0x4000000;";
-    QTest::newRow("conversion too short") << Setter([](ViSession vi) { return zq7260_setConvTime(vi, 2.56e-5); }) << "conversion time";
-    QTest::newRow("conversion too long") << Setter([](ViSession vi) { return zq7260_setConvTime(vi, 2.0); }) << "conversion time";
-    QTest::newRow("conversion NaN") << Setter([nan](ViSession vi) { return zq7260_setConvTime(vi, nan); }) << "conversion time";
-    QTest::newRow("interval too short") << Setter([](ViSession vi) { return zq7260_setScanInterval(vi, 5e-5); }) << "scan interval";
-    QTest::newRow("interval too long") << Setter([](ViSession vi) { return zq7260_setScanInterval(vi, 0.03); }) << "scan interval (0.03 s;";
-    QTest::newRow("interval infinite") << Setter([inf](ViSession vi) { return zq7260_setScanInterval(vi, inf); }) << "scan interval";
+    QTest::newRow("detection 2") << Setter([](ViSession vi) { return zq7260_setFEconf(vi, 0, 0, 2); })
+                                 << "open-thermocouple detection";
+    QTest::newRow("no channel") << Setter([](ViSession vi) { return zq7260_setChanPattern(vi, 0); })
+                                << "channel pattern";
+    QTest::newRow("bit 26") << Setter([](ViSession vi) { return zq7260_setChanPattern(vi, 1u << 26); })
+                            << "channel pattern (0x4000000;";
+    QTest::newRow("conversion too short")
+        << Setter([](ViSession vi) { return zq7260_setConvTime(vi, 2.56e-5); }) << "conversion time";
+    QTest::newRow("conversion too long") << Setter([](ViSession vi) { return zq7260_setConvTime(vi, 2.0); })
+                                         << "conversion time";
+    QTest::newRow("conversion NaN") << Setter([nan](ViSession vi) { return zq7260_setConvTime(vi, nan); })
+                                    << "conversion time";
+    QTest::newRow("interval too short") << Setter([](ViSession vi) { return zq7260_setScanInterval(vi, 5e-5); })
+                                        << "scan interval";
+    QTest::newRow("interval too long") << Setter([](ViSession vi) { return zq7260_setScanInterval(vi, 0.03); })
+                                       << "scan interval (0.03 s;";
+    QTest::newRow("interval infinite") << Setter([inf](ViSession vi) { return zq7260_setScanInterval(vi, inf); })
+                                       << "scan interval";
     QTest::newRow("no scans") << Setter([](ViSession vi) { return zq7260_setNScans(vi, 0); }) << "number of scans (0;";
-    QTest::newRow("too many scans") << Setter([](ViSession vi) { return zq7260_setNScans(vi, 65536); }) << "number of scans";
-    QTest::newRow("trigger source 4") << Setter([](ViSession vi) { return zq7260_setITRI(vi, 4); }) << "input-trigger source";
-    QTest::newRow("output trigger 2") << Setter([](ViSession vi) { return zq7260_setOTRI(vi, 0, 2, 0); }) << "output trigger line 2";
+    QTest::newRow("too many scans") << Setter([](ViSession vi) { return zq7260_setNScans(vi, 65536); })
+                                    << "number of scans";
+    QTest::newRow("trigger source 4") << Setter([](ViSession vi) { return zq7260_setITRI(vi, 4); })
+                                      << "input-trigger source";
+    QTest::newRow("output trigger 2") << Setter([](ViSession vi) { return zq7260_setOTRI(vi, 0, 2, 0); })
+                                      << "output trigger line 2";
     QTest::newRow("pulse 3") << Setter([](ViSession vi) { return zq7260_pulseITRI(vi, 3); }) << "trigger pulse";
     QTest::newRow("reserved argument") << Setter([](ViSession vi) {
         ViInt32 s, c, r;
@@ -255,15 +268,19 @@ void tst_simcard::intervalAtStart_data()
     // A scan converts each selected channel in turn and takes 8.2 us more.
     QTest::newRow("every channel at the longest conversion")
         << ViUInt32((1u << 26) - 1) << 1.671168 << 5.12e-5
-        << "a scan of 26 channels (26 x 1.671168 s conversion time + 8.2e-06 s = 43.4503762 s) is longer than the longest scan interval of the "
+        << "a scan of 26 channels (26 x 1.671168 s conversion time + 8.2e-06 s = 43.4503762 s) is longer than the "
+           "longest scan interval of the "
            "clock divider (0.0262144 s): choose another trigger source, fewer channels or a shorter conversion time";
     QTest::newRow("one channel, a scan longer than the longest interval")
-        << ViUInt32(1) << 0.0262144 << 0.0262144 << "a scan of 1 channels (1 x 0.0262144 s conversion time + 8.2e-06 s = 0.0262226 s) is longer";
-    QTest::newRow("one channel, a scan as long as the longest interval") << ViUInt32(1) << 0.0261888 << 0.0262144 << QString();
-    QTest::newRow("one channel at the shortest interval") << ViUInt32(1) << 5.12e-5 << 5.12e-5
-                                                          << "scan interval (5.12e-05 s is shorter than a scan of 1 channels";
+        << ViUInt32(1) << 0.0262144 << 0.0262144
+        << "a scan of 1 channels (1 x 0.0262144 s conversion time + 8.2e-06 s = 0.0262226 s) is longer";
+    QTest::newRow("one channel, a scan as long as the longest interval")
+        << ViUInt32(1) << 0.0261888 << 0.0262144 << QString();
+    QTest::newRow("one channel at the shortest interval")
+        << ViUInt32(1) << 5.12e-5 << 5.12e-5 << "scan interval (5.12e-05 s is shorter than a scan of 1 channels";
     QTest::newRow("one channel, just time enough") << ViUInt32(1) << 5.12e-5 << 6.08e-5 << QString();
-    QTest::newRow("every channel, a step too short") << ViUInt32((1u << 26) - 1) << 5.12e-5 << 1.3312e-3 << "26 x 5.12e-05 s";
+    QTest::newRow("every channel, a step too short")
+        << ViUInt32((1u << 26) - 1) << 5.12e-5 << 1.3312e-3 << "26 x 5.12e-05 s";
     QTest::newRow("every channel, just time enough") << ViUInt32((1u << 26) - 1) << 5.12e-5 << 1.4336e-3 << QString();
     QTest::newRow("two channels at 1 ms each") << ViUInt32(0x5) << 0.0010048 << 0.0020480 << QString();
     QTest::newRow("three channels at 1 ms each") << ViUInt32(0x7) << 0.0010048 << 0.0020480 << "3 x 0.0010048 s";
@@ -322,7 +339,7 @@ void tst_simcard::triggerMovesWaitingToRunning()
         QCOMPARE(state, zq7260_DAQ_WAITING);
         QCOMPARE(count, 30);
         QCOMPARE(zq7260_getDAQstatus(d_vi, &state, &count, nullptr), VI_SUCCESS);
-        QCOMPARE(state, zq7260_DAQ_WAITING); // waits for the pulse, however often asked
+        QCOMPARE(state, zq7260_DAQ_WAITING);                     // waits for the pulse, however often asked
         QCOMPARE(zq7260_pulseITRI(d_vi, zq7260_ON), VI_SUCCESS); // a level is no pulse
         QCOMPARE(zqsim::cardState(Carrier, 1).daqState, zq7260_DAQ_WAITING);
         QCOMPARE(zq7260_pulseITRI(d_vi, zq7260_ITRI_PULSE), VI_SUCCESS);
@@ -354,7 +371,8 @@ void tst_simcard::stopKeepsScansSoFar()
 void tst_simcard::realPace()
 {
     // A card that takes a quarter of a second per scan, stopped part of the way.
-    SIM_LOAD(R"({"timeScale": 10, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
+    SIM_LOAD(
+        R"({"timeScale": 10, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
     zqtest::Card card(Carrier, 1);
     QCOMPARE(zq7260_setScanInterval(card.vi, 0.0262144), VI_SUCCESS);
     QCOMPARE(zq7260_setNScans(card.vi, 100), VI_SUCCESS);
@@ -372,7 +390,8 @@ void tst_simcard::realPace()
     QVERIFY(scans >= 100 - previous && scans < 100);
 
     // A fast pace: the count only falls, and ends with the card idle and every scan acquired.
-    SIM_LOAD(R"({"timeScale": 0.02, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
+    SIM_LOAD(
+        R"({"timeScale": 0.02, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
     zqtest::Card fast(Carrier, 1);
     QCOMPARE(zq7260_setNScans(fast.vi, 200), VI_SUCCESS);
     QCOMPARE(zq7260_startDAQ(fast.vi), VI_SUCCESS);
@@ -398,7 +417,8 @@ void tst_simcard::refusedWhileAcquiring()
     QCOMPARE(zq7260_setNScans(d_vi, 5), zq7260_ERROR_DAQ_RUNNING);
     QCOMPARE(zq7260_setChanPattern(d_vi, 3), zq7260_ERROR_DAQ_RUNNING);
     QCOMPARE(zq7260_calibrate(d_vi), zq7260_ERROR_DAQ_RUNNING);
-    QCOMPARE(errorText(zq7260_ERROR_DAQ_RUNNING), QString("Not allowed while an acquisition is running: stop the acquisition first"));
+    QCOMPARE(errorText(zq7260_ERROR_DAQ_RUNNING),
+             QString("Not allowed while an acquisition is running: stop the acquisition first"));
     QCOMPARE(zq7260_setOTRI(d_vi, 0, 0, 0), VI_SUCCESS); // the output triggers do not shape it
     QCOMPARE(zq7260_stopDAQ(d_vi), VI_SUCCESS);
     QCOMPARE(zq7260_setNScans(d_vi, 5), VI_SUCCESS);
@@ -504,13 +524,19 @@ void tst_simcard::readBadInput()
     double data[4];
     double stamps[4];
     ViInt32 scans = 0;
-    QCOMPARE(zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &scans, data), zq7260_ERROR_NOT_STARTED);
-    QCOMPARE(errorText(zq7260_ERROR_NOT_STARTED), QString("No acquisition was started on the function card: FC 1 of VXI0::1::INSTR"));
-    QCOMPARE(zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, nullptr, data), zq7260_ERROR_NULL_POINTER);
-    QCOMPARE(zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &scans, nullptr), zq7260_ERROR_NULL_POINTER);
-    QCOMPARE(zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, stamps, &scans, data), zq7260_ERROR_PARAMETER_RANGE);
+    QCOMPARE(zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &scans, data),
+             zq7260_ERROR_NOT_STARTED);
+    QCOMPARE(errorText(zq7260_ERROR_NOT_STARTED),
+             QString("No acquisition was started on the function card: FC 1 of VXI0::1::INSTR"));
+    QCOMPARE(zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, nullptr, data),
+             zq7260_ERROR_NULL_POINTER);
+    QCOMPARE(zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &scans, nullptr),
+             zq7260_ERROR_NULL_POINTER);
+    QCOMPARE(zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, stamps, &scans, data),
+             zq7260_ERROR_PARAMETER_RANGE);
     QCOMPARE(zq7260_readAcquisition(d_vi, -1, 2, nullptr, &scans, data), zq7260_ERROR_PARAMETER_RANGE);
-    QCOMPARE(zq7260_readAcquisition(d_vi, -2, zq7260_GROUP_BY_CHANNEL, nullptr, &scans, data), zq7260_ERROR_PARAMETER_RANGE);
+    QCOMPARE(zq7260_readAcquisition(d_vi, -2, zq7260_GROUP_BY_CHANNEL, nullptr, &scans, data),
+             zq7260_ERROR_PARAMETER_RANGE);
     ViInt32 state;
     QCOMPARE(zq7260_getDAQstatus(d_vi, &state, nullptr, nullptr), zq7260_ERROR_NULL_POINTER);
     ViInt16 g, f;
@@ -531,7 +557,8 @@ void tst_simcard::calibration()
     QCOMPARE(card.calibratedFilter, ViInt16(3));
 
     // About a second, times the time scale.
-    SIM_LOAD(R"({"timeScale": 0.1, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
+    SIM_LOAD(
+        R"({"timeScale": 0.1, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
     zqtest::Card slow(Carrier, 1);
     // From below and from above: a tenth of the real wait, not the real wait.
     QElapsedTimer timer;
@@ -552,8 +579,10 @@ void tst_simcard::faults_data()
     QTest::addColumn<int>("working"); // calls that work before the fault
     QTest::addColumn<int>("status");
 
-    QTest::newRow("always") << QByteArray(R"({"zq7260_startDAQ": -1074001000})")
-                            << Setter([](ViSession vi) { zq7260_stopDAQ(vi); return zq7260_startDAQ(vi); }) << 0 << -1074001000;
+    QTest::newRow("always") << QByteArray(R"({"zq7260_startDAQ": -1074001000})") << Setter([](ViSession vi) {
+        zq7260_stopDAQ(vi);
+        return zq7260_startDAQ(vi);
+    }) << 0 << -1074001000;
     QTest::newRow("after 5 calls") << QByteArray(R"({"zq7260_getDAQstatus": {"status": -1073807194, "after": 5}})")
                                    << Setter([](ViSession vi) {
                                           ViInt32 s, c;
@@ -561,20 +590,22 @@ void tst_simcard::faults_data()
                                       })
                                    << 5 << int(VI_ERROR_CONN_LOST);
     QTest::newRow("status as text") << QByteArray(R"({"zq7260_setNScans": "0xBFFF0015"})")
-                                    << Setter([](ViSession vi) { return zq7260_setNScans(vi, 5); }) << 0 << int(VI_ERROR_TMO);
+                                    << Setter([](ViSession vi) { return zq7260_setNScans(vi, 5); }) << 0
+                                    << int(VI_ERROR_TMO);
     QTest::newRow("warning") << QByteArray(R"({"zq7260_getFIFOsize": {"status": "0x3FFC0801", "after": 1}})")
                              << Setter([](ViSession vi) {
                                     ViInt32 size;
                                     return zq7260_getFIFOsize(vi, &size);
                                 })
                              << 1 << int(zq7260_WARN_VALUE_ADJUSTED);
-    QTest::newRow("attribute of the card's session") << QByteArray(R"({"viGetAttribute": -1073807331})")
-                                                     << Setter([](ViSession vi) {
-                                                            void *env;
-                                                            return viGetAttribute(vi, VI_ATTR_USER_DATA, &env);
-                                                        })
-                                                     << 0 << int(VI_ERROR_NSUP_ATTR);
-    QTest::newRow("reference output") << QByteArray(R"({"zq7260_getVoltRefOutput": {"status": -1073807360, "after": 2}})")
+    QTest::newRow("attribute of the card's session")
+        << QByteArray(R"({"viGetAttribute": -1073807331})") << Setter([](ViSession vi) {
+               void *env;
+               return viGetAttribute(vi, VI_ATTR_USER_DATA, &env);
+           })
+        << 0 << int(VI_ERROR_NSUP_ATTR);
+    QTest::newRow("reference output") << QByteArray(
+        R"({"zq7260_getVoltRefOutput": {"status": -1073807360, "after": 2}})")
                                       << Setter([](ViSession vi) {
                                              zq7260_instrEnv *env = nullptr;
                                              viGetAttribute(vi, VI_ATTR_USER_DATA, &env);
@@ -583,7 +614,8 @@ void tst_simcard::faults_data()
                                          })
                                       << 2 << int(VI_ERROR_SYSTEM_ERROR);
     // Calls on the carrier take the fault of a card in it; calls on no carrier that of any card.
-    QTest::newRow("carrier information") << QByteArray(R"({"zq5500_getCarrierInfo": {"status": -1073807343, "after": 1}})")
+    QTest::newRow("carrier information") << QByteArray(
+        R"({"zq5500_getCarrierInfo": {"status": -1073807343, "after": 1}})")
                                          << Setter([](ViSession) {
                                                 ViSession rm = 0, vi = 0;
                                                 viOpenDefaultRM(&rm);
@@ -597,21 +629,24 @@ void tst_simcard::faults_data()
                                                 return status;
                                             })
                                          << 1 << int(VI_ERROR_RSRC_NFOUND);
-    QTest::newRow("resource search") << QByteArray(R"({"viFindRsrc": -1073807343})")
-                                     << Setter([](ViSession) {
-                                            ViSession rm = 0;
-                                            viOpenDefaultRM(&rm);
-                                            char desc[VI_FIND_BUFLEN];
-                                            const ViStatus status = viFindRsrc(rm, "?*INSTR", nullptr, nullptr, desc);
-                                            viClose(rm);
-                                            return status;
-                                        })
-                                     << 0 << int(VI_ERROR_RSRC_NFOUND);
+    QTest::newRow("resource search") << QByteArray(R"({"viFindRsrc": -1073807343})") << Setter([](ViSession) {
+        ViSession rm = 0;
+        viOpenDefaultRM(&rm);
+        char desc[VI_FIND_BUFLEN];
+        const ViStatus status = viFindRsrc(rm, "?*INSTR", nullptr, nullptr, desc);
+        viClose(rm);
+        return status;
+    }) << 0 << int(VI_ERROR_RSRC_NFOUND);
     QTest::newRow("status by name") << QByteArray(R"({"zq7260_setNScans": "VI_ERROR_TMO"})")
-                                    << Setter([](ViSession vi) { return zq7260_setNScans(vi, 5); }) << 0 << int(VI_ERROR_TMO);
-    QTest::newRow("driver status by name, after 2") << QByteArray(R"({"zq7260_startDAQ": {"status": "zq7260_ERROR_FIFO_OVERFLOW", "after": 2}})")
-                                                    << Setter([](ViSession vi) { zq7260_stopDAQ(vi); return zq7260_startDAQ(vi); }) << 2
-                                                    << int(zq7260_ERROR_FIFO_OVERFLOW);
+                                    << Setter([](ViSession vi) { return zq7260_setNScans(vi, 5); }) << 0
+                                    << int(VI_ERROR_TMO);
+    QTest::newRow("driver status by name, after 2")
+        << QByteArray(R"({"zq7260_startDAQ": {"status": "zq7260_ERROR_FIFO_OVERFLOW", "after": 2}})")
+        << Setter([](ViSession vi) {
+               zq7260_stopDAQ(vi);
+               return zq7260_startDAQ(vi);
+           })
+        << 2 << int(zq7260_ERROR_FIFO_OVERFLOW);
     QTest::newRow("delay") << QByteArray(R"({"zq5500_delay": {"status": -1073807339, "after": 3}})")
                            << Setter([](ViSession) { return zq5500_delay(1.0); }) << 3 << int(VI_ERROR_TMO);
 }
@@ -626,7 +661,8 @@ void tst_simcard::faults()
     zq7260_close(d_vi);
     d_vi = 0;
     SIM_LOAD(R"({"timeScale": 0, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1,
-             "slots": [{"code": "0xC61E", "faults": )" + faults + "}]}}]}");
+             "slots": [{"code": "0xC61E", "faults": )"
+             + faults + "}]}}]}");
     QCOMPARE(zq7260_init(Carrier, 1, 1, 1, &d_vi), VI_SUCCESS);
     for (int i = 0; i < working; ++i) {
         const ViStatus s = call(d_vi);
@@ -655,12 +691,14 @@ void tst_simcard::transientFaults()
     QFETCH(QString, calls);
     zq7260_close(d_vi);
     d_vi = 0;
-    SIM_LOAD("timeScale: 0\nresources:\n  - {descriptor: VXI0::1::INSTR, carrier: {model: 1, slots: [{code: 0xC61E, faults: {zq7260_setNScans: "
+    SIM_LOAD("timeScale: 0\nresources:\n  - {descriptor: VXI0::1::INSTR, carrier: {model: 1, slots: [{code: 0xC61E, "
+             "faults: {zq7260_setNScans: "
              + fault + "}}]}}\n");
     QCOMPARE(zq7260_init(Carrier, 1, 1, 1, &d_vi), VI_SUCCESS);
     for (int i = 0; i < calls.size(); ++i) {
         const ViStatus status = zq7260_setNScans(d_vi, ViInt32(10 + i));
-        QVERIFY2(status == (calls[i] == 'f' ? VI_ERROR_TMO : VI_SUCCESS), qPrintable(QString("call %1: %2").arg(i + 1).arg(status)));
+        QVERIFY2(status == (calls[i] == 'f' ? VI_ERROR_TMO : VI_SUCCESS),
+                 qPrintable(QString("call %1: %2").arg(i + 1).arg(status)));
         // A failing call changes nothing; a working one sets the count.
         ViInt32 expected = 100;
         for (int k = i; k >= 0; --k) {
@@ -689,19 +727,37 @@ void tst_simcard::statusNamesOfTheDocs()
         }
     }
     const QMap<QString, qint64> headers{
-        {"VI_SUCCESS", VI_SUCCESS}, {"VI_SUCCESS_MAX_CNT", VI_SUCCESS_MAX_CNT}, {"VI_WARN_NSUP_ATTR_STATE", VI_WARN_NSUP_ATTR_STATE},
-        {"VI_WARN_NULL_OBJECT", VI_WARN_NULL_OBJECT}, {"VI_ERROR_SYSTEM_ERROR", VI_ERROR_SYSTEM_ERROR}, {"VI_ERROR_INV_OBJECT", VI_ERROR_INV_OBJECT},
-        {"VI_ERROR_RSRC_LOCKED", VI_ERROR_RSRC_LOCKED}, {"VI_ERROR_INV_EXPR", VI_ERROR_INV_EXPR}, {"VI_ERROR_RSRC_NFOUND", VI_ERROR_RSRC_NFOUND},
-        {"VI_ERROR_INV_RSRC_NAME", VI_ERROR_INV_RSRC_NAME}, {"VI_ERROR_INV_ACC_MODE", VI_ERROR_INV_ACC_MODE}, {"VI_ERROR_TMO", VI_ERROR_TMO},
-        {"VI_ERROR_NSUP_ATTR", VI_ERROR_NSUP_ATTR}, {"VI_ERROR_ALLOC", VI_ERROR_ALLOC}, {"VI_ERROR_NSUP_OPER", VI_ERROR_NSUP_OPER},
-        {"VI_ERROR_RSRC_BUSY", VI_ERROR_RSRC_BUSY}, {"VI_ERROR_INV_PARAMETER", VI_ERROR_INV_PARAMETER},
-        {"VI_ERROR_LIBRARY_NFOUND", VI_ERROR_LIBRARY_NFOUND}, {"VI_ERROR_CONN_LOST", VI_ERROR_CONN_LOST},
-        {"zq7260_ERROR_PARAMETER_RANGE", zq7260_ERROR_PARAMETER_RANGE}, {"zq7260_ERROR_NO_CARD", zq7260_ERROR_NO_CARD},
-        {"zq7260_ERROR_CARD_BUSY", zq7260_ERROR_CARD_BUSY}, {"zq7260_ERROR_NOT_STARTED", zq7260_ERROR_NOT_STARTED},
-        {"zq7260_ERROR_FIFO_OVERFLOW", zq7260_ERROR_FIFO_OVERFLOW}, {"zq7260_ERROR_DAQ_RUNNING", zq7260_ERROR_DAQ_RUNNING},
-        {"zq7260_ERROR_SIM_SYSTEM", zq7260_ERROR_SIM_SYSTEM}, {"zq7260_ERROR_NULL_POINTER", zq7260_ERROR_NULL_POINTER},
-        {"zq7260_WARN_VALUE_ADJUSTED", zq7260_WARN_VALUE_ADJUSTED}, {"zq5500_ERROR_NOT_CARRIER", zq5500_ERROR_NOT_CARRIER},
-        {"zq5500_ERROR_NULL_POINTER", zq5500_ERROR_NULL_POINTER}, {"zq5500_ERROR_NOT_ALLOCATED", zq5500_ERROR_NOT_ALLOCATED},
+        {"VI_SUCCESS", VI_SUCCESS},
+        {"VI_SUCCESS_MAX_CNT", VI_SUCCESS_MAX_CNT},
+        {"VI_WARN_NSUP_ATTR_STATE", VI_WARN_NSUP_ATTR_STATE},
+        {"VI_WARN_NULL_OBJECT", VI_WARN_NULL_OBJECT},
+        {"VI_ERROR_SYSTEM_ERROR", VI_ERROR_SYSTEM_ERROR},
+        {"VI_ERROR_INV_OBJECT", VI_ERROR_INV_OBJECT},
+        {"VI_ERROR_RSRC_LOCKED", VI_ERROR_RSRC_LOCKED},
+        {"VI_ERROR_INV_EXPR", VI_ERROR_INV_EXPR},
+        {"VI_ERROR_RSRC_NFOUND", VI_ERROR_RSRC_NFOUND},
+        {"VI_ERROR_INV_RSRC_NAME", VI_ERROR_INV_RSRC_NAME},
+        {"VI_ERROR_INV_ACC_MODE", VI_ERROR_INV_ACC_MODE},
+        {"VI_ERROR_TMO", VI_ERROR_TMO},
+        {"VI_ERROR_NSUP_ATTR", VI_ERROR_NSUP_ATTR},
+        {"VI_ERROR_ALLOC", VI_ERROR_ALLOC},
+        {"VI_ERROR_NSUP_OPER", VI_ERROR_NSUP_OPER},
+        {"VI_ERROR_RSRC_BUSY", VI_ERROR_RSRC_BUSY},
+        {"VI_ERROR_INV_PARAMETER", VI_ERROR_INV_PARAMETER},
+        {"VI_ERROR_LIBRARY_NFOUND", VI_ERROR_LIBRARY_NFOUND},
+        {"VI_ERROR_CONN_LOST", VI_ERROR_CONN_LOST},
+        {"zq7260_ERROR_PARAMETER_RANGE", zq7260_ERROR_PARAMETER_RANGE},
+        {"zq7260_ERROR_NO_CARD", zq7260_ERROR_NO_CARD},
+        {"zq7260_ERROR_CARD_BUSY", zq7260_ERROR_CARD_BUSY},
+        {"zq7260_ERROR_NOT_STARTED", zq7260_ERROR_NOT_STARTED},
+        {"zq7260_ERROR_FIFO_OVERFLOW", zq7260_ERROR_FIFO_OVERFLOW},
+        {"zq7260_ERROR_DAQ_RUNNING", zq7260_ERROR_DAQ_RUNNING},
+        {"zq7260_ERROR_SIM_SYSTEM", zq7260_ERROR_SIM_SYSTEM},
+        {"zq7260_ERROR_NULL_POINTER", zq7260_ERROR_NULL_POINTER},
+        {"zq7260_WARN_VALUE_ADJUSTED", zq7260_WARN_VALUE_ADJUSTED},
+        {"zq5500_ERROR_NOT_CARRIER", zq5500_ERROR_NOT_CARRIER},
+        {"zq5500_ERROR_NULL_POINTER", zq5500_ERROR_NULL_POINTER},
+        {"zq5500_ERROR_NOT_ALLOCATED", zq5500_ERROR_NOT_ALLOCATED},
         {"zq5500_ERROR_UNKNOWN_STATUS", zq5500_ERROR_UNKNOWN_STATUS},
     };
     QCOMPARE(table, headers);
@@ -746,7 +802,10 @@ void tst_simcard::forcedValues()
     // Such a card refuses to start, naming what is wrong.
     QCOMPARE(zq7260_startDAQ(d_vi), zq7260_ERROR_PARAMETER_RANGE);
     QVERIFY(errorText(zq7260_ERROR_PARAMETER_RANGE).contains("channel pattern"));
-    zqsim::editCard(Carrier, 1, [](zqsim::CardState &card) { card.pattern = 1; card.daqState = 0; });
+    zqsim::editCard(Carrier, 1, [](zqsim::CardState &card) {
+        card.pattern = 1;
+        card.daqState = 0;
+    });
     QCOMPARE(zq7260_startDAQ(d_vi), zq7260_ERROR_PARAMETER_RANGE);
     QVERIFY(errorText(zq7260_ERROR_PARAMETER_RANGE).contains("scan interval"));
     zqsim::editCard(Carrier, 1, [](zqsim::CardState &card) { card.scanInterval = 1e-3; });

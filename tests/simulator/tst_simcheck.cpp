@@ -12,7 +12,8 @@
 
 namespace {
 
-struct Run {
+struct Run
+{
     int exitCode = -1;
     QByteArray out, err;
 };
@@ -65,11 +66,13 @@ void tst_simcheck::checkSystem_data()
 
     QTest::newRow("the example rack") << QByteArray("@two-carriers.yaml") << true;
     QTest::newRow("the signals example, replaying a file beside it") << QByteArray("@signals.yaml") << true;
-    QTest::newRow("a system of one card") << QByteArray("resources:\n  - {descriptor: VXI0::1::INSTR, carrier: {model: 1, slots: [0xC61E]}}\n") << true;
+    QTest::newRow("a system of one card")
+        << QByteArray("resources:\n  - {descriptor: VXI0::1::INSTR, carrier: {model: 1, slots: [0xC61E]}}\n") << true;
     QTest::newRow("an unknown key") << QByteArray("# rack\nresources: []\ntimeScael: 0\n") << false;
-    QTest::newRow("a replayed file that is not there") << QByteArray("resources:\n  - {descriptor: VXI0::1::INSTR, carrier: {model: 1, "
-                                                                     "slots: [{code: 0xC61E, replay: gone.csv}]}}\n")
-                                                       << false;
+    QTest::newRow("a replayed file that is not there")
+        << QByteArray("resources:\n  - {descriptor: VXI0::1::INSTR, carrier: {model: 1, "
+                      "slots: [{code: 0xC61E, replay: gone.csv}]}}\n")
+        << false;
     QTest::newRow("not text") << QByteArray("\xff\xfe\x00\x01", 4) << false;
     QTest::newRow("no such file") << QByteArray("<none>") << false;
 }
@@ -103,7 +106,8 @@ void tst_simcheck::checkSystem()
 
 void tst_simcheck::usage()
 {
-    for (const QStringList &arguments : {QStringList{"--check-system"}, QStringList{"--check-system", "a.yaml", "b.yaml"}}) {
+    for (const QStringList &arguments :
+         {QStringList{"--check-system"}, QStringList{"--check-system", "a.yaml", "b.yaml"}}) {
         const Run run = runPanel(arguments);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QByteArray());

@@ -23,7 +23,8 @@ namespace {
 // A system of one VXI carrier whose card object holds cardKeys, as JSON.
 QByteArray jsonCard(const QByteArray &cardKeys)
 {
-    return R"({"resources": [{"descriptor": "VXI0::1", "carrier": {"model": 1, "slots": [{"code": 1)" + cardKeys + "}]}}]}";
+    return R"({"resources": [{"descriptor": "VXI0::1", "carrier": {"model": 1, "slots": [{"code": 1)" + cardKeys
+           + "}]}}]}";
 }
 
 // The billion laughs: nine levels of ten aliases to the level below.
@@ -91,187 +92,311 @@ void tst_simfile::badText_data()
     QTest::addColumn<QString>("reason");
 
     // Syntax, in both forms: the parser's own reason, at its place.
-    QTest::newRow("empty") << QByteArray("  \n") << "2:1" << "the file is empty";
-    QTest::newRow("only comments") << QByteArray("# a rack\n\n  # to come\n") << "4:1" << "the file is empty";
-    QTest::newRow("not an object") << QByteArray("[]") << "1:1" << "the system must be an object with \"resources\", not a list";
-    QTest::newRow("a text") << QByteArray("resources = []") << "1:1" << "the system must be an object with \"resources\", not a text";
-    QTest::newRow("cut short") << QByteArray("{\"resources\": [") << "1:16" << "syntax error: end of sequence flow not found";
-    QTest::newRow("unterminated text") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1}]}") << "1:42" << "syntax error";
-    QTest::newRow("second document") << QByteArray("{\"resources\": []} x") << "1:19" << "text after the end of the system";
-    QTest::newRow("yaml: bad indentation") << QByteArray("resources:\n  - descriptor: VXI0::1\n slot: 3\n") << "3:2" << "syntax error";
+    QTest::newRow("empty") << QByteArray("  \n") << "2:1"
+                           << "the file is empty";
+    QTest::newRow("only comments") << QByteArray("# a rack\n\n  # to come\n") << "4:1"
+                                   << "the file is empty";
+    QTest::newRow("not an object") << QByteArray("[]") << "1:1"
+                                   << "the system must be an object with \"resources\", not a list";
+    QTest::newRow("a text") << QByteArray("resources = []") << "1:1"
+                            << "the system must be an object with \"resources\", not a text";
+    QTest::newRow("cut short") << QByteArray("{\"resources\": [") << "1:16"
+                               << "syntax error: end of sequence flow not found";
+    QTest::newRow("unterminated text") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1}]}") << "1:42"
+                                       << "syntax error";
+    QTest::newRow("second document") << QByteArray("{\"resources\": []} x") << "1:19"
+                                     << "text after the end of the system";
+    QTest::newRow("yaml: bad indentation") << QByteArray("resources:\n  - descriptor: VXI0::1\n slot: 3\n") << "3:2"
+                                           << "syntax error";
     // A tab among the indentation is told as such, at the tab, with the parser's own reason after it.
     QTest::newRow("yaml: tab indentation") << QByteArray("resources:\n\t- descriptor: VXI0::1\n") << "2:1"
                                            << "a tab indents line 2: YAML indents with spaces only (syntax error: ";
-    QTest::newRow("yaml: a tab after spaces") << QByteArray("resources:\n  - descriptor: VXI0::1\n  \tslot: 3\n") << "3:3"
-                                              << "a tab indents line 3: YAML indents with spaces only (syntax error: ";
-    QTest::newRow("yaml: a tab, after a comment") << QByteArray("# rack\nresources:\n  - descriptor: VXI0::1\n\tslot: 3\n") << "4:1"
-                                                  << "a tab indents line 4: YAML indents with spaces only (syntax error: illegal tab when looking for indentation)";
+    QTest::newRow("yaml: a tab after spaces")
+        << QByteArray("resources:\n  - descriptor: VXI0::1\n  \tslot: 3\n") << "3:3"
+        << "a tab indents line 3: YAML indents with spaces only (syntax error: ";
+    QTest::newRow("yaml: a tab, after a comment")
+        << QByteArray("# rack\nresources:\n  - descriptor: VXI0::1\n\tslot: 3\n") << "4:1"
+        << "a tab indents line 4: YAML indents with spaces only (syntax error: illegal tab when looking for "
+           "indentation)";
     QTest::newRow("yaml: end of sequence not found, from a tab")
         << QByteArray("resources:\n  - descriptor: VXI0::1\n    carrier:\n\t  model: 1\n") << "4:1"
         << "a tab indents line 4: YAML indents with spaces only (syntax error: end of sequence not found)";
     // A tab elsewhere is no indentation, and JSON may be indented with tabs.
-    QTest::newRow("yaml: a tab inside a line") << QByteArray("resources:\n  - descriptor:\tVXI0::1\n slot: 3\n") << "3:2" << "syntax error";
-    QTest::newRow("JSON indented with tabs, a comma missing") << QByteArray("{\n\t\"resources\": []\n\t\"timeScale\": 0\n}\n") << "3:2"
-                                                              << "syntax error";
-    QTest::newRow("a comma after the system") << QByteArray("{\"resources\": []},") << "1:18" << "text after the end of the system";
-    QTest::newRow("yaml: second document") << QByteArray("resources: []\n---\nresources: []\n") << "2:1" << "text after the end of the system";
+    QTest::newRow("yaml: a tab inside a line")
+        << QByteArray("resources:\n  - descriptor:\tVXI0::1\n slot: 3\n") << "3:2"
+        << "syntax error";
+    QTest::newRow("JSON indented with tabs, a comma missing")
+        << QByteArray("{\n\t\"resources\": []\n\t\"timeScale\": 0\n}\n") << "3:2"
+        << "syntax error";
+    QTest::newRow("a comma after the system") << QByteArray("{\"resources\": []},") << "1:18"
+                                              << "text after the end of the system";
+    QTest::newRow("yaml: second document") << QByteArray("resources: []\n---\nresources: []\n") << "2:1"
+                                           << "text after the end of the system";
 
     // Every rule of the format, in JSON: the place of the key or value at fault.
-    QTest::newRow("duplicate key") << QByteArray("{\"resources\": [],\n \"resources\": []}") << "2:2" << "duplicate key \"resources\" (first at line 1)";
-    QTest::newRow("missing resources") << QByteArray("{}") << "1:1" << "missing key \"resources\"";
-    QTest::newRow("unknown top key") << QByteArray("{\"resources\": [], \"timescale\": 0}") << "1:19" << "unknown key \"timescale\"";
+    QTest::newRow("duplicate key") << QByteArray("{\"resources\": [],\n \"resources\": []}") << "2:2"
+                                   << "duplicate key \"resources\" (first at line 1)";
+    QTest::newRow("missing resources") << QByteArray("{}") << "1:1"
+                                       << "missing key \"resources\"";
+    QTest::newRow("unknown top key") << QByteArray("{\"resources\": [], \"timescale\": 0}") << "1:19"
+                                     << "unknown key \"timescale\"";
     QTest::newRow("unknown resource key")
-        << QByteArray("{\"resources\": [\n  {\"descriptor\": \"VXI0::1::INSTR\",\n   \"slto\": 1}]}") << "3:4" << "unknown key \"slto\"";
-    QTest::newRow("unknown carrier key")
-        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [], \"slot\": 1}}]}")
-        << "1:79" << "unknown key \"slot\" in a carrier";
-    QTest::newRow("unknown card key") << jsonCard(", \"fifo\": 2") << "1:88" << "unknown key \"fifo\" in a card";
-    QTest::newRow("wrong type: resources") << QByteArray("{\"resources\": {}}") << "1:15" << "\"resources\" must be a list, not an object";
-    QTest::newRow("wrong type: slot") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"slot\": \"3\"}]}") << "1:50"
+        << QByteArray("{\"resources\": [\n  {\"descriptor\": \"VXI0::1::INSTR\",\n   \"slto\": 1}]}") << "3:4"
+        << "unknown key \"slto\"";
+    QTest::newRow("unknown carrier key") << QByteArray(
+        "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [], \"slot\": 1}}]}")
+                                         << "1:79"
+                                         << "unknown key \"slot\" in a carrier";
+    QTest::newRow("unknown card key") << jsonCard(", \"fifo\": 2") << "1:88"
+                                      << "unknown key \"fifo\" in a card";
+    QTest::newRow("wrong type: resources") << QByteArray("{\"resources\": {}}") << "1:15"
+                                           << "\"resources\" must be a list, not an object";
+    QTest::newRow("wrong type: slot") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"slot\": \"3\"}]}")
+                                      << "1:50"
                                       << "\"slot\" must be a number, not a text";
     QTest::newRow("wrong type: timeScale") << QByteArray("{\"timeScale\": true, \"resources\": []}") << "1:15"
                                            << "\"timeScale\" must be a number, not true/false";
-    QTest::newRow("wrong type: vref") << jsonCard(", \"vref\": [1, \"2\"]") << "1:100" << "a reference voltage must be a number, not a text";
-    QTest::newRow("wrong type: slot entry") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [[]]}}]}")
-                                            << "1:76" << "a slot must be";
-    QTest::newRow("fraction") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"slot\": 3.5}]}") << "1:50" << "whole number";
-    QTest::newRow("missing descriptor") << QByteArray("{\"resources\": [{\"slot\": 3}]}") << "1:16" << "missing key \"descriptor\"";
-    QTest::newRow("bad descriptor") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::three::INSTR\"}]}") << "1:31"
+    QTest::newRow("wrong type: vref") << jsonCard(", \"vref\": [1, \"2\"]") << "1:100"
+                                      << "a reference voltage must be a number, not a text";
+    QTest::newRow("wrong type: slot entry")
+        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [[]]}}]}")
+        << "1:76"
+        << "a slot must be";
+    QTest::newRow("fraction") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"slot\": 3.5}]}") << "1:50"
+                              << "whole number";
+    QTest::newRow("missing descriptor") << QByteArray("{\"resources\": [{\"slot\": 3}]}") << "1:16"
+                                        << "missing key \"descriptor\"";
+    QTest::newRow("bad descriptor") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::three::INSTR\"}]}")
+                                    << "1:31"
                                     << "not a VISA resource descriptor";
     QTest::newRow("duplicate descriptor")
-        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::3::INSTR\"},\n {\"descriptor\": \"vxi::3\"}]}") << "2:17"
+        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::3::INSTR\"},\n {\"descriptor\": \"vxi::3\"}]}")
+        << "2:17"
         << "duplicate descriptor \"vxi::3\" (the same resource as \"VXI0::3::INSTR\")";
-    QTest::newRow("code beyond 16 bits: text")
-        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [\"0x1C61E\"]}}]}") << "1:76"
-        << "hardware code 0x1C61E is outside 16 bits";
-    QTest::newRow("code beyond 16 bits: number")
-        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [0, 65536]}}]}") << "1:79"
-        << "hardware code 65536 is outside 16 bits";
-    QTest::newRow("negative code")
-        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [{\"code\": -1}]}}]}") << "1:85"
-        << "\"code\" -1 is outside 16 bits";
-    QTest::newRow("code not a number")
-        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [\"C61E\"]}}]}") << "1:76"
-        << "is not a number";
-    QTest::newRow("missing code")
-        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [{\"variant\": 1}]}}]}") << "1:76"
-        << "missing key \"code\"";
-    QTest::newRow("negative delay") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"openDelayMs\": -5}]}") << "1:57"
+    QTest::newRow("code beyond 16 bits: text") << QByteArray(
+        "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [\"0x1C61E\"]}}]}")
+                                               << "1:76"
+                                               << "hardware code 0x1C61E is outside 16 bits";
+    QTest::newRow("code beyond 16 bits: number") << QByteArray(
+        "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [0, 65536]}}]}")
+                                                 << "1:79"
+                                                 << "hardware code 65536 is outside 16 bits";
+    QTest::newRow("negative code") << QByteArray(
+        "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [{\"code\": -1}]}}]}")
+                                   << "1:85"
+                                   << "\"code\" -1 is outside 16 bits";
+    QTest::newRow("code not a number") << QByteArray(
+        "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [\"C61E\"]}}]}")
+                                       << "1:76"
+                                       << "is not a number";
+    QTest::newRow("missing code") << QByteArray(
+        "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [{\"variant\": 1}]}}]}")
+                                  << "1:76"
+                                  << "missing key \"code\"";
+    QTest::newRow("negative delay") << QByteArray(
+        "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"openDelayMs\": -5}]}")
+                                    << "1:57"
                                     << "\"openDelayMs\" must not be negative";
-    QTest::newRow("negative time scale") << QByteArray("{\"timeScale\": -1, \"resources\": []}") << "1:15" << "must not be negative";
-    QTest::newRow("status beyond 32 bits") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"openStatus\": 3000000000}]}")
-                                           << "1:56" << "\"openStatus\" must be from";
+    QTest::newRow("negative time scale") << QByteArray("{\"timeScale\": -1, \"resources\": []}") << "1:15"
+                                         << "must not be negative";
+    QTest::newRow("status beyond 32 bits")
+        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"openStatus\": 3000000000}]}") << "1:56"
+        << "\"openStatus\" must be from";
     QTest::newRow("unknown fault function") << jsonCard(", \"faults\": {\"zq7260_startDaq\": -1}") << "1:99"
                                             << "unknown function \"zq7260_startDaq\"";
     // The error names every function a fault can be given to.
     QTest::newRow("unknown fault function lists the names")
         << jsonCard(", \"faults\": {\"zq7260_startDaq\": -1}") << "1:99"
-        << "unknown function \"zq7260_startDaq\" in \"faults\" (the functions: viOpenDefaultRM, viFindRsrc, viFindNext, viOpen, viClose, "
-           "viGetAttribute, zq7260_init, zq7260_close, zq7260_error_message, zq7260_revision_query, zq7260_setFEconf, zq7260_getFEconf, "
-           "zq7260_setChanPattern, zq7260_getChanPattern, zq7260_setConvTime, zq7260_getConvTime, zq7260_setScanInterval, "
-           "zq7260_getScanInterval, zq7260_setNScans, zq7260_setITRI, zq7260_getITRI, zq7260_setOTRI, zq7260_pulseITRI, zq7260_startDAQ, "
-           "zq7260_stopDAQ, zq7260_calibrate, zq7260_getDAQstatus, zq7260_readAcquisition, zq7260_getFIFOsize, zq7260_setVoltRefOutput, "
-           "zq7260_getVoltRefOutput, zq5500_getLibRevision, zq5500_getCarrierInfo, zq5500_freeCarrierInfo, zq5500_errorMessage, "
+        << "unknown function \"zq7260_startDaq\" in \"faults\" (the functions: viOpenDefaultRM, viFindRsrc, "
+           "viFindNext, viOpen, viClose, "
+           "viGetAttribute, zq7260_init, zq7260_close, zq7260_error_message, zq7260_revision_query, zq7260_setFEconf, "
+           "zq7260_getFEconf, "
+           "zq7260_setChanPattern, zq7260_getChanPattern, zq7260_setConvTime, zq7260_getConvTime, "
+           "zq7260_setScanInterval, "
+           "zq7260_getScanInterval, zq7260_setNScans, zq7260_setITRI, zq7260_getITRI, zq7260_setOTRI, "
+           "zq7260_pulseITRI, zq7260_startDAQ, "
+           "zq7260_stopDAQ, zq7260_calibrate, zq7260_getDAQstatus, zq7260_readAcquisition, zq7260_getFIFOsize, "
+           "zq7260_setVoltRefOutput, "
+           "zq7260_getVoltRefOutput, zq5500_getLibRevision, zq5500_getCarrierInfo, zq5500_freeCarrierInfo, "
+           "zq5500_errorMessage, "
            "zq5500_delay, zq5500_carrierPrepare)";
-    QTest::newRow("unknown status name") << QByteArray("resources: [{descriptor: VXI0::1, openStatus: VI_ERROR_TIMEOUT}]") << "1:47"
-                                         << "\"openStatus\" \"VI_ERROR_TIMEOUT\" is not the name of a status (names such as VI_ERROR_TMO";
+    QTest::newRow("unknown status name")
+        << QByteArray("resources: [{descriptor: VXI0::1, openStatus: VI_ERROR_TIMEOUT}]") << "1:47"
+        << "\"openStatus\" \"VI_ERROR_TIMEOUT\" is not the name of a status (names such as VI_ERROR_TMO";
     QTest::newRow("status name in another case") << jsonCard(", \"faults\": {\"viClose\": \"vi_error_tmo\"}") << "1:110"
                                                  << "\"viClose\" \"vi_error_tmo\" is not the name of a status";
-    QTest::newRow("negative times") << jsonCard(", \"faults\": {\"viClose\": {\"status\": VI_ERROR_TMO, \"times\": -1}}") << "1:144"
+    QTest::newRow("negative times") << jsonCard(
+        ", \"faults\": {\"viClose\": {\"status\": VI_ERROR_TMO, \"times\": -1}}")
+                                    << "1:144"
                                     << "\"times\" must be from 0 to 2147483647";
-    QTest::newRow("unknown key in a fault") << jsonCard(", \"faults\": {\"viClose\": {\"status\": -1, \"count\": 1}}") << "1:125"
-                                            << "unknown key \"count\" in a fault (known keys: status, after, times)";
-    QTest::newRow("fault without status") << jsonCard(", \"faults\": {\"viClose\": {\"after\": 1}}") << "1:110" << "missing key \"status\"";
-    QTest::newRow("negative after") << jsonCard(", \"faults\": {\"viClose\": {\"status\": -1, \"after\": -2}}") << "1:134"
+    QTest::newRow("unknown key in a fault")
+        << jsonCard(", \"faults\": {\"viClose\": {\"status\": -1, \"count\": 1}}") << "1:125"
+        << "unknown key \"count\" in a fault (known keys: status, after, times)";
+    QTest::newRow("fault without status") << jsonCard(", \"faults\": {\"viClose\": {\"after\": 1}}") << "1:110"
+                                          << "missing key \"status\"";
+    QTest::newRow("negative after") << jsonCard(", \"faults\": {\"viClose\": {\"status\": -1, \"after\": -2}}")
+                                    << "1:134"
                                     << "\"after\" must be from 0";
-    QTest::newRow("revision too long") << QByteArray("{\"driverRevision\": \"" + QByteArray(64, 'r') + "\", \"resources\": []}") << "1:20"
+    QTest::newRow("revision too long") << QByteArray("{\"driverRevision\": \"" + QByteArray(64, 'r')
+                                                     + "\", \"resources\": []}")
+                                       << "1:20"
                                        << "longer than 63 bytes";
-    QTest::newRow("columns count characters") << QByteArray("{\"libRevision\": \"\xC3\xA9t\xC3\xA9\", \"resources\": [], \"x\": 1}") << "1:41"
-                                              << "unknown key \"x\"";
+    QTest::newRow("columns count characters")
+        << QByteArray("{\"libRevision\": \"\xC3\xA9t\xC3\xA9\", \"resources\": [], \"x\": 1}") << "1:41"
+        << "unknown key \"x\"";
     QTest::newRow("one LXI carrier described twice, differently")
         << QByteArray("{\"resources\": [\n"
-                      " {\"descriptor\": \"TCPIP0::lab::INSTR\", \"address\": \"10.0.0.1\", \"carrier\": {\"model\": 1, \"slots\": [50718]}},\n"
-                      " {\"descriptor\": \"TCPIP0::10.0.0.1::INSTR\", \"address\": \"10.0.0.1\", \"carrier\": {\"model\": 1, \"slots\": [0]}}]}")
-        << "3:78" << "\"carrier\" differs from the carrier of \"TCPIP0::lab::INSTR\" at the same address \"10.0.0.1\"";
+                      " {\"descriptor\": \"TCPIP0::lab::INSTR\", \"address\": \"10.0.0.1\", \"carrier\": {\"model\": "
+                      "1, \"slots\": [50718]}},\n"
+                      " {\"descriptor\": \"TCPIP0::10.0.0.1::INSTR\", \"address\": \"10.0.0.1\", \"carrier\": "
+                      "{\"model\": 1, \"slots\": [0]}}]}")
+        << "3:78"
+        << "\"carrier\" differs from the carrier of \"TCPIP0::lab::INSTR\" at the same address \"10.0.0.1\"";
 
     // The same rules in YAML, with the line and column of the key or value at fault.
     const QByteArray head = "# a rack\nresources:\n  - descriptor: VXI0::1::INSTR\n";
     // A carrier is an instrument: no other class of resource can be one.
-    QTest::newRow("a carrier on a VXI memory window") << QByteArray("resources: [{descriptor: VXI0::MEMACC, carrier: {model: 1, slots: []}}]")
-                                                      << "1:49" << "\"VXI0::MEMACC\" is not an instrument (its class is MEMACC): only an INSTR resource can be a carrier";
-    QTest::newRow("a carrier on a GPIB interface") << QByteArray("resources: [{descriptor: GPIB0::INTFC, carrier: {model: 1, slots: []}}]")
-                                                   << "1:49" << "\"GPIB0::INTFC\" is not an instrument (its class is INTFC)";
-    QTest::newRow("a carrier on a socket") << QByteArray("resources: [{descriptor: \"TCPIP0::10.0.0.1::5025::SOCKET\", carrier: {model: 1, slots: []}}]")
-                                           << "1:69" << "\"TCPIP0::10.0.0.1::5025::SOCKET\" is not an instrument (its class is SOCKET)";
-    QTest::newRow("yaml: unknown key") << head + "    slto: 3\n" << "4:5" << "unknown key \"slto\" in a resource";
-    QTest::newRow("yaml: wrong type") << head + "    slot: \"3\"\n" << "4:11" << "\"slot\" must be a number, not a text";
-    QTest::newRow("yaml: out of range") << head + "    slot: 40000\n" << "4:11" << "\"slot\" must be from -32768 to 32767";
+    QTest::newRow("a carrier on a VXI memory window")
+        << QByteArray("resources: [{descriptor: VXI0::MEMACC, carrier: {model: 1, slots: []}}]") << "1:49"
+        << "\"VXI0::MEMACC\" is not an instrument (its class is MEMACC): only an INSTR resource can be a carrier";
+    QTest::newRow("a carrier on a GPIB interface")
+        << QByteArray("resources: [{descriptor: GPIB0::INTFC, carrier: {model: 1, slots: []}}]") << "1:49"
+        << "\"GPIB0::INTFC\" is not an instrument (its class is INTFC)";
+    QTest::newRow("a carrier on a socket")
+        << QByteArray("resources: [{descriptor: \"TCPIP0::10.0.0.1::5025::SOCKET\", carrier: {model: 1, slots: []}}]")
+        << "1:69"
+        << "\"TCPIP0::10.0.0.1::5025::SOCKET\" is not an instrument (its class is SOCKET)";
+    QTest::newRow("yaml: unknown key") << head + "    slto: 3\n"
+                                       << "4:5"
+                                       << "unknown key \"slto\" in a resource";
+    QTest::newRow("yaml: wrong type") << head + "    slot: \"3\"\n"
+                                      << "4:11"
+                                      << "\"slot\" must be a number, not a text";
+    QTest::newRow("yaml: out of range") << head + "    slot: 40000\n"
+                                        << "4:11"
+                                        << "\"slot\" must be from -32768 to 32767";
     // Every upper bound, just past it: numbers of a range, and whole numbers.
-    QTest::newRow("yaml: slot just past its range") << head + "    slot: 32768\n" << "4:11" << "\"slot\" must be from -32768 to 32767";
-    QTest::newRow("yaml: model just past its range") << head + "    carrier: {model: 65536, slots: []}\n" << "4:22" << "\"model\" must be from 0 to 65535";
-    QTest::newRow("yaml: FIFO just past its range") << head + "    carrier: {model: 1, slots: [{code: 0xC61E, fifoSize: 2147483648}]}\n" << "4:58"
-                                                    << "\"fifoSize\" must be from 0 to 2147483647";
-    QTest::newRow("yaml: after just past its range")
-        << head + "    carrier: {model: 1, slots: [{code: 0xC61E, faults: {viClose: {status: -1, after: 2147483648}}}]}\n" << "4:86"
-        << "\"after\" must be from 0 to 2147483647";
-    QTest::newRow("yaml: open delay past an hour") << head + "    openDelayMs: 3600000.5\n" << "4:18" << "\"openDelayMs\" must be at most 3600000 (an hour)";
-    QTest::newRow("yaml: time scale past 1000") << QByteArray("timeScale: 1000.5\nresources: []\n") << "1:12" << "\"timeScale\" must be at most 1000";
-    QTest::newRow("yaml: duplicate key") << head + "    slot: 3\n    slot: 4\n" << "5:5" << "duplicate key \"slot\" (first at line 4)";
-    QTest::newRow("yaml: missing key") << head + "    carrier: {slots: []}\n" << "4:14" << "missing key \"model\" in a carrier";
+    QTest::newRow("yaml: slot just past its range") << head + "    slot: 32768\n"
+                                                    << "4:11"
+                                                    << "\"slot\" must be from -32768 to 32767";
+    QTest::newRow("yaml: model just past its range") << head + "    carrier: {model: 65536, slots: []}\n"
+                                                     << "4:22"
+                                                     << "\"model\" must be from 0 to 65535";
+    QTest::newRow("yaml: FIFO just past its range")
+        << head + "    carrier: {model: 1, slots: [{code: 0xC61E, fifoSize: 2147483648}]}\n"
+        << "4:58"
+        << "\"fifoSize\" must be from 0 to 2147483647";
+    QTest::newRow("yaml: after just past its range") << head
+                                                            + "    carrier: {model: 1, slots: [{code: 0xC61E, faults: "
+                                                              "{viClose: {status: -1, after: 2147483648}}}]}\n"
+                                                     << "4:86"
+                                                     << "\"after\" must be from 0 to 2147483647";
+    QTest::newRow("yaml: open delay past an hour") << head + "    openDelayMs: 3600000.5\n"
+                                                   << "4:18"
+                                                   << "\"openDelayMs\" must be at most 3600000 (an hour)";
+    QTest::newRow("yaml: time scale past 1000") << QByteArray("timeScale: 1000.5\nresources: []\n") << "1:12"
+                                                << "\"timeScale\" must be at most 1000";
+    QTest::newRow("yaml: duplicate key") << head + "    slot: 3\n    slot: 4\n"
+                                         << "5:5"
+                                         << "duplicate key \"slot\" (first at line 4)";
+    QTest::newRow("yaml: missing key") << head + "    carrier: {slots: []}\n"
+                                       << "4:14"
+                                       << "missing key \"model\" in a carrier";
     QTest::newRow("yaml: plain hexadecimal beyond 16 bits")
-        << head + "    carrier:\n      model: 1\n      slots: [0x1C61E]   # too long\n" << "6:15" << "hardware code 0x1C61E is outside 16 bits";
-    QTest::newRow("yaml: a key that is a list") << QByteArray("? [a]\n: 1\n") << "1:3" << "a key must be a text";
-    QTest::newRow("yaml: tag") << QByteArray("timeScale: !!float 1\nresources: []\n") << "1:12" << "tags such as \"tag:yaml.org,2002:float\" are not supported";
-    QTest::newRow("yaml: merge key") << QByteArray("base: &b {model: 1}\nresources: []\n") << "1:1" << "unknown key \"base\" in the system";
+        << head + "    carrier:\n      model: 1\n      slots: [0x1C61E]   # too long\n"
+        << "6:15"
+        << "hardware code 0x1C61E is outside 16 bits";
+    QTest::newRow("yaml: a key that is a list") << QByteArray("? [a]\n: 1\n") << "1:3"
+                                                << "a key must be a text";
+    QTest::newRow("yaml: tag") << QByteArray("timeScale: !!float 1\nresources: []\n") << "1:12"
+                               << "tags such as \"tag:yaml.org,2002:float\" are not supported";
+    QTest::newRow("yaml: merge key") << QByteArray("base: &b {model: 1}\nresources: []\n") << "1:1"
+                                     << "unknown key \"base\" in the system";
     // Hostile texts: what a mistaken or hostile file can cost is bounded, and told at its place.
-    QTest::newRow("billion laughs") << billionLaughs() << "6:50" << "more than 1048576 values (aliases count as often as they are used)";
-    QTest::newRow("alias inside itself") << QByteArray("resources: &r [*r]\n") << "1:16" << "an alias inside the value it refers to";
-    QTest::newRow("alias to nothing") << QByteArray("resources: *r\n") << "1:12" << "syntax error";
-    QTest::newRow("deep JSON lists") << QByteArray(100000, '[') + QByteArray(100000, ']') << "1:65" << "nested more than 64 levels deep";
+    QTest::newRow("billion laughs") << billionLaughs() << "6:50"
+                                    << "more than 1048576 values (aliases count as often as they are used)";
+    QTest::newRow("alias inside itself") << QByteArray("resources: &r [*r]\n") << "1:16"
+                                         << "an alias inside the value it refers to";
+    QTest::newRow("alias to nothing") << QByteArray("resources: *r\n") << "1:12"
+                                      << "syntax error";
+    QTest::newRow("deep JSON lists") << QByteArray(100000, '[') + QByteArray(100000, ']') << "1:65"
+                                     << "nested more than 64 levels deep";
     QTest::newRow("deep JSON objects") << QByteArray("{\"a\": ").repeated(100000) + QByteArray(100000, '}') << "1:385"
                                        << "nested more than 64 levels deep";
     // Unclosed, every bracket could open a key as well: two levels each.
-    QTest::newRow("deep and cut short") << QByteArray(100000, '[') << "1:33" << "nested more than 64 levels deep";
-    QTest::newRow("deep YAML lists") << QByteArray("- ").repeated(100000) + "x\n" << "1:129" << "nested more than 64 levels deep";
+    QTest::newRow("deep and cut short") << QByteArray(100000, '[') << "1:33"
+                                        << "nested more than 64 levels deep";
+    QTest::newRow("deep YAML lists") << QByteArray("- ").repeated(100000) + "x\n"
+                                     << "1:129"
+                                     << "nested more than 64 levels deep";
     QByteArray deepBlock;
     for (int i = 0; i < 200; ++i)
         deepBlock += QByteArray(i, ' ') + "a:\n";
-    QTest::newRow("deep YAML objects") << deepBlock << "65:65" << "nested more than 64 levels deep";
-    QTest::newRow("deep after a fault") << QByteArray("{\"x\": 1, \"x\": ") + QByteArray(100000, '[') + QByteArray(100000, ']') << "1:77"
+    QTest::newRow("deep YAML objects") << deepBlock << "65:65"
+                                       << "nested more than 64 levels deep";
+    QTest::newRow("deep after a fault") << QByteArray("{\"x\": 1, \"x\": ") + QByteArray(100000, '[')
+                                               + QByteArray(100000, ']')
+                                        << "1:77"
                                         << "nested more than 64 levels deep";
-    QTest::newRow("huge number") << QByteArray("{\"timeScale\": 1e999, \"resources\": []}") << "1:15" << "number out of range";
-    QTest::newRow("number of 100000 digits") << "timeScale: " + QByteArray(100000, '9') + "\nresources: []\n" << "1:12" << "number out of range";
-    QTest::newRow("huge whole number") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\", \"slot\": 1e300}]}") << "1:50"
+    QTest::newRow("huge number") << QByteArray("{\"timeScale\": 1e999, \"resources\": []}") << "1:15"
+                                 << "number out of range";
+    QTest::newRow("number of 100000 digits") << "timeScale: " + QByteArray(100000, '9') + "\nresources: []\n"
+                                             << "1:12"
+                                             << "number out of range";
+    QTest::newRow("huge whole number") << QByteArray(
+        "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"slot\": 1e300}]}")
+                                       << "1:50"
                                        << "\"slot\" must be from -32768 to 32767";
-    QTest::newRow("infinite time scale") << QByteArray("timeScale: .inf\nresources: []\n") << "1:12" << "\"timeScale\" must be at most 1000";
-    QTest::newRow("not a number") << QByteArray("timeScale: .nan\nresources: []\n") << "1:12" << "\"timeScale\" must be at most 1000";
-    QTest::newRow("status of 64 bits") << QByteArray("resources: [{descriptor: VXI0::1, openStatus: 0xFFFFFFFFFFFF}]") << "1:47"
+    QTest::newRow("infinite time scale") << QByteArray("timeScale: .inf\nresources: []\n") << "1:12"
+                                         << "\"timeScale\" must be at most 1000";
+    QTest::newRow("not a number") << QByteArray("timeScale: .nan\nresources: []\n") << "1:12"
+                                  << "\"timeScale\" must be at most 1000";
+    QTest::newRow("status of 64 bits") << QByteArray("resources: [{descriptor: VXI0::1, openStatus: 0xFFFFFFFFFFFF}]")
+                                       << "1:47"
                                        << "is not a 32-bit status";
-    QTest::newRow("binary junk") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << "1:1" << "control character 0x7f";
-    QTest::newRow("bytes that are not UTF-8") << QByteArray("resources: []\nlibRevision: \xff\xfe\n") << "2:14" << "byte 0xff is not part of UTF-8 text";
+    QTest::newRow("binary junk") << QByteArray("\x7f"
+                                               "ELF\x02\x01\x01\0\0\0",
+                                               10)
+                                 << "1:1"
+                                 << "control character 0x7f";
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("resources: []\nlibRevision: \xff\xfe\n") << "2:14"
+                                              << "byte 0xff is not part of UTF-8 text";
     // UTF-8 holds each character in its shortest form, and no surrogate halves (those are UTF-16's).
-    QTest::newRow("overlong UTF-8 of three bytes") << QByteArray("libRevision: a\xE0\x80\xAF\nresources: []\n") << "1:15"
-                                                   << "byte 0xe0 is not part of UTF-8 text";
-    QTest::newRow("overlong UTF-8 of four bytes") << QByteArray("libRevision: a\xF0\x82\x82\xAC\nresources: []\n") << "1:15"
-                                                  << "byte 0xf0 is not part of UTF-8 text";
+    QTest::newRow("overlong UTF-8 of three bytes")
+        << QByteArray("libRevision: a\xE0\x80\xAF\nresources: []\n") << "1:15"
+        << "byte 0xe0 is not part of UTF-8 text";
+    QTest::newRow("overlong UTF-8 of four bytes")
+        << QByteArray("libRevision: a\xF0\x82\x82\xAC\nresources: []\n") << "1:15"
+        << "byte 0xf0 is not part of UTF-8 text";
     QTest::newRow("a surrogate half in UTF-8") << QByteArray("libRevision: a\xED\xA0\x80\nresources: []\n") << "1:15"
                                                << "byte 0xed is not part of UTF-8 text";
-    QTest::newRow("a low surrogate half in UTF-8") << QByteArray("libRevision: \xC3\xA9\xED\xBF\xBF\nresources: []\n") << "1:15"
-                                                   << "byte 0xed is not part of UTF-8 text";
-    QTest::newRow("UTF-16") << QByteArray("\xff\xfe{\0\"\0", 6) << "1:1" << "byte 0xff is not part of UTF-8 text";
-    QTest::newRow("NUL byte") << QByteArray("resources: []\0", 14) << "1:14" << "control character 0x00";
-    QTest::newRow("NUL escape") << QByteArray("{\"libRevision\": \"a\\u0000b\", \"resources\": []}") << "1:17" << "a text must not contain the character NUL";
-    QTest::newRow("a line break in a text shown") << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\\nVXI0::2\"}]}") << "1:31"
-                                                  << "\"VXI0::1\\nVXI0::2\" is not a VISA resource descriptor";
+    QTest::newRow("a low surrogate half in UTF-8")
+        << QByteArray("libRevision: \xC3\xA9\xED\xBF\xBF\nresources: []\n") << "1:15"
+        << "byte 0xed is not part of UTF-8 text";
+    QTest::newRow("UTF-16") << QByteArray("\xff\xfe{\0\"\0", 6) << "1:1"
+                            << "byte 0xff is not part of UTF-8 text";
+    QTest::newRow("NUL byte") << QByteArray("resources: []\0", 14) << "1:14"
+                              << "control character 0x00";
+    QTest::newRow("NUL escape") << QByteArray("{\"libRevision\": \"a\\u0000b\", \"resources\": []}") << "1:17"
+                                << "a text must not contain the character NUL";
+    QTest::newRow("a line break in a text shown")
+        << QByteArray("{\"resources\": [{\"descriptor\": \"VXI0::1\\nVXI0::2\"}]}") << "1:31"
+        << "\"VXI0::1\\nVXI0::2\" is not a VISA resource descriptor";
     // What a system may hold, so that what it costs stays bounded: slots per carrier, cards.
     QTest::newRow("more slots than a carrier has")
-        << "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": [" + QByteArray("0,").repeated(32767) + "0]}}]}"
-        << "1:75" << "a carrier has at most 32767 slots";
+        << "{\"resources\": [{\"descriptor\": \"VXI0::1\", \"carrier\": {\"model\": 1, \"slots\": ["
+               + QByteArray("0,").repeated(32767) + "0]}}]}"
+        << "1:75"
+        << "a carrier has at most 32767 slots";
     QByteArray cards = "resources:\n";
     for (int i = 0; i < 3; ++i)
-        cards += "- {descriptor: VXI0::" + QByteArray::number(i) + ", carrier: {model: 1, slots: [" + QByteArray("50718, ").repeated(i < 2 ? 32766 : 2) + "50718]}}\n";
-    QTest::newRow("more cards than a system holds") << cards << "4:67" << "more than 65536 cards in the system (7260s and cards written as objects)";
-    QTest::newRow("larger than a file may be") << QByteArray(2 * 1024 * 1024 + 1, ' ') << "1:1" << "more than the 2 MiB a system may hold";
+        cards += "- {descriptor: VXI0::" + QByteArray::number(i) + ", carrier: {model: 1, slots: ["
+                 + QByteArray("50718, ").repeated(i < 2 ? 32766 : 2) + "50718]}}\n";
+    QTest::newRow("more cards than a system holds")
+        << cards << "4:67"
+        << "more than 65536 cards in the system (7260s and cards written as objects)";
+    QTest::newRow("larger than a file may be") << QByteArray(2 * 1024 * 1024 + 1, ' ') << "1:1"
+                                               << "more than the 2 MiB a system may hold";
 }
 
 void tst_simfile::badText()
@@ -295,14 +420,14 @@ void tst_simfile::badText()
     QCOMPARE(errorText(zq7260_ERROR_SIM_SYSTEM), "The simulated system is unusable: " + error);
 }
 
-
 void tst_simfile::failedSystemRefusesEveryCall()
 {
     // The first resource is fine, the second is not: nothing of the file may be usable.
     QString error;
     QVERIFY(!zqsim::loadSystemFromText(R"({"resources": [
         {"descriptor": "VXI0::3::INSTR", "slot": 3, "carrier": {"model": 5500, "slots": ["0xC61E"]}},
-        {"descriptor": "VXI0::4::INSTR", "openDelayMs": -1}]})", &error));
+        {"descriptor": "VXI0::4::INSTR", "openDelayMs": -1}]})",
+                                       &error));
     QVERIFY(!zqsim::cardState("VXI0::3::INSTR", 1).exists);
     QVERIFY(zqsim::systemDump().isEmpty());
 
@@ -429,7 +554,8 @@ void tst_simfile::twins_data()
     QTest::addColumn<QByteArray>("yaml");
     QTest::newRow("the example") << QByteArray("@" ZQ_SOURCE_DIR "/examples/two-carriers.json")
                                  << QByteArray("@" ZQ_SOURCE_DIR "/examples/two-carriers.yaml");
-    QTest::newRow("the built-in system") << readAll(ZQ_SOURCE_DIR "/tests/fuzz/corpus/fuzz_sim_system/default-system.json")
+    QTest::newRow("the built-in system") << readAll(ZQ_SOURCE_DIR
+                                                    "/tests/fuzz/corpus/fuzz_sim_system/default-system.json")
                                          << zqsim::defaultSystemText();
     QTest::newRow("the signals example") << QByteArray("@" ZQ_SOURCE_DIR "/examples/signals.json")
                                          << QByteArray("@" ZQ_SOURCE_DIR "/examples/signals.yaml");
@@ -439,9 +565,10 @@ void tst_simfile::twins_data()
         << QByteArray(R"({"resources": [{"descriptor": "PXI0::14::INSTR", "openStatus": "0xBFFF0011",
                           "carrier": {"model": 5500, "slots": [null, "50718", {"code": 50718, "variant": "0x4000",
                           "faults": {"viClose": {"status": "0xBFFF0015", "after": 2}}}]}}]})")
-        << QByteArray("resources:\n- descriptor: PXI0::14::INSTR\n  openStatus: 0xBFFF0011\n  carrier:\n    model: 5500\n"
-                      "    slots:\n    -\n    - \"50718\"\n    - code: 0xC61E\n      variant: 16384\n"
-                      "      faults: {viClose: {status: -1073807339, after: 2}}\n");
+        << QByteArray(
+               "resources:\n- descriptor: PXI0::14::INSTR\n  openStatus: 0xBFFF0011\n  carrier:\n    model: 5500\n"
+               "    slots:\n    -\n    - \"50718\"\n    - code: 0xC61E\n      variant: 16384\n"
+               "      faults: {viClose: {status: -1073807339, after: 2}}\n");
 }
 
 void tst_simfile::twins()
@@ -487,19 +614,30 @@ void tst_simfile::fileFromEnvironment_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing file") << "none" << QByteArray() << "1:1" << "cannot read the file: No such file or directory";
-    QTest::newRow("unknown key") << "file" << QByteArray("{\n  \"resources\": [],\n  \"timeScael\": 0\n}\n") << "3:3" << "unknown key \"timeScael\"";
-    QTest::newRow("unknown key, YAML") << "file" << QByteArray("# rack\nresources: []\ntimeScael: 0\n") << "3:1" << "unknown key \"timeScael\"";
-    QTest::newRow("not YAML") << "file" << QByteArray("<system/>") << "1:1" << "the system must be an object with \"resources\", not a text";
-    QTest::newRow("empty file") << "file" << QByteArray() << "1:1" << "the file is empty";
-    QTest::newRow("folder") << "folder" << QByteArray() << "1:1" << "cannot read the file: it is a folder, not a regular file";
-    QTest::newRow("FIFO") << "fifo" << QByteArray() << "1:1" << "cannot read the file: it is a FIFO, not a regular file";
-    QTest::newRow("device") << "/dev/zero" << QByteArray() << "1:1" << "cannot read the file: it is a device, not a regular file";
-    QTest::newRow("link to a device") << "link" << QByteArray() << "1:1" << "cannot read the file: it is a device, not a regular file";
-    QTest::newRow("sparse 3 GB file") << "sparse" << QByteArray() << "1:1"
-                                      << "cannot read the file: it holds 3221225472 bytes, more than the 2 MiB a file may hold";
-    QTest::newRow("one byte too large") << "file" << QByteArray(2 * 1024 * 1024 + 1, '#') << "1:1"
-                                        << "cannot read the file: it holds 2097153 bytes, more than the 2 MiB a file may hold";
+    QTest::newRow("missing file") << "none" << QByteArray() << "1:1"
+                                  << "cannot read the file: No such file or directory";
+    QTest::newRow("unknown key") << "file" << QByteArray("{\n  \"resources\": [],\n  \"timeScael\": 0\n}\n") << "3:3"
+                                 << "unknown key \"timeScael\"";
+    QTest::newRow("unknown key, YAML") << "file" << QByteArray("# rack\nresources: []\ntimeScael: 0\n") << "3:1"
+                                       << "unknown key \"timeScael\"";
+    QTest::newRow("not YAML") << "file" << QByteArray("<system/>") << "1:1"
+                              << "the system must be an object with \"resources\", not a text";
+    QTest::newRow("empty file") << "file" << QByteArray() << "1:1"
+                                << "the file is empty";
+    QTest::newRow("folder") << "folder" << QByteArray() << "1:1"
+                            << "cannot read the file: it is a folder, not a regular file";
+    QTest::newRow("FIFO") << "fifo" << QByteArray() << "1:1"
+                          << "cannot read the file: it is a FIFO, not a regular file";
+    QTest::newRow("device") << "/dev/zero" << QByteArray() << "1:1"
+                            << "cannot read the file: it is a device, not a regular file";
+    QTest::newRow("link to a device") << "link" << QByteArray() << "1:1"
+                                      << "cannot read the file: it is a device, not a regular file";
+    QTest::newRow("sparse 3 GB file")
+        << "sparse" << QByteArray() << "1:1"
+        << "cannot read the file: it holds 3221225472 bytes, more than the 2 MiB a file may hold";
+    QTest::newRow("one byte too large")
+        << "file" << QByteArray(2 * 1024 * 1024 + 1, '#') << "1:1"
+        << "cannot read the file: it holds 2097153 bytes, more than the 2 MiB a file may hold";
 }
 
 void tst_simfile::fileFromEnvironment()

@@ -76,7 +76,8 @@ void tst_simpanel::slowFailingOpenInEnterAddress()
     QString error;
     QVERIFY2(zqsim::loadSystemFromText(R"(timeScale: 0.05
 resources:
-  - {descriptor: "TCPIP0::10.1.4.99::inst0::INSTR", openDelayMs: 2000, openStatus: 0xBFFF0015})", &error),
+  - {descriptor: "TCPIP0::10.1.4.99::inst0::INSTR", openDelayMs: 2000, openStatus: 0xBFFF0015})",
+                                       &error),
              qPrintable(error));
     zqtest::BoxAnswerer answerer;
     QElapsedTimer clock;
@@ -105,7 +106,10 @@ resources:
     zqconn::PanelWindow window(&fc);
 
     QCOMPARE(typedAt, qint64(0));
-    QCOMPARE(failure, QString("Selected 7260 Function Card is unavailable.\nError: Timeout: the operation did not complete in time."));
+    QCOMPARE(
+        failure,
+        QString(
+            "Selected 7260 Function Card is unavailable.\nError: Timeout: the operation did not complete in time."));
     QVERIFY2(failedAt >= 95 && failedAt < 1500, qPrintable(QString::number(failedAt)));
     QCOMPARE(zqsim::callCount("zq7260_init"), 1);
     QCOMPARE(window.d_demo, 1);
@@ -154,7 +158,8 @@ void tst_simpanel::filterPresetsStart_data()
     // back.
     const char *const filters[] = {"Bypass", "1 KHz", "100 Hz", "10 Hz"};
     const int clocked[] = {26, 17, 1, 0};
-    const struct {
+    const struct
+    {
         int index;
         const char *name;
     } sources[] = {{0, "Clock Divider"}, {1, "Motherboard"}, {2, "Software"}, {3, "Front Panel"}};
@@ -210,7 +215,8 @@ void tst_simpanel::filterPresetsStart()
         char text[zq7260_ERROR_MESSAGE_BUFLEN] = {};
         QCOMPARE(zq7260_error_message(vi, status, text), VI_SUCCESS);
         QVERIFY2(QString(text).contains(QString("channels (%1 x ").arg(channels))
-                     && QString(text).contains("is longer than the longest scan interval of the clock divider (0.0262144 s)"),
+                     && QString(text).contains(
+                         "is longer than the longest scan interval of the clock divider (0.0262144 s)"),
                  text);
         QCOMPARE(zqtest::card().starts, 0);
         return;
@@ -240,7 +246,8 @@ resources:
   - {descriptor: TCPIP0::10.0.0.9::inst0::INSTR, openStatus: 0xBFFF0015}
   - {descriptor: ASRL1::INSTR}
   - {descriptor: GPIB0::7::INSTR, carrier: {model: 5500, slots: []}}
-)", &error),
+)",
+                                       &error),
              qPrintable(error));
     zq7260_fc fc;
     zq5500fp_fcSelect dialog(&fc, false);

@@ -32,39 +32,71 @@ void tst_simsearch::descriptorsMatch_data()
     QTest::addColumn<QString>("listed");
     QTest::addColumn<bool>("same");
 
-    QTest::newRow("identical") << "VXI0::3::INSTR" << "VXI0::3::INSTR" << true;
-    QTest::newRow("board and class omitted") << "vxi::3" << "VXI0::3::INSTR" << true;
-    QTest::newRow("leading zero, class case") << "VXI0::03::instr" << "VXI0::3::INSTR" << true;
-    QTest::newRow("other board") << "VXI1::3::INSTR" << "VXI0::3::INSTR" << false;
-    QTest::newRow("other address") << "VXI0::4::INSTR" << "VXI0::3::INSTR" << false;
-    QTest::newRow("GPIB-VXI") << "gpib-vxi::3" << "GPIB-VXI0::3::INSTR" << true;
-    QTest::newRow("GPIB-VXI is not GPIB") << "GPIB-VXI0::3::INSTR" << "GPIB0::3::INSTR" << false;
-    QTest::newRow("GPIB-VXI is not VXI") << "GPIB-VXI0::3::INSTR" << "VXI0::3::INSTR" << false;
-    QTest::newRow("GPIB") << "GPIB::7" << "GPIB0::7::INSTR" << true;
-    QTest::newRow("GPIB secondary") << "GPIB0::7::0::INSTR" << "GPIB0::7::INSTR" << false;
-    QTest::newRow("LAN device inst0 by default") << "TCPIP::192.168.2.60::INSTR" << "TCPIP0::192.168.2.60::inst0::INSTR" << true;
-    QTest::newRow("LAN keyword case") << "tcpip0::192.168.2.60" << "TCPIP0::192.168.2.60::inst0::INSTR" << true;
-    QTest::newRow("hislip0 is a device name") << "TCPIP0::192.168.2.60::hislip0::INSTR" << "TCPIP0::192.168.2.60::inst0::INSTR" << false;
-    QTest::newRow("hislip0 case") << "TCPIP0::192.168.2.60::HISLIP0" << "TCPIP::192.168.2.60::hislip0::INSTR" << true;
-    QTest::newRow("host name case") << "TCPIP0::DAQ-RACK-1::INSTR" << "TCPIP0::daq-rack-1::inst0::INSTR" << true;
-    QTest::newRow("names are not resolved") << "TCPIP0::daq-rack-1::INSTR" << "TCPIP0::192.168.2.60::inst0::INSTR" << false;
-    QTest::newRow("IPv6 in brackets") << "TCPIP0::[fe80::1]::INSTR" << "TCPIP::[FE80::1]::inst0::INSTR" << true;
-    QTest::newRow("socket is another class") << "TCPIP0::192.168.2.60::5025::SOCKET" << "TCPIP0::192.168.2.60::inst0::INSTR" << false;
-    QTest::newRow("serial") << "ASRL1" << "ASRL1::INSTR" << true;
-    QTest::newRow("serial port 0") << "ASRL0" << "ASRL0::INSTR" << true;
-    QTest::newRow("other serial port") << "ASRL1::INSTR" << "ASRL2::INSTR" << false;
-    QTest::newRow("USB ids hexadecimal or decimal") << "USB::0x1234::0x5678::SN1::INSTR" << "USB0::4660::22136::sn1::INSTR" << true;
-    QTest::newRow("PXI function 0 by default") << "PXI0::5" << "PXI0::5::0::INSTR" << true;
-    QTest::newRow("PXI bus-device, function 0 by default") << "PXI0::2-5::INSTR" << "PXI0::02-05.0::INSTR" << true;
-    QTest::newRow("PXI chassis and slot") << "pxi0::chassis1::slot3" << "PXI0::CHASSIS1::SLOT3::FUNC0::INSTR" << true;
+    QTest::newRow("identical") << "VXI0::3::INSTR"
+                               << "VXI0::3::INSTR" << true;
+    QTest::newRow("board and class omitted") << "vxi::3"
+                                             << "VXI0::3::INSTR" << true;
+    QTest::newRow("leading zero, class case") << "VXI0::03::instr"
+                                              << "VXI0::3::INSTR" << true;
+    QTest::newRow("other board") << "VXI1::3::INSTR"
+                                 << "VXI0::3::INSTR" << false;
+    QTest::newRow("other address") << "VXI0::4::INSTR"
+                                   << "VXI0::3::INSTR" << false;
+    QTest::newRow("GPIB-VXI") << "gpib-vxi::3"
+                              << "GPIB-VXI0::3::INSTR" << true;
+    QTest::newRow("GPIB-VXI is not GPIB") << "GPIB-VXI0::3::INSTR"
+                                          << "GPIB0::3::INSTR" << false;
+    QTest::newRow("GPIB-VXI is not VXI") << "GPIB-VXI0::3::INSTR"
+                                         << "VXI0::3::INSTR" << false;
+    QTest::newRow("GPIB") << "GPIB::7"
+                          << "GPIB0::7::INSTR" << true;
+    QTest::newRow("GPIB secondary") << "GPIB0::7::0::INSTR"
+                                    << "GPIB0::7::INSTR" << false;
+    QTest::newRow("LAN device inst0 by default") << "TCPIP::192.168.2.60::INSTR"
+                                                 << "TCPIP0::192.168.2.60::inst0::INSTR" << true;
+    QTest::newRow("LAN keyword case") << "tcpip0::192.168.2.60"
+                                      << "TCPIP0::192.168.2.60::inst0::INSTR" << true;
+    QTest::newRow("hislip0 is a device name") << "TCPIP0::192.168.2.60::hislip0::INSTR"
+                                              << "TCPIP0::192.168.2.60::inst0::INSTR" << false;
+    QTest::newRow("hislip0 case") << "TCPIP0::192.168.2.60::HISLIP0"
+                                  << "TCPIP::192.168.2.60::hislip0::INSTR" << true;
+    QTest::newRow("host name case") << "TCPIP0::DAQ-RACK-1::INSTR"
+                                    << "TCPIP0::daq-rack-1::inst0::INSTR" << true;
+    QTest::newRow("names are not resolved") << "TCPIP0::daq-rack-1::INSTR"
+                                            << "TCPIP0::192.168.2.60::inst0::INSTR" << false;
+    QTest::newRow("IPv6 in brackets") << "TCPIP0::[fe80::1]::INSTR"
+                                      << "TCPIP::[FE80::1]::inst0::INSTR" << true;
+    QTest::newRow("socket is another class") << "TCPIP0::192.168.2.60::5025::SOCKET"
+                                             << "TCPIP0::192.168.2.60::inst0::INSTR" << false;
+    QTest::newRow("serial") << "ASRL1"
+                            << "ASRL1::INSTR" << true;
+    QTest::newRow("serial port 0") << "ASRL0"
+                                   << "ASRL0::INSTR" << true;
+    QTest::newRow("other serial port") << "ASRL1::INSTR"
+                                       << "ASRL2::INSTR" << false;
+    QTest::newRow("USB ids hexadecimal or decimal") << "USB::0x1234::0x5678::SN1::INSTR"
+                                                    << "USB0::4660::22136::sn1::INSTR" << true;
+    QTest::newRow("PXI function 0 by default") << "PXI0::5"
+                                               << "PXI0::5::0::INSTR" << true;
+    QTest::newRow("PXI bus-device, function 0 by default") << "PXI0::2-5::INSTR"
+                                                           << "PXI0::02-05.0::INSTR" << true;
+    QTest::newRow("PXI chassis and slot") << "pxi0::chassis1::slot3"
+                                          << "PXI0::CHASSIS1::SLOT3::FUNC0::INSTR" << true;
     // Other classes: their numbers compare as numbers, their names in any case.
-    QTest::newRow("socket port as a number") << "TCPIP0::1.2.3.4::0999::SOCKET" << "TCPIP::1.2.3.4::999::SOCKET" << true;
-    QTest::newRow("other socket port") << "TCPIP0::1.2.3.4::998::SOCKET" << "TCPIP0::1.2.3.4::999::SOCKET" << false;
-    QTest::newRow("backplane address as a number") << "VXI0::01::BACKPLANE" << "VXI::1::BACKPLANE" << true;
-    QTest::newRow("backplane of mainframe 0 by default") << "VXI0::BACKPLANE" << "VXI0::0::BACKPLANE" << true;
-    QTest::newRow("interface of board 0") << "gpib::intfc" << "GPIB0::INTFC" << true;
-    QTest::newRow("USB raw") << "USB0::0x1234::0x5678::SN1::RAW" << "USB::4660::22136::sn1::raw" << true;
-    QTest::newRow("USB raw is not INSTR") << "USB0::0x1234::0x5678::SN1::RAW" << "USB0::0x1234::0x5678::SN1::INSTR" << false;
+    QTest::newRow("socket port as a number") << "TCPIP0::1.2.3.4::0999::SOCKET"
+                                             << "TCPIP::1.2.3.4::999::SOCKET" << true;
+    QTest::newRow("other socket port") << "TCPIP0::1.2.3.4::998::SOCKET"
+                                       << "TCPIP0::1.2.3.4::999::SOCKET" << false;
+    QTest::newRow("backplane address as a number") << "VXI0::01::BACKPLANE"
+                                                   << "VXI::1::BACKPLANE" << true;
+    QTest::newRow("backplane of mainframe 0 by default") << "VXI0::BACKPLANE"
+                                                         << "VXI0::0::BACKPLANE" << true;
+    QTest::newRow("interface of board 0") << "gpib::intfc"
+                                          << "GPIB0::INTFC" << true;
+    QTest::newRow("USB raw") << "USB0::0x1234::0x5678::SN1::RAW"
+                             << "USB::4660::22136::sn1::raw" << true;
+    QTest::newRow("USB raw is not INSTR") << "USB0::0x1234::0x5678::SN1::RAW"
+                                          << "USB0::0x1234::0x5678::SN1::INSTR" << false;
 }
 
 void tst_simsearch::descriptorsMatch()
@@ -234,42 +266,76 @@ void tst_simsearch::expression_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("result");
 
-    QTest::newRow("every INSTR") << "?*INSTR" << "VXI0::3::INSTR" << 1;
-    QTest::newRow("case-insensitive") << "?*INSTR" << "vxi0::3::instr" << 1;
-    QTest::newRow("whole name") << "?*INSTR" << "TCPIP0::10.0.0.1::5025::SOCKET" << 0;
-    QTest::newRow("prefix") << "VXI?*" << "VXI0::3::INSTR" << 1;
-    QTest::newRow("GPIB prefix takes GPIB-VXI") << "GPIB?*INSTR" << "GPIB-VXI0::3::INSTR" << 1;
-    QTest::newRow("literal") << "VXI0::3::INSTR" << "VXI0::3::INSTR" << 1;
-    QTest::newRow("literal is whole") << "VXI0::3::INST" << "VXI0::3::INSTR" << 0;
-    QTest::newRow("question mark is one character") << "ASRL?::INSTR" << "ASRL10::INSTR" << 0;
-    QTest::newRow("star repeats what precedes") << "AS*RL1::INSTR" << "ASSSRL1::INSTR" << 1;
-    QTest::newRow("star allows none") << "AX*SRL1::INSTR" << "ASRL1::INSTR" << 1;
-    QTest::newRow("plus needs one") << "AX+SRL1::INSTR" << "ASRL1::INSTR" << 0;
-    QTest::newRow("alternatives") << "(GPIB|VXI)?*INSTR" << "VXI0::3::INSTR" << 1;
-    QTest::newRow("alternatives miss") << "(GPIB|VXI)?*INSTR" << "ASRL1::INSTR" << 0;
-    QTest::newRow("set") << "ASRL[0-9]::INSTR" << "ASRL1::INSTR" << 1;
-    QTest::newRow("negated set") << "ASRL[^0-9]::INSTR" << "ASRL1::INSTR" << 0;
-    QTest::newRow("escape") << "VXI0\\:\\:3::INSTR" << "VXI0::3::INSTR" << 1;
-    QTest::newRow("dot is literal") << "TCPIP0::10.0.0.1::inst0::INSTR" << "TCPIP0::10a0b0c1::inst0::INSTR" << 0;
-    QTest::newRow("star first") << "*INSTR" << "VXI0::3::INSTR" << -1;
-    QTest::newRow("empty") << "" << "VXI0::3::INSTR" << -1;
-    QTest::newRow("open set") << "ASRL[1" << "ASRL1" << -1;
-    QTest::newRow("empty set") << "ASRL[]" << "ASRL1" << -1;
-    QTest::newRow("open group") << "(VXI?*" << "VXI0::3::INSTR" << -1;
-    QTest::newRow("unopened group") << "VXI)" << "VXI)" << -1;
-    QTest::newRow("double star") << "V**" << "V" << -1;
-    QTest::newRow("trailing escape") << "VXI\\" << "VXI" << -1;
-    QTest::newRow("empty alternative") << "VXI|" << "VXI" << -1;
-    QTest::newRow("empty alternative in a group") << "(GPIB|)?*" << "VXI0::3::INSTR" << -1;
-    QTest::newRow("empty first alternative in a group") << "(|GPIB)?*" << "VXI0::3::INSTR" << -1;
-    QTest::newRow("empty group") << "VXI()0" << "VXI0" << -1;
-    QTest::newRow("two bars") << "VXI||GPIB" << "VXI" << -1;
-    QTest::newRow("quoted bar last") << "VXI\\|" << "VXI|" << 1;
-    QTest::newRow("bar after a quoted bar") << "A\\||B" << "B" << 1;
+    QTest::newRow("every INSTR") << "?*INSTR"
+                                 << "VXI0::3::INSTR" << 1;
+    QTest::newRow("case-insensitive") << "?*INSTR"
+                                      << "vxi0::3::instr" << 1;
+    QTest::newRow("whole name") << "?*INSTR"
+                                << "TCPIP0::10.0.0.1::5025::SOCKET" << 0;
+    QTest::newRow("prefix") << "VXI?*"
+                            << "VXI0::3::INSTR" << 1;
+    QTest::newRow("GPIB prefix takes GPIB-VXI") << "GPIB?*INSTR"
+                                                << "GPIB-VXI0::3::INSTR" << 1;
+    QTest::newRow("literal") << "VXI0::3::INSTR"
+                             << "VXI0::3::INSTR" << 1;
+    QTest::newRow("literal is whole") << "VXI0::3::INST"
+                                      << "VXI0::3::INSTR" << 0;
+    QTest::newRow("question mark is one character") << "ASRL?::INSTR"
+                                                    << "ASRL10::INSTR" << 0;
+    QTest::newRow("star repeats what precedes") << "AS*RL1::INSTR"
+                                                << "ASSSRL1::INSTR" << 1;
+    QTest::newRow("star allows none") << "AX*SRL1::INSTR"
+                                      << "ASRL1::INSTR" << 1;
+    QTest::newRow("plus needs one") << "AX+SRL1::INSTR"
+                                    << "ASRL1::INSTR" << 0;
+    QTest::newRow("alternatives") << "(GPIB|VXI)?*INSTR"
+                                  << "VXI0::3::INSTR" << 1;
+    QTest::newRow("alternatives miss") << "(GPIB|VXI)?*INSTR"
+                                       << "ASRL1::INSTR" << 0;
+    QTest::newRow("set") << "ASRL[0-9]::INSTR"
+                         << "ASRL1::INSTR" << 1;
+    QTest::newRow("negated set") << "ASRL[^0-9]::INSTR"
+                                 << "ASRL1::INSTR" << 0;
+    QTest::newRow("escape") << "VXI0\\:\\:3::INSTR"
+                            << "VXI0::3::INSTR" << 1;
+    QTest::newRow("dot is literal") << "TCPIP0::10.0.0.1::inst0::INSTR"
+                                    << "TCPIP0::10a0b0c1::inst0::INSTR" << 0;
+    QTest::newRow("star first") << "*INSTR"
+                                << "VXI0::3::INSTR" << -1;
+    QTest::newRow("empty") << ""
+                           << "VXI0::3::INSTR" << -1;
+    QTest::newRow("open set") << "ASRL[1"
+                              << "ASRL1" << -1;
+    QTest::newRow("empty set") << "ASRL[]"
+                               << "ASRL1" << -1;
+    QTest::newRow("open group") << "(VXI?*"
+                                << "VXI0::3::INSTR" << -1;
+    QTest::newRow("unopened group") << "VXI)"
+                                    << "VXI)" << -1;
+    QTest::newRow("double star") << "V**"
+                                 << "V" << -1;
+    QTest::newRow("trailing escape") << "VXI\\"
+                                     << "VXI" << -1;
+    QTest::newRow("empty alternative") << "VXI|"
+                                       << "VXI" << -1;
+    QTest::newRow("empty alternative in a group") << "(GPIB|)?*"
+                                                  << "VXI0::3::INSTR" << -1;
+    QTest::newRow("empty first alternative in a group") << "(|GPIB)?*"
+                                                        << "VXI0::3::INSTR" << -1;
+    QTest::newRow("empty group") << "VXI()0"
+                                 << "VXI0" << -1;
+    QTest::newRow("two bars") << "VXI||GPIB"
+                              << "VXI" << -1;
+    QTest::newRow("quoted bar last") << "VXI\\|"
+                                     << "VXI|" << 1;
+    QTest::newRow("bar after a quoted bar") << "A\\||B"
+                                            << "B" << 1;
     const QString beyond16 = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character in two halves
-    QTest::newRow("character beyond 16 bits") << "ASRL" + beyond16 + "*" << "asrl" + beyond16 + beyond16 << 1;
+    QTest::newRow("character beyond 16 bits") << "ASRL" + beyond16 + "*"
+                                              << "asrl" + beyond16 + beyond16 << 1;
     QTest::newRow("quoted character beyond 16 bits") << "ASRL\\" + beyond16 << "ASRL" + beyond16 << 1;
-    QTest::newRow("attribute filter") << "?*INSTR{VI_ATTR_SLOT==3}" << "VXI0::3::INSTR" << -1;
+    QTest::newRow("attribute filter") << "?*INSTR{VI_ATTR_SLOT==3}"
+                                      << "VXI0::3::INSTR" << -1;
 }
 
 void tst_simsearch::expression()

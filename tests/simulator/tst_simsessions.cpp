@@ -16,7 +16,8 @@ using zqtest::errorText;
 
 namespace {
 
-struct Probe {
+struct Probe
+{
     QByteArray descriptor;
     ViStatus openStatus = 1;
     ViUInt16 interfaceType = 0;
@@ -118,7 +119,9 @@ void tst_simsessions::openStatus()
 {
     QFETCH(int, status);
     SIM_LOAD(QStringLiteral(R"({"resources": [{"descriptor": "TCPIP0::10.0.0.1::inst0::INSTR", "openDelayMs": 20,
-                                "openStatus": %1, "carrier": {"model": 1, "slots": ["0xC61E"]}}]})").arg(status).toUtf8());
+                                "openStatus": %1, "carrier": {"model": 1, "slots": ["0xC61E"]}}]})")
+                 .arg(status)
+                 .toUtf8());
     ViSession rm = 0, vi = 0;
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
     QElapsedTimer timer;
@@ -144,9 +147,13 @@ void tst_simsessions::concurrentOpens()
     const int n = 128;
     QByteArray json = R"({"resources": [)";
     for (int i = 0; i < n; ++i) {
-        json += QStringLiteral(R"(%1{"descriptor": "TCPIP0::10.0.%2.%3::inst0::INSTR", "address": "10.0.%2.%3", "openDelayMs": 150,
+        json += QStringLiteral(
+                    R"(%1{"descriptor": "TCPIP0::10.0.%2.%3::inst0::INSTR", "address": "10.0.%2.%3", "openDelayMs": 150,
                                "carrier": {"model": 5560, "slots": [%4]}})")
-                    .arg(i ? "," : "").arg(i / 100).arg(i % 100).arg(i)
+                    .arg(i ? "," : "")
+                    .arg(i / 100)
+                    .arg(i % 100)
+                    .arg(i)
                     .toUtf8();
     }
     json += "]}";
@@ -188,9 +195,8 @@ void tst_simsessions::concurrentInitOfOneCard()
     QVector<int> index(16);
     std::iota(index.begin(), index.end(), 0);
     QThreadPool::globalInstance()->setMaxThreadCount(qMax(16, QThreadPool::globalInstance()->maxThreadCount()));
-    QtConcurrent::blockingMap(index, [&](int i) {
-        statuses[i] = zq7260_init("TCPIP0::10.0.0.1::inst0::INSTR", 1, 1, 1, &sessions[i]);
-    });
+    QtConcurrent::blockingMap(
+        index, [&](int i) { statuses[i] = zq7260_init("TCPIP0::10.0.0.1::inst0::INSTR", 1, 1, 1, &sessions[i]); });
     QCOMPARE(statuses.count(VI_SUCCESS), 1);
     QCOMPARE(statuses.count(zq7260_ERROR_CARD_BUSY), 15);
     QCOMPARE(zqsim::openSessionCount(), 1);
@@ -254,25 +260,32 @@ void tst_simsessions::attributesVisaAlwaysAnswers_data()
 
     // A VXI instrument has a slot, -1 when it is not known; a LAN instrument the device its
     // descriptor names, "inst0" when it names none, unless the file gives another.
-    QTest::newRow("VXI carrier without a slot") << QByteArray("VXI0::4::INSTR") << uint(VI_ATTR_SLOT) << 0 << QVariant(-1);
-    QTest::newRow("GPIB-VXI without a slot") << QByteArray("GPIB-VXI0::9::INSTR") << uint(VI_ATTR_SLOT) << 0 << QVariant(-1);
+    QTest::newRow("VXI carrier without a slot")
+        << QByteArray("VXI0::4::INSTR") << uint(VI_ATTR_SLOT) << 0 << QVariant(-1);
+    QTest::newRow("GPIB-VXI without a slot")
+        << QByteArray("GPIB-VXI0::9::INSTR") << uint(VI_ATTR_SLOT) << 0 << QVariant(-1);
     QTest::newRow("VXI with its slot") << QByteArray("VXI0::5::INSTR") << uint(VI_ATTR_SLOT) << 0 << QVariant(12);
-    QTest::newRow("GPIB has no slot") << QByteArray("GPIB0::7::INSTR") << uint(VI_ATTR_SLOT) << int(VI_ERROR_NSUP_ATTR) << QVariant();
-    QTest::newRow("a VXI memory window has no slot") << QByteArray("VXI0::MEMACC") << uint(VI_ATTR_SLOT) << int(VI_ERROR_NSUP_ATTR) << QVariant();
-    QTest::newRow("device named") << QByteArray("TCPIP0::10.0.0.5::hislip0::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0
-                                  << QVariant(QByteArray("hislip0"));
-    QTest::newRow("device left out") << QByteArray("TCPIP0::10.0.0.6::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0 << QVariant(QByteArray("inst0"));
-    QTest::newRow("device in brackets' host") << QByteArray("TCPIP0::[fe80::1]::inst2::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0
-                                              << QVariant(QByteArray("inst2"));
-    QTest::newRow("device name of the file") << QByteArray("TCPIP0::10.0.0.7::inst1::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0
-                                             << QVariant(QByteArray("custom"));
-    QTest::newRow("a socket has no device") << QByteArray("TCPIP0::10.0.0.8::5025::SOCKET") << uint(VI_ATTR_TCPIP_DEVICE_NAME)
-                                            << int(VI_ERROR_NSUP_ATTR) << QVariant();
+    QTest::newRow("GPIB has no slot") << QByteArray("GPIB0::7::INSTR") << uint(VI_ATTR_SLOT) << int(VI_ERROR_NSUP_ATTR)
+                                      << QVariant();
+    QTest::newRow("a VXI memory window has no slot")
+        << QByteArray("VXI0::MEMACC") << uint(VI_ATTR_SLOT) << int(VI_ERROR_NSUP_ATTR) << QVariant();
+    QTest::newRow("device named") << QByteArray("TCPIP0::10.0.0.5::hislip0::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME)
+                                  << 0 << QVariant(QByteArray("hislip0"));
+    QTest::newRow("device left out") << QByteArray("TCPIP0::10.0.0.6::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0
+                                     << QVariant(QByteArray("inst0"));
+    QTest::newRow("device in brackets' host") << QByteArray("TCPIP0::[fe80::1]::inst2::INSTR")
+                                              << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0 << QVariant(QByteArray("inst2"));
+    QTest::newRow("device name of the file") << QByteArray("TCPIP0::10.0.0.7::inst1::INSTR")
+                                             << uint(VI_ATTR_TCPIP_DEVICE_NAME) << 0 << QVariant(QByteArray("custom"));
+    QTest::newRow("a socket has no device") << QByteArray("TCPIP0::10.0.0.8::5025::SOCKET")
+                                            << uint(VI_ATTR_TCPIP_DEVICE_NAME) << int(VI_ERROR_NSUP_ATTR) << QVariant();
     // A fixture for a read that fails all the same: the key given as null.
-    QTest::newRow("slot unreadable") << QByteArray("VXI0::6::INSTR") << uint(VI_ATTR_SLOT) << int(VI_ERROR_NSUP_ATTR) << QVariant();
-    QTest::newRow("device name unreadable") << QByteArray("TCPIP0::10.0.0.9::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << int(VI_ERROR_NSUP_ATTR)
-                                            << QVariant();
-    QTest::newRow("VXI has no device") << QByteArray("VXI0::4::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME) << int(VI_ERROR_NSUP_ATTR) << QVariant();
+    QTest::newRow("slot unreadable") << QByteArray("VXI0::6::INSTR") << uint(VI_ATTR_SLOT) << int(VI_ERROR_NSUP_ATTR)
+                                     << QVariant();
+    QTest::newRow("device name unreadable") << QByteArray("TCPIP0::10.0.0.9::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME)
+                                            << int(VI_ERROR_NSUP_ATTR) << QVariant();
+    QTest::newRow("VXI has no device") << QByteArray("VXI0::4::INSTR") << uint(VI_ATTR_TCPIP_DEVICE_NAME)
+                                       << int(VI_ERROR_NSUP_ATTR) << QVariant();
 }
 
 void tst_simsessions::attributesVisaAlwaysAnswers()
@@ -458,7 +471,8 @@ void tst_simsessions::carrierInfoBadInput()
     QCOMPARE(handle.info, nullptr);
     // The driver has no text for the library's status; the library has, naming the resource.
     QCOMPARE(zqtest::driverText(zq5500_ERROR_NOT_CARRIER), QString());
-    QCOMPARE(zqtest::libraryText(zq5500_ERROR_NOT_CARRIER), QString("The resource is not a carrier of the card family: ASRL1::INSTR"));
+    QCOMPARE(zqtest::libraryText(zq5500_ERROR_NOT_CARRIER),
+             QString("The resource is not a carrier of the card family: ASRL1::INSTR"));
     QCOMPARE(zq5500_getCarrierInfo(vxi, nullptr), zq5500_ERROR_NULL_POINTER);
     QCOMPARE(zq5500_freeCarrierInfo(nullptr), zq5500_ERROR_NULL_POINTER);
     QCOMPARE(zq5500_getCarrierInfo(rm, &handle), VI_ERROR_INV_OBJECT);
@@ -476,17 +490,21 @@ void tst_simsessions::initFailures_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("card of another model") << QByteArray("VXI0::3::INSTR") << 2 << int(zq7260_ERROR_NO_CARD)
-                                           << "No Zentrix 7260 function card in that slot: FC 2 of VXI0::3::INSTR holds a card of another model (code 0xc51a)";
-    QTest::newRow("empty slot") << QByteArray("TCPIP::192.168.2.60") << 1 << int(zq7260_ERROR_NO_CARD)
-                                << "No Zentrix 7260 function card in that slot: FC 1 of TCPIP0::192.168.2.60::inst0::INSTR is empty";
-    QTest::newRow("beyond the slots") << QByteArray("VXI0::3::INSTR") << 3 << int(zq7260_ERROR_NO_CARD)
-                                      << "No Zentrix 7260 function card in that slot: VXI0::3::INSTR has no FC 3 (it has 2 slots)";
+                                           << "No Zentrix 7260 function card in that slot: FC 2 of VXI0::3::INSTR "
+                                              "holds a card of another model (code 0xc51a)";
+    QTest::newRow("empty slot")
+        << QByteArray("TCPIP::192.168.2.60") << 1 << int(zq7260_ERROR_NO_CARD)
+        << "No Zentrix 7260 function card in that slot: FC 1 of TCPIP0::192.168.2.60::inst0::INSTR is empty";
+    QTest::newRow("beyond the slots")
+        << QByteArray("VXI0::3::INSTR") << 3 << int(zq7260_ERROR_NO_CARD)
+        << "No Zentrix 7260 function card in that slot: VXI0::3::INSTR has no FC 3 (it has 2 slots)";
     QTest::newRow("card number 0") << QByteArray("VXI0::3::INSTR") << 0 << int(zq7260_ERROR_PARAMETER_RANGE)
                                    << "Parameter out of range: function-card number (0; allowed 1 to 32767)";
     QTest::newRow("not a carrier") << QByteArray("GPIB0::7::INSTR") << 1 << int(zq5500_ERROR_NOT_CARRIER)
                                    << "The resource is not a carrier of the card family: GPIB0::7::INSTR";
-    QTest::newRow("not in the system") << QByteArray("VXI0::9::INSTR") << 1 << int(VI_ERROR_RSRC_NFOUND)
-                                       << "Resource not found: no resource of the system matches: VXI0::9::INSTR is not in the simulated system";
+    QTest::newRow("not in the system")
+        << QByteArray("VXI0::9::INSTR") << 1 << int(VI_ERROR_RSRC_NFOUND)
+        << "Resource not found: no resource of the system matches: VXI0::9::INSTR is not in the simulated system";
     QTest::newRow("not a descriptor") << QByteArray("VXI0::") << 1 << int(VI_ERROR_INV_RSRC_NAME)
                                       << "Invalid resource descriptor: the text is not a VISA resource name.";
 }
@@ -512,7 +530,8 @@ void tst_simsessions::cardBusy()
     zqtest::Card second("vxi::3", 1);
     QCOMPARE(second.status, zq7260_ERROR_CARD_BUSY);
     QCOMPARE(second.vi, ViSession(VI_NULL));
-    QCOMPARE(errorText(zq7260_ERROR_CARD_BUSY), QString("The function card is in use by another session: FC 1 of VXI0::3::INSTR"));
+    QCOMPARE(errorText(zq7260_ERROR_CARD_BUSY),
+             QString("The function card is in use by another session: FC 1 of VXI0::3::INSTR"));
     // Once closed, the card can be opened again, and a double close is refused.
     QCOMPARE(zq7260_close(first.vi), VI_SUCCESS);
     QCOMPARE(zq7260_close(first.vi), VI_ERROR_INV_OBJECT);
@@ -531,16 +550,21 @@ void tst_simsessions::openDelayFirst_data()
 
     // As over a network: the open takes its time and gives its status before anything is known
     // of the carrier and its slots.
-    QTest::newRow("times out") << QByteArray(R"("openStatus": "0xBFFF0015", "carrier": {"model": 1, "slots": ["0xC61E"]})") << 1
-                               << int(VI_ERROR_TMO);
-    QTest::newRow("not a carrier, and times out") << QByteArray(R"("openStatus": "0xBFFF0015")") << 1 << int(VI_ERROR_TMO);
-    QTest::newRow("an empty slot that times out") << QByteArray(R"("openStatus": "0xBFFF0015", "carrier": {"model": 1, "slots": [0]})") << 1
-                                                  << int(VI_ERROR_TMO);
+    QTest::newRow("times out") << QByteArray(
+        R"("openStatus": "0xBFFF0015", "carrier": {"model": 1, "slots": ["0xC61E"]})")
+                               << 1 << int(VI_ERROR_TMO);
+    QTest::newRow("not a carrier, and times out")
+        << QByteArray(R"("openStatus": "0xBFFF0015")") << 1 << int(VI_ERROR_TMO);
+    QTest::newRow("an empty slot that times out")
+        << QByteArray(R"("openStatus": "0xBFFF0015", "carrier": {"model": 1, "slots": [0]})") << 1 << int(VI_ERROR_TMO);
     QTest::newRow("not a carrier") << QByteArray() << 1 << int(zq5500_ERROR_NOT_CARRIER);
-    QTest::newRow("an empty slot") << QByteArray(R"("carrier": {"model": 1, "slots": [0]})") << 1 << int(zq7260_ERROR_NO_CARD);
-    QTest::newRow("no such slot") << QByteArray(R"("carrier": {"model": 1, "slots": ["0xC61E"]})") << 2 << int(zq7260_ERROR_NO_CARD);
-    QTest::newRow("a warning") << QByteArray(R"("openStatus": 1073676294, "carrier": {"model": 1, "slots": ["0xC61E"]})") << 1
-                               << int(VI_SUCCESS_MAX_CNT);
+    QTest::newRow("an empty slot") << QByteArray(R"("carrier": {"model": 1, "slots": [0]})") << 1
+                                   << int(zq7260_ERROR_NO_CARD);
+    QTest::newRow("no such slot") << QByteArray(R"("carrier": {"model": 1, "slots": ["0xC61E"]})") << 2
+                                  << int(zq7260_ERROR_NO_CARD);
+    QTest::newRow("a warning") << QByteArray(
+        R"("openStatus": 1073676294, "carrier": {"model": 1, "slots": ["0xC61E"]})")
+                               << 1 << int(VI_SUCCESS_MAX_CNT);
     QTest::newRow("a card") << QByteArray(R"("carrier": {"model": 1, "slots": ["0xC61E"]})") << 1 << int(VI_SUCCESS);
 }
 
@@ -586,7 +610,8 @@ resources:
     QCOMPARE(first.status, VI_SUCCESS);
     zqtest::Card second(byAddress, 2);
     QCOMPARE(second.status, zq7260_ERROR_CARD_BUSY);
-    QCOMPARE(errorText(zq7260_ERROR_CARD_BUSY), QString("The function card is in use by another session: FC 2 of TCPIP0::10.0.0.7::inst0::INSTR"));
+    QCOMPARE(errorText(zq7260_ERROR_CARD_BUSY),
+             QString("The function card is in use by another session: FC 2 of TCPIP0::10.0.0.7::inst0::INSTR"));
     // Another carrier that was described alike is a carrier of its own.
     zqtest::Card other("TCPIP0::10.0.0.8::inst0::INSTR", 2);
     QCOMPARE(other.status, VI_SUCCESS);
@@ -625,57 +650,66 @@ void tst_simsessions::carrierContract_data()
     QTest::addColumn<bool>("freed");     // whether the object can still be freed afterwards
 
     // Each call is made on a handle from zq5500_getCarrierInfo that the test frees afterwards.
-    QTest::newRow("kept") << ContractCall([](ViSession, ViSession, zq5500_carrierHandle *h) { return h->info->prepare(h->info, 0, 1); })
-                          << QString() << true;
+    QTest::newRow("kept") << ContractCall([](ViSession, ViSession, zq5500_carrierHandle *h) {
+        return h->info->prepare(h->info, 0, 1);
+    }) << QString() << true;
     QTest::newRow("a field at byte 8") << ContractCall([](ViSession rm, ViSession vi, zq5500_carrierHandle *) {
         zq5500_carrierHandle other = {};
         other.rm = rm;
         other.field8 = 1;
         return zq5500_getCarrierInfo(vi, &other);
-    }) << "zq5500_getCarrierInfo on VXI0::3::INSTR: the handle's field at byte 8 is 1, not 0" << true;
+    }) << "zq5500_getCarrierInfo on VXI0::3::INSTR: the handle's field at byte 8 is 1, not 0"
+                                       << true;
     QTest::newRow("a field at byte 16") << ContractCall([](ViSession rm, ViSession vi, zq5500_carrierHandle *) {
         zq5500_carrierHandle other = {};
         other.rm = rm;
         other.field16 = 7;
         return zq5500_getCarrierInfo(vi, &other);
-    }) << "the handle's field at byte 16 is 7, not 0" << true;
+    }) << "the handle's field at byte 16 is 7, not 0"
+                                        << true;
     QTest::newRow("a field at byte 20") << ContractCall([](ViSession rm, ViSession vi, zq5500_carrierHandle *) {
         zq5500_carrierHandle other = {};
         other.rm = rm;
         other.field20 = 2;
         return zq5500_getCarrierInfo(vi, &other);
-    }) << "the handle's field at byte 20 is 2, not 0" << true;
+    }) << "the handle's field at byte 20 is 2, not 0"
+                                        << true;
     QTest::newRow("no manager") << ContractCall([](ViSession, ViSession vi, zq5500_carrierHandle *) {
         zq5500_carrierHandle other = {};
         return zq5500_getCarrierInfo(vi, &other);
-    }) << "the handle names session 0, not the resource manager the resource was opened with" << true;
+    }) << "the handle names session 0, not the resource manager the resource was opened with"
+                                << true;
     QTest::newRow("another manager") << ContractCall([](ViSession, ViSession vi, zq5500_carrierHandle *) {
         ViSession rm2 = 0; // left open: the test's reset drops it
         viOpenDefaultRM(&rm2);
         zq5500_carrierHandle other = {};
         other.rm = rm2;
         return zq5500_getCarrierInfo(vi, &other);
-    }) << "not the resource manager the resource was opened with" << true;
-    QTest::newRow("a handle that holds an object") << ContractCall([](ViSession, ViSession vi, zq5500_carrierHandle *h) {
-        return zq5500_getCarrierInfo(vi, h);
-    }) << "the handle still holds carrier information (free it first)" << true;
-    QTest::newRow("the operation with other arguments") << ContractCall([](ViSession, ViSession, zq5500_carrierHandle *h) {
-        return h->info->prepare(h->info, 1, 0);
-    }) << "the carrier operation of VXI0::3::INSTR was called with (1, 0), not (0, 1)" << true;
+    }) << "not the resource manager the resource was opened with"
+                                     << true;
+    QTest::newRow("a handle that holds an object")
+        << ContractCall([](ViSession, ViSession vi, zq5500_carrierHandle *h) { return zq5500_getCarrierInfo(vi, h); })
+        << "the handle still holds carrier information (free it first)" << true;
+    QTest::newRow("the operation with other arguments")
+        << ContractCall([](ViSession, ViSession, zq5500_carrierHandle *h) { return h->info->prepare(h->info, 1, 0); })
+        << "the carrier operation of VXI0::3::INSTR was called with (1, 0), not (0, 1)" << true;
     QTest::newRow("the operation twice") << ContractCall([](ViSession, ViSession, zq5500_carrierHandle *h) {
         h->info->prepare(h->info, 0, 1);
         return h->info->prepare(h->info, 0, 1);
-    }) << "the carrier operation of VXI0::3::INSTR was called a second time" << true;
+    }) << "the carrier operation of VXI0::3::INSTR was called a second time"
+                                         << true;
     QTest::newRow("freed under another manager") << ContractCall([](ViSession, ViSession, zq5500_carrierHandle *h) {
         zq5500_carrierHandle copy = *h;
         copy.rm = 0;
         return zq5500_freeCarrierInfo(&copy);
-    }) << "zq5500_freeCarrierInfo of VXI0::3::INSTR: the handle names session 0" << true;
+    }) << "zq5500_freeCarrierInfo of VXI0::3::INSTR: the handle names session 0"
+                                                 << true;
     // As the search would break it: the free comes after the resource's session was closed.
     QTest::newRow("freed after the close") << ContractCall([](ViSession, ViSession vi, zq5500_carrierHandle *h) {
         viClose(vi);
         return zq5500_freeCarrierInfo(h);
-    }) << "the session of VXI0::3::INSTR was closed before its carrier information was freed" << false;
+    }) << "the session of VXI0::3::INSTR was closed before its carrier information was freed"
+                                           << false;
 }
 
 void tst_simsessions::carrierContract()
@@ -711,13 +745,15 @@ void tst_simsessions::carrierContract()
 // A session closed while its card calibrates leaves the card usable once the calibration ends.
 void tst_simsessions::calibrationOfAClosedSession()
 {
-    SIM_LOAD(R"({"timeScale": 0.2, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
+    SIM_LOAD(
+        R"({"timeScale": 0.2, "resources": [{"descriptor": "VXI0::1::INSTR", "carrier": {"model": 1, "slots": ["0xC61E"]}}]})");
     ViSession vi = 0;
     QCOMPARE(zq7260_init("VXI0::1::INSTR", 1, 1, 1, &vi), VI_SUCCESS);
     QFuture<ViStatus> calibration = QtConcurrent::run([vi] { return zq7260_calibrate(vi); });
     while (zq7260_setNScans(vi, 5) != zq7260_ERROR_DAQ_RUNNING && !calibration.isFinished())
         QThread::msleep(1);
-    QCOMPARE(errorText(zq7260_ERROR_DAQ_RUNNING), QString("Not allowed while an acquisition is running: a calibration is under way"));
+    QCOMPARE(errorText(zq7260_ERROR_DAQ_RUNNING),
+             QString("Not allowed while an acquisition is running: a calibration is under way"));
     QCOMPARE(zq7260_close(vi), VI_SUCCESS);
     QCOMPARE(calibration.result(), VI_ERROR_INV_OBJECT);
     zqtest::Card again("VXI0::1::INSTR", 1);
@@ -784,13 +820,13 @@ void tst_simsessions::closedSessions()
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
     QCOMPARE(zq7260_close(vi), VI_SUCCESS);
 
-    QCOMPARE(call(vi), VI_ERROR_INV_OBJECT);       // closed
+    QCOMPARE(call(vi), VI_ERROR_INV_OBJECT);        // closed
     QCOMPARE(call(vi + 7777), VI_ERROR_INV_OBJECT); // never opened
     if (function == "viClose")                      // closing VI_NULL closes nothing, as the standard has it
         QCOMPARE(call(VI_NULL), VI_WARN_NULL_OBJECT);
-    else if (function != "zq7260_revision_query")   // session 0 asks for the driver's own revision
+    else if (function != "zq7260_revision_query") // session 0 asks for the driver's own revision
         QCOMPARE(call(VI_NULL), VI_ERROR_INV_OBJECT);
-    if (function.startsWith("zq7260_"))             // a resource manager is no card
+    if (function.startsWith("zq7260_")) // a resource manager is no card
         QCOMPARE(call(rm), VI_ERROR_INV_OBJECT);
     QCOMPARE(viClose(rm), VI_SUCCESS);
 }

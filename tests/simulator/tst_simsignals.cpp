@@ -27,7 +27,7 @@ QByteArray oneCard(const QByteArray &cardKeys)
 {
     return "timeScale: 0\nresources:\n  - descriptor: VXI0::1::INSTR\n    carrier:\n      model: 5500\n"
            "      slots:\n        - {code: 0xC61E, fifoSize: 1048576"
-        + (cardKeys.isEmpty() ? QByteArray() : ", " + cardKeys) + "}\n";
+           + (cardKeys.isEmpty() ? QByteArray() : ", " + cardKeys) + "}\n";
 }
 
 // Acquires scans of the channels of pattern (by channel, as the panel reads them); empty when a
@@ -42,7 +42,8 @@ QVector<double> acquire(ViSession vi, ViUInt32 pattern, int gain, double interva
     if (zq7260_setFEconf(vi, ViInt16(gain), 0, 0) != VI_SUCCESS || zq7260_setChanPattern(vi, pattern) != VI_SUCCESS
         || zq7260_setScanInterval(vi, interval) != VI_SUCCESS || zq7260_setNScans(vi, scans) != VI_SUCCESS
         || zq7260_startDAQ(vi) != VI_SUCCESS || zq7260_getDAQstatus(vi, &state, &count, nullptr) != VI_SUCCESS
-        || zq7260_readAcquisition(vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &read, data.data()) != VI_SUCCESS || read != scans)
+        || zq7260_readAcquisition(vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &read, data.data()) != VI_SUCCESS
+        || read != scans)
         return QVector<double>();
     return data;
 }
@@ -160,8 +161,9 @@ void tst_simsignals::shapes_data()
     const auto clip = [](double v, double range) { return qBound(-range, v, range); };
     QTest::newRow("sine, 2 V at 50 Hz") << QByteArray("{shape: sine, amplitude: 2, frequency: 50}") << 0
                                         << Formula([](double t) { return 2 * std::sin(2 * M_PI * 50 * t); });
-    QTest::newRow("sine with phase and offset") << QByteArray("{shape: sine, amplitude: 0.5, frequency: 7, phase: 90, offset: -1}") << 0
-                                                << Formula([](double t) { return -1 + 0.5 * std::sin(2 * M_PI * 7 * t + M_PI / 2); });
+    QTest::newRow("sine with phase and offset")
+        << QByteArray("{shape: sine, amplitude: 0.5, frequency: 7, phase: 90, offset: -1}") << 0
+        << Formula([](double t) { return -1 + 0.5 * std::sin(2 * M_PI * 7 * t + M_PI / 2); });
     QTest::newRow("square levels") << QByteArray("{shape: square, amplitude: 1, frequency: 10, offset: 0.5}") << 0
                                    << Formula([](double t) { return part(10 * t) < 0.5 ? 1.5 : -0.5; });
     QTest::newRow("triangle") << QByteArray("{shape: triangle, amplitude: 5, frequency: 2}") << 0
@@ -169,16 +171,20 @@ void tst_simsignals::shapes_data()
     QTest::newRow("sawtooth") << QByteArray("{shape: sawtooth, amplitude: 3, frequency: 5, phase: -36}") << 0
                               << Formula([](double t) { return 3 * (2 * part(5 * t - 0.1) - 1); });
     QTest::newRow("dc") << QByteArray("{shape: dc, offset: 1.25}") << 0 << Formula([](double) { return 1.25; });
-    QTest::newRow("steps") << QByteArray("{shape: steps, levels: [0, 1, 2.5, -3], frequency: 4}") << 0 << Formula([](double t) {
-        const double levels[] = {0, 1, 2.5, -3};
-        return levels[int(std::floor(4 * t)) % 4];
-    });
+    QTest::newRow("steps") << QByteArray("{shape: steps, levels: [0, 1, 2.5, -3], frequency: 4}") << 0
+                           << Formula([](double t) {
+                                  const double levels[] = {0, 1, 2.5, -3};
+                                  return levels[int(std::floor(4 * t)) % 4];
+                              });
     // The gain's range clips what the input carries: +-0.1 V at gain 100.
     QTest::newRow("clipped at gain 100") << QByteArray("{shape: sine, amplitude: 2, frequency: 50}") << 2
-                                         << Formula([clip](double t) { return clip(2 * std::sin(2 * M_PI * 50 * t), 0.1); });
+                                         << Formula([clip](double t) {
+                                                return clip(2 * std::sin(2 * M_PI * 50 * t), 0.1);
+                                            });
     QTest::newRow("square clipped at gain 10") << QByteArray("{shape: square, amplitude: 3, frequency: 10}") << 1
                                                << Formula([](double t) { return part(10 * t) < 0.5 ? 1.0 : -1.0; });
-    QTest::newRow("beyond the card's range") << QByteArray("{shape: dc, offset: -12}") << 0 << Formula([](double) { return -10.0; });
+    QTest::newRow("beyond the card's range")
+        << QByteArray("{shape: dc, offset: -12}") << 0 << Formula([](double) { return -10.0; });
 }
 
 void tst_simsignals::shapes()
@@ -198,8 +204,10 @@ void tst_simsignals::shapes()
     for (int j = 0; j < scans; ++j) {
         const double t = j * interval;
         const double expected = formula(t);
-        QVERIFY2(std::fabs(data[scans + j] - expected) <= 1e-12 * qMax(1.0, std::fabs(expected)),
-                 qPrintable(QString("scan %1: %2, expected %3").arg(j).arg(data[scans + j], 0, 'g', 17).arg(expected, 0, 'g', 17)));
+        QVERIFY2(
+            std::fabs(data[scans + j] - expected) <= 1e-12 * qMax(1.0, std::fabs(expected)),
+            qPrintable(
+                QString("scan %1: %2, expected %3").arg(j).arg(data[scans + j], 0, 'g', 17).arg(expected, 0, 'g', 17)));
         QVERIFY(std::fabs(data[j] - 0.8 * range * std::sin(2 * M_PI * 10 * t)) <= 0.002 * range * (1 + 1e-9));
         varies = varies || data[scans + j] != data[scans];
     }
@@ -224,8 +232,10 @@ void tst_simsignals::noise()
         sineSquare += d * d;
     }
     QVERIFY2(std::fabs(sum / scans) < 0.005, qPrintable(QString::number(sum / scans)));
-    QVERIFY2(std::fabs(std::sqrt(square / scans) - 0.1) < 0.005, qPrintable(QString::number(std::sqrt(square / scans))));
-    QVERIFY2(std::fabs(std::sqrt(sineSquare / scans) - 0.05) < 0.0025, qPrintable(QString::number(std::sqrt(sineSquare / scans))));
+    QVERIFY2(std::fabs(std::sqrt(square / scans) - 0.1) < 0.005,
+             qPrintable(QString::number(std::sqrt(square / scans))));
+    QVERIFY2(std::fabs(std::sqrt(sineSquare / scans) - 0.05) < 0.0025,
+             qPrintable(QString::number(std::sqrt(sineSquare / scans))));
     // Repeatable for an acquisition, and new for the next one.
     const QVector<double> again = acquire(card.vi, 0x3, 0, interval, 100);
     QVERIFY(again.mid(0, 100) != data.mid(0, 100));
@@ -236,9 +246,11 @@ void tst_simsignals::noise()
 void tst_simsignals::noiseSeededPerCard()
 {
     const auto system = [](const QByteArray &seed) {
-        return seed + "timeScale: 0\nresources:\n  - descriptor: VXI0::1::INSTR\n    carrier:\n      model: 5500\n      slots:\n"
-                      "        - {code: 0xC61E, signals: {Ch 1: {shape: noise, noise: 1}}}\n"
-                      "        - {code: 0xC61E, signals: {Ch 1: {shape: noise, noise: 1}}}\n";
+        return seed
+               + "timeScale: 0\nresources:\n  - descriptor: VXI0::1::INSTR\n    carrier:\n      model: 5500\n      "
+                 "slots:\n"
+                 "        - {code: 0xC61E, signals: {Ch 1: {shape: noise, noise: 1}}}\n"
+                 "        - {code: 0xC61E, signals: {Ch 1: {shape: noise, noise: 1}}}\n";
     };
     const auto first = [](int fc) {
         zqtest::Card card(Carrier, ViInt16(fc));
@@ -306,7 +318,9 @@ void tst_simsignals::noiseIndependentBetweenChannels()
         return cov / std::sqrt((saa / scans - sa / scans * sa / scans) * (sbb / scans - sb / scans * sb / scans));
     };
     const Formula none = [](double) { return 0.0; };
-    const auto model = [](int k) { return Formula([k](double t) { return 8 * std::sin(2 * M_PI * 10 * (1 + 0.25 * k) * t + 0.7 * k); }); };
+    const auto model = [](int k) {
+        return Formula([k](double t) { return 8 * std::sin(2 * M_PI * 10 * (1 + 0.25 * k) * t + 0.7 * k); });
+    };
     const double shaped = correlation(0, 1, none, none);
     QVERIFY2(std::fabs(shaped) < 0.03, qPrintable(QString::number(shaped)));
     const double models = correlation(2, 3, model(3), model(4));
@@ -316,7 +330,8 @@ void tst_simsignals::noiseIndependentBetweenChannels()
 // Within one acquisition a scan reads the same however often and however far it is read.
 void tst_simsignals::noiseStableWithinAcquisition()
 {
-    SIM_LOAD(oneCard("signals: {Ch 1: {shape: noise, noise: 0.1}, Ch 2: {shape: sine, amplitude: 1, frequency: 3, noise: 0.05}}"));
+    SIM_LOAD(oneCard(
+        "signals: {Ch 1: {shape: noise, noise: 0.1}, Ch 2: {shape: sine, amplitude: 1, frequency: 3, noise: 0.05}}"));
     zqtest::Card card(Carrier, 1);
     const int scans = 1000;
     const QVector<double> all = acquire(card.vi, 0x7, 0, 1.024e-3, scans);
@@ -358,7 +373,8 @@ void tst_simsignals::stepsHonourPhase()
     QByteArray list;
     for (int i = 0; i < count; ++i)
         list += (i ? ", " : "") + QByteArray::number(0.5 + i);
-    SIM_LOAD(oneCard("signals: {Ch 1: {shape: steps, levels: [" + list + "], frequency: 2, phase: " + QByteArray::number(phase) + "}}"));
+    SIM_LOAD(oneCard("signals: {Ch 1: {shape: steps, levels: [" + list
+                     + "], frequency: 2, phase: " + QByteArray::number(phase) + "}}"));
     zqtest::Card card(Carrier, 1);
     // 0.0262144 s a scan: scan 0 at t = 0, then about every quarter second, a scan off the edges.
     const double interval = 0.0262144;
@@ -366,7 +382,8 @@ void tst_simsignals::stepsHonourPhase()
     QCOMPARE(data.size(), 80);
     for (int i = 0; i < levels.size(); ++i) {
         const int scan = i == 0 ? 0 : int(std::lround((0.25 * i + 0.05) / interval));
-        QVERIFY2(data[scan] == 0.5 + levels[i], qPrintable(QString("t = %1 s: %2").arg(scan * interval).arg(data[scan])));
+        QVERIFY2(data[scan] == 0.5 + levels[i],
+                 qPrintable(QString("t = %1 s: %2").arg(scan * interval).arg(data[scan])));
     }
 }
 
@@ -375,7 +392,8 @@ void tst_simsignals::stepsHonourPhase()
 // take 26 ms and are done by then. (The waits are lower bounds; a scan takes at least that long.)
 void tst_simsignals::paceFollowsTimeScale()
 {
-    const struct {
+    const struct
+    {
         QByteArray scale;
         ViInt32 state;
         ViInt32 remaining;
@@ -459,14 +477,16 @@ void tst_simsignals::ownSignalsBeforeTheCardsReplay()
     QVERIFY(writeFile(own, "v\n7\n8\n"));
     for (const bool ownFirst : {false, true}) {
         const QByteArray ownSignal = "Ch 3: {replay: '" + own.toUtf8() + "', column: v}";
-        SIM_LOAD(oneCard((ownFirst ? "signals: {" + ownSignal + ", Ch 1: {shape: dc, offset: 2}}, replay: '" + saved.toUtf8() + "'"
-                                   : "replay: '" + saved.toUtf8() + "', signals: {Ch 1: {shape: dc, offset: 2}, " + ownSignal + "}")));
+        SIM_LOAD(oneCard(
+            (ownFirst
+                 ? "signals: {" + ownSignal + ", Ch 1: {shape: dc, offset: 2}}, replay: '" + saved.toUtf8() + "'"
+                 : "replay: '" + saved.toUtf8() + "', signals: {Ch 1: {shape: dc, offset: 2}, " + ownSignal + "}")));
         zqtest::Card card(Carrier, 1);
         const int scans = 6;
         const QVector<double> data = acquire(card.vi, 0x7, 0, 1.024e-3, scans);
         QCOMPARE(data.size(), 3 * scans);
         for (int j = 0; j < scans; ++j) {
-            QCOMPARE(data[j], 2.0);                          // Ch 1: its dc, not the file's column
+            QCOMPARE(data[j], 2.0);                           // Ch 1: its dc, not the file's column
             QCOMPARE(data[2 * scans + j], j % 2 ? 8.0 : 7.0); // Ch 3: its own file, one sample a scan
         }
     }
@@ -480,27 +500,36 @@ void tst_simsignals::replayColumns_data()
     QTest::addColumn<QVector<double>>("read");
 
     QTest::newRow("by header") << SavedAcquisition << QByteArray("{replay: %F, column: \"Ch 3 [V]\"}") << 1.024e-3
-                               << QVector<double>({-1.25, -1.2, -1.15, 3.0000000000000004, -9.9999999999999982, 1e-300, -1.25});
-    QTest::newRow("by header without its unit") << SavedAcquisition << QByteArray("{replay: %F, column: Ch 1}") << 1.024e-3
-                                                << QVector<double>({0.5, 0.51, 0.523, -1.0 / 3.0, 9.5, 10, 0.5});
-    QTest::newRow("by the channel's own name") << QByteArray("Time [s],Ch 2 [V]\n0,1\n0.001024,2\n0.002048,3\n") << QByteArray("{replay: %F}")
-                                               << 1.024e-3 << QVector<double>({1, 2, 3, 1, 2, 3, 1});
+                               << QVector<double>(
+                                      {-1.25, -1.2, -1.15, 3.0000000000000004, -9.9999999999999982, 1e-300, -1.25});
+    QTest::newRow("by header without its unit")
+        << SavedAcquisition << QByteArray("{replay: %F, column: Ch 1}") << 1.024e-3
+        << QVector<double>({0.5, 0.51, 0.523, -1.0 / 3.0, 9.5, 10, 0.5});
+    QTest::newRow("by the channel's own name")
+        << QByteArray("Time [s],Ch 2 [V]\n0,1\n0.001024,2\n0.002048,3\n") << QByteArray("{replay: %F}") << 1.024e-3
+        << QVector<double>({1, 2, 3, 1, 2, 3, 1});
     QTest::newRow("by number") << SavedAcquisition << QByteArray("{replay: %F, column: 3}") << 1.024e-3
-                               << QVector<double>({-1.25, -1.2, -1.15, 3.0000000000000004, -9.9999999999999982, 1e-300, -1.25});
+                               << QVector<double>(
+                                      {-1.25, -1.2, -1.15, 3.0000000000000004, -9.9999999999999982, 1e-300, -1.25});
     QTest::newRow("the time column") << SavedAcquisition << QByteArray("{replay: %F, column: 1}") << 1.024e-3
-                                     << QVector<double>({0, 0.001024, 0.002048, 0.0030720000000000001, 0.004096, 0.0051200000000000004, 0});
+                                     << QVector<double>({0, 0.001024, 0.002048, 0.0030720000000000001, 0.004096,
+                                                         0.0051200000000000004, 0});
     // At the file's pace: acquired twice as fast, each sample is read twice.
-    QTest::newRow("faster than the file") << SavedAcquisition << QByteArray("{replay: %F, column: Ch 3}") << 5.12e-4
-                                          << QVector<double>({-1.25, -1.25, -1.2, -1.2, -1.15, -1.15, 3.0000000000000004});
-    QTest::newRow("a pace of its own") << SavedAcquisition << QByteArray("{replay: %F, column: Ch 3, interval: 0.003072}") << 1.024e-3
+    QTest::newRow("faster than the file")
+        << SavedAcquisition << QByteArray("{replay: %F, column: Ch 3}") << 5.12e-4
+        << QVector<double>({-1.25, -1.25, -1.2, -1.2, -1.15, -1.15, 3.0000000000000004});
+    QTest::newRow("a pace of its own") << SavedAcquisition
+                                       << QByteArray("{replay: %F, column: Ch 3, interval: 0.003072}") << 1.024e-3
                                        << QVector<double>({-1.25, -1.25, -1.25, -1.2, -1.2, -1.2, -1.15});
     // External trigger: samples, not times; one per scan.
-    QTest::newRow("samples, not times") << QByteArray("# saved\nSample,Ch 2 [V]\n0,1.5\n1,-2.5\n2,0.25\n") << QByteArray("{replay: %F}") << 0.0262144
+    QTest::newRow("samples, not times") << QByteArray("# saved\nSample,Ch 2 [V]\n0,1.5\n1,-2.5\n2,0.25\n")
+                                        << QByteArray("{replay: %F}") << 0.0262144
                                         << QVector<double>({1.5, -2.5, 0.25, 1.5, -2.5, 0.25, 1.5});
-    QTest::newRow("no header") << QByteArray("0.1\n0.2\n0.3\n0.4\n") << QByteArray("{replay: %F, column: 1}") << 1.024e-3
-                               << QVector<double>({0.1, 0.2, 0.3, 0.4, 0.1, 0.2, 0.3});
-    QTest::newRow("blanks, CRLF and comments") << QByteArray("# a\r\nv , w\r\n 1 , 2 \r\n\r\n# b\r\n3,4\r\n") << QByteArray("{replay: %F, column: w}") << 1.024e-3
-                                               << QVector<double>({2, 4, 2, 4, 2, 4, 2});
+    QTest::newRow("no header") << QByteArray("0.1\n0.2\n0.3\n0.4\n") << QByteArray("{replay: %F, column: 1}")
+                               << 1.024e-3 << QVector<double>({0.1, 0.2, 0.3, 0.4, 0.1, 0.2, 0.3});
+    QTest::newRow("blanks, CRLF and comments")
+        << QByteArray("# a\r\nv , w\r\n 1 , 2 \r\n\r\n# b\r\n3,4\r\n") << QByteArray("{replay: %F, column: w}")
+        << 1.024e-3 << QVector<double>({2, 4, 2, 4, 2, 4, 2});
 }
 
 void tst_simsignals::replayColumns()
@@ -516,14 +545,17 @@ void tst_simsignals::replayColumns()
     const QString folder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     QString loadError;
-    const bool loaded = zqsim::loadSystemFromText(oneCard("signals: {Ch 2: " + signal.replace("%F", "samples.csv") + "}"), &loadError);
+    const bool loaded =
+        zqsim::loadSystemFromText(oneCard("signals: {Ch 2: " + signal.replace("%F", "samples.csv") + "}"), &loadError);
     QVERIFY(QDir::setCurrent(folder));
     QVERIFY2(loaded, qPrintable(loadError));
     zqtest::Card card(Carrier, 1);
     const QVector<double> data = acquire(card.vi, 0x2, 0, interval, read.size());
     QCOMPARE(data.size(), read.size());
     for (int j = 0; j < read.size(); ++j)
-        QVERIFY2(data[j] == read[j], qPrintable(QString("scan %1: %2, expected %3").arg(j).arg(data[j], 0, 'g', 17).arg(read[j], 0, 'g', 17)));
+        QVERIFY2(
+            data[j] == read[j],
+            qPrintable(QString("scan %1: %2, expected %3").arg(j).arg(data[j], 0, 'g', 17).arg(read[j], 0, 'g', 17)));
 }
 
 void tst_simsignals::badSignal_data()
@@ -532,43 +564,70 @@ void tst_simsignals::badSignal_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("reason");
     // oneCard's card object starts on line 7, its keys at column 46.
-    QTest::newRow("unknown channel") << QByteArray("signals: {Ch 25: {shape: dc}}") << "7:55" << "unknown channel \"Ch 25\" in \"signals\"";
-    QTest::newRow("channel with a leading zero") << QByteArray("signals: {Ch 01: {shape: dc}}") << "7:55" << "unknown channel \"Ch 01\"";
-    QTest::newRow("ground") << QByteArray("signals: {Gnd: {shape: dc}}") << "7:55" << "\"Gnd\" is the card's ground channel: it carries no signal of its own";
-    QTest::newRow("reference") << QByteArray("signals: {Vref: {shape: dc}}") << "7:55" << "\"Vref\" is the card's reference channel";
-    QTest::newRow("unknown shape") << QByteArray("signals: {Ch 1: {shape: sinus}}") << "7:69" << "unknown shape \"sinus\" (shapes: sine, square, triangle, sawtooth, dc, steps, noise)";
-    QTest::newRow("no shape") << QByteArray("signals: {Ch 1: {amplitude: 1}}") << "7:61" << "missing key \"shape\" (or \"replay\") in the signal of \"Ch 1\"";
-    QTest::newRow("missing frequency") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1}}") << "7:61" << "missing key \"frequency\" in the signal of \"Ch 1\"";
-    QTest::newRow("key of another shape") << QByteArray("signals: {Ch 1: {shape: dc, amplitude: 1}}") << "7:73"
-                                          << "unknown key \"amplitude\" in a dc signal (known keys: shape, offset, noise)";
-    QTest::newRow("negative amplitude") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: -1, frequency: 1}}") << "7:86"
+    QTest::newRow("unknown channel") << QByteArray("signals: {Ch 25: {shape: dc}}") << "7:55"
+                                     << "unknown channel \"Ch 25\" in \"signals\"";
+    QTest::newRow("channel with a leading zero") << QByteArray("signals: {Ch 01: {shape: dc}}") << "7:55"
+                                                 << "unknown channel \"Ch 01\"";
+    QTest::newRow("ground") << QByteArray("signals: {Gnd: {shape: dc}}") << "7:55"
+                            << "\"Gnd\" is the card's ground channel: it carries no signal of its own";
+    QTest::newRow("reference") << QByteArray("signals: {Vref: {shape: dc}}") << "7:55"
+                               << "\"Vref\" is the card's reference channel";
+    QTest::newRow("unknown shape")
+        << QByteArray("signals: {Ch 1: {shape: sinus}}") << "7:69"
+        << "unknown shape \"sinus\" (shapes: sine, square, triangle, sawtooth, dc, steps, noise)";
+    QTest::newRow("no shape") << QByteArray("signals: {Ch 1: {amplitude: 1}}") << "7:61"
+                              << "missing key \"shape\" (or \"replay\") in the signal of \"Ch 1\"";
+    QTest::newRow("missing frequency") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1}}") << "7:61"
+                                       << "missing key \"frequency\" in the signal of \"Ch 1\"";
+    QTest::newRow("key of another shape")
+        << QByteArray("signals: {Ch 1: {shape: dc, amplitude: 1}}") << "7:73"
+        << "unknown key \"amplitude\" in a dc signal (known keys: shape, offset, noise)";
+    QTest::newRow("negative amplitude") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: -1, frequency: 1}}")
+                                        << "7:86"
                                         << "\"amplitude\" must be from 0 to 1000";
-    QTest::newRow("zero frequency") << QByteArray("signals: {Ch 1: {shape: square, amplitude: 1, frequency: 0}}") << "7:102"
+    QTest::newRow("zero frequency") << QByteArray("signals: {Ch 1: {shape: square, amplitude: 1, frequency: 0}}")
+                                    << "7:102"
                                     << "\"frequency\" must be more than 0 Hz";
-    QTest::newRow("no levels") << QByteArray("signals: {Ch 1: {shape: steps, levels: [], frequency: 1}}") << "7:84" << "\"levels\" lists 1 to 1024 voltages";
-    QTest::newRow("noise without its RMS") << QByteArray("signals: {Ch 1: {shape: noise}}") << "7:61" << "missing key \"noise\"";
-    QTest::newRow("shape and replay") << QByteArray("signals: {Ch 1: {shape: dc, replay: x.csv}}") << "7:62"
-                                      << "unknown key \"shape\" in a replayed signal (known keys: replay, column, interval)";
+    QTest::newRow("no levels") << QByteArray("signals: {Ch 1: {shape: steps, levels: [], frequency: 1}}") << "7:84"
+                               << "\"levels\" lists 1 to 1024 voltages";
+    QTest::newRow("noise without its RMS") << QByteArray("signals: {Ch 1: {shape: noise}}") << "7:61"
+                                           << "missing key \"noise\"";
+    QTest::newRow("shape and replay")
+        << QByteArray("signals: {Ch 1: {shape: dc, replay: x.csv}}") << "7:62"
+        << "unknown key \"shape\" in a replayed signal (known keys: replay, column, interval)";
     // Every upper bound of a signal, just past it.
-    QTest::newRow("amplitude past 1000 V") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1000.5, frequency: 1}}") << "7:86"
-                                           << "\"amplitude\" must be from 0 to 1000";
-    QTest::newRow("frequency past 1 MHz") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1, frequency: 1000001}}") << "7:100"
-                                          << "\"frequency\" must be from 0 to 1e+06";
-    QTest::newRow("phase past its range") << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1, frequency: 1, phase: 1000001}}") << "7:110"
-                                          << "\"phase\" must be from -1e+06 to 1e+06";
-    QTest::newRow("offset past 1000 V") << QByteArray("signals: {Ch 1: {shape: dc, offset: 1000.5}}") << "7:81" << "\"offset\" must be from -1000 to 1000";
-    QTest::newRow("noise past 1000 V") << QByteArray("signals: {Ch 1: {shape: noise, noise: 1000.5}}") << "7:83" << "\"noise\" must be from 0 to 1000";
-    QTest::newRow("a level past 1000 V") << QByteArray("signals: {Ch 1: {shape: steps, levels: [0, 1000.5], frequency: 1}}") << "7:88"
+    QTest::newRow("amplitude past 1000 V")
+        << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1000.5, frequency: 1}}") << "7:86"
+        << "\"amplitude\" must be from 0 to 1000";
+    QTest::newRow("frequency past 1 MHz")
+        << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1, frequency: 1000001}}") << "7:100"
+        << "\"frequency\" must be from 0 to 1e+06";
+    QTest::newRow("phase past its range")
+        << QByteArray("signals: {Ch 1: {shape: sine, amplitude: 1, frequency: 1, phase: 1000001}}") << "7:110"
+        << "\"phase\" must be from -1e+06 to 1e+06";
+    QTest::newRow("offset past 1000 V") << QByteArray("signals: {Ch 1: {shape: dc, offset: 1000.5}}") << "7:81"
+                                        << "\"offset\" must be from -1000 to 1000";
+    QTest::newRow("noise past 1000 V") << QByteArray("signals: {Ch 1: {shape: noise, noise: 1000.5}}") << "7:83"
+                                       << "\"noise\" must be from 0 to 1000";
+    QTest::newRow("a level past 1000 V") << QByteArray(
+        "signals: {Ch 1: {shape: steps, levels: [0, 1000.5], frequency: 1}}")
+                                         << "7:88"
                                          << "a level must be from -1000 to 1000";
-    QTest::newRow("replay interval past an hour") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 3600.5}}") << "7:87"
-                                                  << "\"interval\" must be from 0 to 3600";
-    QTest::newRow("column past 65535") << QByteArray("signals: {Ch 1: {replay: x.csv, column: 65536}}") << "7:85" << "\"column\" must be from 1 to 65535";
-    QTest::newRow("replay interval of 0") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 0}}") << "7:87" << "\"interval\" must be more than 0 s";
-    QTest::newRow("replay interval in the denormal range") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 5e-324}}") << "7:87"
-                                                           << "\"interval\" must be at least 1e-09 s (a nanosecond)";
-    QTest::newRow("card replay interval below a nanosecond") << QByteArray("replay: {file: x.csv, interval: 9.9e-10}") << "7:77"
-                                                             << "\"interval\" must be at least 1e-09 s (a nanosecond)";
-    QTest::newRow("card replay of a number") << QByteArray("replay: 3") << "7:53" << "\"replay\" must be the name of a file";
+    QTest::newRow("replay interval past an hour")
+        << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 3600.5}}") << "7:87"
+        << "\"interval\" must be from 0 to 3600";
+    QTest::newRow("column past 65535") << QByteArray("signals: {Ch 1: {replay: x.csv, column: 65536}}") << "7:85"
+                                       << "\"column\" must be from 1 to 65535";
+    QTest::newRow("replay interval of 0") << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 0}}") << "7:87"
+                                          << "\"interval\" must be more than 0 s";
+    QTest::newRow("replay interval in the denormal range")
+        << QByteArray("signals: {Ch 1: {replay: x.csv, interval: 5e-324}}") << "7:87"
+        << "\"interval\" must be at least 1e-09 s (a nanosecond)";
+    QTest::newRow("card replay interval below a nanosecond")
+        << QByteArray("replay: {file: x.csv, interval: 9.9e-10}") << "7:77"
+        << "\"interval\" must be at least 1e-09 s (a nanosecond)";
+    QTest::newRow("card replay of a number") << QByteArray("replay: 3") << "7:53"
+                                             << "\"replay\" must be the name of a file";
 }
 
 void tst_simsignals::badSignal()
@@ -586,49 +645,72 @@ void tst_simsignals::badReplayFile_data()
 {
     QTest::addColumn<QByteArray>("file"); // "<fifo>", "<sparse>": not written as a file
     QTest::addColumn<QByteArray>("signal");
-    QTest::addColumn<QString>("error");   // F is the file's path
+    QTest::addColumn<QString>("error"); // F is the file's path
 
-    QTest::newRow("missing file") << QByteArray("<none>") << QByteArray("{replay: %F}") << "%F:1:1: cannot read the file: No such file or directory";
-    QTest::newRow("FIFO") << QByteArray("<fifo>") << QByteArray("{replay: %F}") << "%F:1:1: cannot read the file: it is a FIFO, not a regular file";
-    QTest::newRow("larger than 64 MiB") << QByteArray("<sparse>") << QByteArray("{replay: %F}")
-                                        << "%F:1:1: cannot read the file: it holds 67108865 bytes, more than the 64 MiB a file may hold";
-    QTest::newRow("no such column") << SavedAcquisition << QByteArray("{replay: %F, column: Ch 9}")
-                                    << "(text):7:85: %F has no column \"Ch 9\" (its columns: Time [s], Ch 1 [V], Ch 3 [V], Gnd [V], Vref [V])";
-    QTest::newRow("column beyond the last") << SavedAcquisition << QByteArray("{replay: %F, column: 6}") << "(text):7:85: %F has no column 6 (it has 5)";
-    QTest::newRow("named column without a header") << QByteArray("1\n2\n") << QByteArray("{replay: %F, column: a}")
-                                                   << "(text):7:85: %F has no header line, so its columns are chosen by number";
-    QTest::newRow("not a number") << QByteArray("a,b\n1,2\n3,x4\n") << QByteArray("{replay: %F, column: b}") << "%F:3:3: \"x4\" is not a finite number (column 2)";
-    QTest::newRow("not a finite number") << QByteArray("a\nnan\n") << QByteArray("{replay: %F, column: a}") << "%F:2:1: \"nan\" is not a finite number (column 1)";
-    QTest::newRow("beyond a double") << QByteArray("a\n1e999\n") << QByteArray("{replay: %F, column: a}") << "%F:2:1: \"1e999\" is not a finite number (column 1)";
+    QTest::newRow("missing file") << QByteArray("<none>") << QByteArray("{replay: %F}")
+                                  << "%F:1:1: cannot read the file: No such file or directory";
+    QTest::newRow("FIFO") << QByteArray("<fifo>") << QByteArray("{replay: %F}")
+                          << "%F:1:1: cannot read the file: it is a FIFO, not a regular file";
+    QTest::newRow("larger than 64 MiB")
+        << QByteArray("<sparse>") << QByteArray("{replay: %F}")
+        << "%F:1:1: cannot read the file: it holds 67108865 bytes, more than the 64 MiB a file may hold";
+    QTest::newRow("no such column")
+        << SavedAcquisition << QByteArray("{replay: %F, column: Ch 9}")
+        << "(text):7:85: %F has no column \"Ch 9\" (its columns: Time [s], Ch 1 [V], Ch 3 [V], Gnd [V], Vref [V])";
+    QTest::newRow("column beyond the last")
+        << SavedAcquisition << QByteArray("{replay: %F, column: 6}") << "(text):7:85: %F has no column 6 (it has 5)";
+    QTest::newRow("named column without a header")
+        << QByteArray("1\n2\n") << QByteArray("{replay: %F, column: a}")
+        << "(text):7:85: %F has no header line, so its columns are chosen by number";
+    QTest::newRow("not a number") << QByteArray("a,b\n1,2\n3,x4\n") << QByteArray("{replay: %F, column: b}")
+                                  << "%F:3:3: \"x4\" is not a finite number (column 2)";
+    QTest::newRow("not a finite number") << QByteArray("a\nnan\n") << QByteArray("{replay: %F, column: a}")
+                                         << "%F:2:1: \"nan\" is not a finite number (column 1)";
+    QTest::newRow("beyond a double") << QByteArray("a\n1e999\n") << QByteArray("{replay: %F, column: a}")
+                                     << "%F:2:1: \"1e999\" is not a finite number (column 1)";
     QTest::newRow("a value missing") << QByteArray("a,b,c\n1,2,3\n4,5\n") << QByteArray("{replay: %F, column: a}")
                                      << "%F:3:1: a line of 2 values where the header has 3";
     QTest::newRow("header only") << QByteArray("# x\nTime [s],Ch 1 [V]\n") << QByteArray("{replay: %F}")
                                  << "%F:2:1: the file holds no samples (no line of values after the header)";
-    QTest::newRow("times that do not increase") << QByteArray("Time [s],Ch 2 [V]\n0,1\n0,2\n") << QByteArray("{replay: %F}")
-                                                << "(text):7:70: %F: the times of the first two samples do not increase (give the sample interval with \"interval\")";
-    QTest::newRow("times in the denormal range") << QByteArray("Time [s],Ch 2 [V]\n0,1\n5e-324,2\n") << QByteArray("{replay: %F}")
-                                                 << "(text):7:70: %F: the times of the first two samples are less than 1e-09 s (a nanosecond) apart "
-                                                    "(give the sample interval with \"interval\")";
+    QTest::newRow("times that do not increase")
+        << QByteArray("Time [s],Ch 2 [V]\n0,1\n0,2\n") << QByteArray("{replay: %F}")
+        << "(text):7:70: %F: the times of the first two samples do not increase (give the sample interval with "
+           "\"interval\")";
+    QTest::newRow("times in the denormal range")
+        << QByteArray("Time [s],Ch 2 [V]\n0,1\n5e-324,2\n") << QByteArray("{replay: %F}")
+        << "(text):7:70: %F: the times of the first two samples are less than 1e-09 s (a nanosecond) apart "
+           "(give the sample interval with \"interval\")";
     // What a file may hold, counted while it is read: columns as the header is split, lines of
     // samples as they are found.
-    QTest::newRow("more than 65535 columns") << "Ch 2" + QByteArray(",a").repeated(65535) + "\n1" + QByteArray(",1").repeated(65535) + "\n"
-                                             << QByteArray("{replay: %F}") << "%F:1:1: more than 65535 columns";
-    QTest::newRow("65535 columns") << "Ch 2" + QByteArray(",a").repeated(65534) + "\n1" + QByteArray(",1").repeated(65534) + "\n2"
-                                          + QByteArray(",1").repeated(65535) + "\n"
-                                   << QByteArray("{replay: %F}") << "%F:3:1: a line of 65536 values where the header has 65535";
-    QTest::newRow("more lines of samples than may be replayed") << QByteArray("0\n").repeated(16777217) << QByteArray("{replay: %F, column: 1}")
-                                                                 << "%F:16777217:1: the replayed files hold more than 16777216 samples in all";
+    QTest::newRow("more than 65535 columns")
+        << "Ch 2" + QByteArray(",a").repeated(65535) + "\n1" + QByteArray(",1").repeated(65535) + "\n"
+        << QByteArray("{replay: %F}") << "%F:1:1: more than 65535 columns";
+    QTest::newRow("65535 columns") << "Ch 2" + QByteArray(",a").repeated(65534) + "\n1"
+                                          + QByteArray(",1").repeated(65534) + "\n2" + QByteArray(",1").repeated(65535)
+                                          + "\n"
+                                   << QByteArray("{replay: %F}")
+                                   << "%F:3:1: a line of 65536 values where the header has 65535";
+    QTest::newRow("more lines of samples than may be replayed")
+        << QByteArray("0\n").repeated(16777217) << QByteArray("{replay: %F, column: 1}")
+        << "%F:16777217:1: the replayed files hold more than 16777216 samples in all";
     // A file that is not UTF-8, at its place in the line: at the start of the file, after a
     // byte-order mark, further on.
-    QTest::newRow("not UTF-8 at the start") << QByteArray("\xff\xfe" "a\n1\n") << QByteArray("{replay: %F, column: 1}")
-                                            << "%F:1:1: the file is not UTF-8 text: byte 0xff is not part of UTF-8 text (is this a text file?)";
-    QTest::newRow("not UTF-8 after a byte-order mark") << QByteArray("\xEF\xBB\xBF\xc3\xa9\xe9t\xe9\n1\n") << QByteArray("{replay: %F, column: 1}")
-                                                       << "%F:1:2: the file is not UTF-8 text: byte 0xe9 is not part of UTF-8 text (is this a text file?)";
-    QTest::newRow("not UTF-8 in a later line") << QByteArray("a,b\n1,\xc3\xa9\x80\n") << QByteArray("{replay: %F, column: 1}")
-                                               << "%F:2:4: the file is not UTF-8 text: byte 0x80 is not part of UTF-8 text (is this a text file?)";
-    QTest::newRow("binary junk") << QByteArray("a\n1\x01\n", 5) << QByteArray("{replay: %F, column: 1}") << "%F:2:2: control character 0x01 (a text holds none but tabs and line breaks)";
-    QTest::newRow("a card's replay without channel columns") << QByteArray("x,y\n1,2\n") << QByteArray("<card>")
-                                                             << "(text):7:53: %F has no channel columns (\"Ch 1 [V]\" to \"Ch 24 [V]\")";
+    QTest::newRow("not UTF-8 at the start")
+        << QByteArray("\xff\xfe"
+                      "a\n1\n")
+        << QByteArray("{replay: %F, column: 1}")
+        << "%F:1:1: the file is not UTF-8 text: byte 0xff is not part of UTF-8 text (is this a text file?)";
+    QTest::newRow("not UTF-8 after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF\xc3\xa9\xe9t\xe9\n1\n") << QByteArray("{replay: %F, column: 1}")
+        << "%F:1:2: the file is not UTF-8 text: byte 0xe9 is not part of UTF-8 text (is this a text file?)";
+    QTest::newRow("not UTF-8 in a later line")
+        << QByteArray("a,b\n1,\xc3\xa9\x80\n") << QByteArray("{replay: %F, column: 1}")
+        << "%F:2:4: the file is not UTF-8 text: byte 0x80 is not part of UTF-8 text (is this a text file?)";
+    QTest::newRow("binary junk") << QByteArray("a\n1\x01\n", 5) << QByteArray("{replay: %F, column: 1}")
+                                 << "%F:2:2: control character 0x01 (a text holds none but tabs and line breaks)";
+    QTest::newRow("a card's replay without channel columns")
+        << QByteArray("x,y\n1,2\n") << QByteArray("<card>")
+        << "(text):7:53: %F has no channel columns (\"Ch 1 [V]\" to \"Ch 24 [V]\")";
 }
 
 void tst_simsignals::badReplayFile()
@@ -669,7 +751,8 @@ void tst_simsignals::lineOfCommasCostsItsSize()
     struct rusage before = {};
     QCOMPARE(getrusage(RUSAGE_SELF, &before), 0);
     QString reason;
-    QVERIFY(!zqsim::loadSystemFromText(oneCard("signals: {Ch 2: {replay: '" + path.toUtf8() + "', column: 1}}"), &reason));
+    QVERIFY(
+        !zqsim::loadSystemFromText(oneCard("signals: {Ch 2: {replay: '" + path.toUtf8() + "', column: 1}}"), &reason));
     QCOMPARE(reason, path + ":2:1: a line of 33554433 values where the header has 1");
     struct rusage after = {};
     QCOMPARE(getrusage(RUSAGE_SELF, &after), 0);

@@ -11,8 +11,12 @@
 namespace {
 
 // A buffer with a guard area behind the part the callee may use.
-struct Guarded {
-    explicit Guarded(int size) : bytes(size + 64, '#'), size(size) {}
+struct Guarded
+{
+    explicit Guarded(int size)
+        : bytes(size + 64, '#')
+        , size(size)
+    { }
     char *data() { return bytes.data(); }
     bool guardIntact() const { return bytes.mid(size) == QByteArray(64, '#'); }
     QByteArray text() const { return QByteArray(bytes.constData(), int(qstrnlen(bytes.constData(), uint(size)))); }
@@ -64,7 +68,8 @@ void tst_simtexts::statusTexts_data()
     QTest::newRow("VI_ERROR_CONN_LOST") << int(VI_ERROR_CONN_LOST) << both << both << "connection";
     QTest::newRow("VI_SUCCESS_MAX_CNT") << int(VI_SUCCESS_MAX_CNT) << both << both << "Completed";
     QTest::newRow("VI_WARN_NSUP_ATTR_STATE") << int(VI_WARN_NSUP_ATTR_STATE) << both << both << "attribute state";
-    QTest::newRow("zq7260_ERROR_PARAMETER_RANGE") << int(zq7260_ERROR_PARAMETER_RANGE) << true << false << "out of range";
+    QTest::newRow("zq7260_ERROR_PARAMETER_RANGE")
+        << int(zq7260_ERROR_PARAMETER_RANGE) << true << false << "out of range";
     QTest::newRow("zq7260_ERROR_NO_CARD") << int(zq7260_ERROR_NO_CARD) << true << false << "No Zentrix 7260";
     QTest::newRow("zq7260_ERROR_CARD_BUSY") << int(zq7260_ERROR_CARD_BUSY) << true << false << "another session";
     QTest::newRow("zq7260_ERROR_NOT_STARTED") << int(zq7260_ERROR_NOT_STARTED) << true << false << "No acquisition";
@@ -75,7 +80,8 @@ void tst_simtexts::statusTexts_data()
     QTest::newRow("zq7260_WARN_VALUE_ADJUSTED") << int(zq7260_WARN_VALUE_ADJUSTED) << true << false << "grid";
     QTest::newRow("zq5500_ERROR_NOT_CARRIER") << int(zq5500_ERROR_NOT_CARRIER) << false << true << "not a carrier";
     QTest::newRow("zq5500_ERROR_NULL_POINTER") << int(zq5500_ERROR_NULL_POINTER) << false << true << "pointer";
-    QTest::newRow("zq5500_ERROR_NOT_ALLOCATED") << int(zq5500_ERROR_NOT_ALLOCATED) << false << true << "nothing to release";
+    QTest::newRow("zq5500_ERROR_NOT_ALLOCATED")
+        << int(zq5500_ERROR_NOT_ALLOCATED) << false << true << "nothing to release";
     QTest::newRow("zq5500_ERROR_UNKNOWN_STATUS") << int(zq5500_ERROR_UNKNOWN_STATUS) << false << true << "No text";
 }
 
@@ -100,12 +106,20 @@ void tst_simtexts::statusTexts()
 void tst_simtexts::textsDiffer()
 {
     const ViStatus statuses[] = {
-        VI_ERROR_SYSTEM_ERROR, VI_ERROR_INV_OBJECT, VI_ERROR_RSRC_LOCKED, VI_ERROR_INV_EXPR, VI_ERROR_RSRC_NFOUND,
-        VI_ERROR_INV_RSRC_NAME, VI_ERROR_INV_ACC_MODE, VI_ERROR_TMO, VI_ERROR_NSUP_ATTR, VI_ERROR_ALLOC, VI_ERROR_NSUP_OPER,
-        VI_ERROR_RSRC_BUSY, VI_ERROR_INV_PARAMETER, VI_ERROR_LIBRARY_NFOUND, VI_ERROR_CONN_LOST, VI_SUCCESS_MAX_CNT,
-        VI_WARN_NSUP_ATTR_STATE, zq7260_ERROR_PARAMETER_RANGE, zq7260_ERROR_NO_CARD, zq7260_ERROR_CARD_BUSY,
-        zq7260_ERROR_NOT_STARTED, zq7260_ERROR_FIFO_OVERFLOW, zq7260_ERROR_DAQ_RUNNING, zq7260_ERROR_SIM_SYSTEM,
-        zq7260_ERROR_NULL_POINTER, zq7260_WARN_VALUE_ADJUSTED, zq5500_ERROR_NOT_CARRIER, zq5500_ERROR_NOT_ALLOCATED,
+        VI_ERROR_SYSTEM_ERROR,     VI_ERROR_INV_OBJECT,
+        VI_ERROR_RSRC_LOCKED,      VI_ERROR_INV_EXPR,
+        VI_ERROR_RSRC_NFOUND,      VI_ERROR_INV_RSRC_NAME,
+        VI_ERROR_INV_ACC_MODE,     VI_ERROR_TMO,
+        VI_ERROR_NSUP_ATTR,        VI_ERROR_ALLOC,
+        VI_ERROR_NSUP_OPER,        VI_ERROR_RSRC_BUSY,
+        VI_ERROR_INV_PARAMETER,    VI_ERROR_LIBRARY_NFOUND,
+        VI_ERROR_CONN_LOST,        VI_SUCCESS_MAX_CNT,
+        VI_WARN_NSUP_ATTR_STATE,   zq7260_ERROR_PARAMETER_RANGE,
+        zq7260_ERROR_NO_CARD,      zq7260_ERROR_CARD_BUSY,
+        zq7260_ERROR_NOT_STARTED,  zq7260_ERROR_FIFO_OVERFLOW,
+        zq7260_ERROR_DAQ_RUNNING,  zq7260_ERROR_SIM_SYSTEM,
+        zq7260_ERROR_NULL_POINTER, zq7260_WARN_VALUE_ADJUSTED,
+        zq5500_ERROR_NOT_CARRIER,  zq5500_ERROR_NOT_ALLOCATED,
     };
     QSet<QString> texts;
     for (const ViStatus status : statuses)
@@ -150,8 +164,9 @@ void tst_simtexts::longTextsAreCut()
 void tst_simtexts::revisions()
 {
     const QByteArray driver(63, 'd'), library(255, 'l');
-    SIM_LOAD("{\"driverRevision\": \"" + driver + "\", \"libRevision\": \"" + library + "\", \"resources\": ["
-             "{\"descriptor\": \"VXI0::1::INSTR\", \"carrier\": {\"model\": 1, \"slots\": [\"0xC61E\"]}}]}");
+    SIM_LOAD("{\"driverRevision\": \"" + driver + "\", \"libRevision\": \"" + library
+             + "\", \"resources\": ["
+               "{\"descriptor\": \"VXI0::1::INSTR\", \"carrier\": {\"model\": 1, \"slots\": [\"0xC61E\"]}}]}");
     Guarded d(zq7260_REVISION_BUFLEN), instrument(zq7260_REVISION_BUFLEN);
     QCOMPARE(zq7260_revision_query(VI_NULL, d.data(), instrument.data()), VI_SUCCESS);
     QCOMPARE(d.text(), driver);
@@ -187,7 +202,8 @@ void tst_simtexts::attributeTextFillsItsBuffer()
     QVERIFY(buffer.guardIntact());
     QCOMPARE(viClose(rm), VI_SUCCESS);
 
-    QVERIFY(!zqsim::loadSystemFromText("{\"resources\": [{\"descriptor\": \"TCPIP0::h::inst0::INSTR\", \"address\": \"" + address + "a\"}]}"));
+    QVERIFY(!zqsim::loadSystemFromText("{\"resources\": [{\"descriptor\": \"TCPIP0::h::inst0::INSTR\", \"address\": \""
+                                       + address + "a\"}]}"));
     QVERIFY(zqsim::systemError().contains("\"address\" is longer than 255 bytes"));
 }
 

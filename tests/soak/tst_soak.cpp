@@ -58,9 +58,9 @@ bool tst_soak::check(const zqtest::Result &result)
     const QStringList left = zqtest::censusChanges(result.censusAtWarmUp, result.censusAtEnd);
     ZQ_VERIFY2(left.isEmpty(), qPrintable(left.join("; ")));
     ZQ_VERIFY2(result.heapGrowth() <= zqtest::heapAllowance(),
-             qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 runs")
-                            .arg(result.heapGrowth())
-                            .arg(result.runs - result.warmUp)));
+               qPrintable(QStringLiteral("the heap grew by %1 bytes in %2 runs")
+                              .arg(result.heapGrowth())
+                              .arg(result.runs - result.warmUp)));
     // Once the window or dialog is gone, so is everything it opened.
     for (const char *name :
          {"simulator sessions", "carrier records", "top-level widgets", "visible windows", "threads"})

@@ -218,9 +218,9 @@ void tst_cardDescription::openRefusesNullArguments()
 
     const auto list = numbers(7);
     ViSession untouched = 0;
-    QCOMPARE(fc.open(nullDescriptor ? nullptr : "GPIB0::7::INSTR", nullNumbers ? nullptr : list.get(), 1, 1,
-                     &untouched),
-             ViStatus(zq7260_ERROR_NULL_POINTER));
+    QCOMPARE(
+        fc.open(nullDescriptor ? nullptr : "GPIB0::7::INSTR", nullNumbers ? nullptr : list.get(), 1, 1, &untouched),
+        ViStatus(zq7260_ERROR_NULL_POINTER));
     QCOMPARE(untouched, ViSession(0));
     QCOMPARE(zqsim::openSessionCount(), 0);
     QCOMPARE(zqsim::callCount("zq7260_init"), 0);

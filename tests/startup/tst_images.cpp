@@ -142,10 +142,10 @@ void tst_images::formatAndSize()
     QCOMPARE(panelImage.size(), image.size());
     QCOMPARE(panelImage.hasAlphaChannel(), image.hasAlphaChannel());
     const QString difference = image.hasAlphaChannel()
-        ? pixelDifference(panelImage.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                          image.convertToFormat(QImage::Format_ARGB32_Premultiplied), 1)
-        : pixelDifference(panelImage.convertToFormat(QImage::Format_ARGB32),
-                          image.convertToFormat(QImage::Format_ARGB32), 0);
+                                   ? pixelDifference(panelImage.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                                     image.convertToFormat(QImage::Format_ARGB32_Premultiplied), 1)
+                                   : pixelDifference(panelImage.convertToFormat(QImage::Format_ARGB32),
+                                                     image.convertToFormat(QImage::Format_ARGB32), 0);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
@@ -155,8 +155,8 @@ void tst_images::missingPicture()
 {
     static int messages;
     messages = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &) { ++messages; });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) { ++messages; });
     const bool bmpNull = zq5500fp_picture(QStringLiteral(":/zq7260fp_splash.bmp")).isNull();
     const bool pngNull = zq5500fp_picture(QStringLiteral(":/no-such-picture.png")).isNull();
     qInstallMessageHandler(previous);

@@ -58,8 +58,8 @@ void tst_mainwindow::splashThenCentredWindow()
     QVERIFY(window->isVisible());
 
     const QRect available = QGuiApplication::screens().at(0)->availableGeometry();
-    QCOMPARE(window->pos(), QPoint((available.width() - window->width()) / 2,
-                                   (available.height() - window->height()) / 2));
+    QCOMPARE(window->pos(),
+             QPoint((available.width() - window->width()) / 2, (available.height() - window->height()) / 2));
     QVERIFY(available.width() > window->width() && available.height() > window->height());
     QTRY_VERIFY(!splash.isVisible());
 }

@@ -131,10 +131,22 @@ static void composeQuietly(int model)
     Q_UNUSED(label);
 }
 
-ZQ_CHILD_SCENARIO(composeWrongSizePng) { composeQuietly(0x1235); }
-ZQ_CHILD_SCENARIO(composeFullSizeBmp) { composeQuietly(0x1234); }
-ZQ_CHILD_SCENARIO(composeWrongSizeBmp) { composeQuietly(0x1236); }
-ZQ_CHILD_SCENARIO(composeNoPicture) { composeQuietly(0x0042); }
+ZQ_CHILD_SCENARIO(composeWrongSizePng)
+{
+    composeQuietly(0x1235);
+}
+ZQ_CHILD_SCENARIO(composeFullSizeBmp)
+{
+    composeQuietly(0x1234);
+}
+ZQ_CHILD_SCENARIO(composeWrongSizeBmp)
+{
+    composeQuietly(0x1236);
+}
+ZQ_CHILD_SCENARIO(composeNoPicture)
+{
+    composeQuietly(0x0042);
+}
 ZQ_CHILD_SCENARIO(composeCard)
 {
     startQuietly();
@@ -319,11 +331,16 @@ void tst_splash::functionCardReplacement_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("one") << "Thermocouple FC" << "Thermocouple Function Card";
-    QTest::newRow("every one") << "Relay FC and Mux FC" << "Relay Function Card and Mux Function Card";
-    QTest::newRow("inside a word") << "Test FCX" << "Test Function CardX";
-    QTest::newRow("no blank before") << "FC Card" << "FC Card";
-    QTest::newRow("lower case") << "Test fc" << "Test fc";
+    QTest::newRow("one") << "Thermocouple FC"
+                         << "Thermocouple Function Card";
+    QTest::newRow("every one") << "Relay FC and Mux FC"
+                               << "Relay Function Card and Mux Function Card";
+    QTest::newRow("inside a word") << "Test FCX"
+                                   << "Test Function CardX";
+    QTest::newRow("no blank before") << "FC Card"
+                                     << "FC Card";
+    QTest::newRow("lower case") << "Test fc"
+                                << "Test fc";
 }
 
 void tst_splash::functionCardReplacement()

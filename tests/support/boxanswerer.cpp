@@ -77,7 +77,8 @@ void fail(const QString &message)
 } // namespace
 
 BoxAnswerer::BoxAnswerer(QObject *parent)
-    : QObject(parent), m_timer(new QTimer(this))
+    : QObject(parent)
+    , m_timer(new QTimer(this))
 {
     m_timer->setInterval(5);
     connect(m_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
@@ -240,8 +241,7 @@ void BoxAnswerer::poll()
                 m_unfitting = box;
                 m_unfittingSince.start();
             } else if (m_unfittingSince.elapsed() > UnfittingGraceMs) {
-                giveUp(QStringLiteral("no queued answer fits the box that opened: %1 was queued")
-                           .arg(next.describe()));
+                giveUp(QStringLiteral("no queued answer fits the box that opened: %1 was queued").arg(next.describe()));
             }
             return;
         }

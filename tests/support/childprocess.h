@@ -23,16 +23,15 @@ using Scenario = void (*)();
 
 bool registerScenario(const char *name, Scenario scenario);
 // Runs scenario name in a child; env adds to the current environment.
-ChildResult runChild(const char *name, const QProcessEnvironment &env = QProcessEnvironment(),
-                     int timeoutMs = 30000);
+ChildResult runChild(const char *name, const QProcessEnvironment &env = QProcessEnvironment(), int timeoutMs = 30000);
 // Called by ZQ_TEST_MAIN: when this process is a child, runs its scenario and returns true.
 bool runScenarioIfChild(int *exitCode);
 
 } // namespace zqtest
 
-#define ZQ_CHILD_SCENARIO(name)                                                                    \
-    static void name();                                                                            \
-    [[maybe_unused]] static const bool name##_registered = zqtest::registerScenario(#name, &name);                  \
+#define ZQ_CHILD_SCENARIO(name) \
+    static void name(); \
+    [[maybe_unused]] static const bool name##_registered = zqtest::registerScenario(#name, &name); \
     static void name()
 
 #endif // TESTS_SUPPORT_CHILDPROCESS_H

@@ -8,29 +8,28 @@
 
 #include <QTest>
 
-#define ZQ_VERIFY(statement)                                                                       \
-    do {                                                                                           \
-        if (!QTest::qVerify(static_cast<bool>(statement), #statement, "", __FILE__, __LINE__))     \
-            return {};                                                                             \
+#define ZQ_VERIFY(statement) \
+    do { \
+        if (!QTest::qVerify(static_cast<bool>(statement), #statement, "", __FILE__, __LINE__)) \
+            return {}; \
     } while (false)
 
-#define ZQ_VERIFY2(statement, description)                                                         \
-    do {                                                                                           \
-        if (!QTest::qVerify(static_cast<bool>(statement), #statement, description, __FILE__,       \
-                            __LINE__))                                                             \
-            return {};                                                                             \
+#define ZQ_VERIFY2(statement, description) \
+    do { \
+        if (!QTest::qVerify(static_cast<bool>(statement), #statement, description, __FILE__, __LINE__)) \
+            return {}; \
     } while (false)
 
-#define ZQ_COMPARE(actual, expected)                                                               \
-    do {                                                                                           \
-        if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__))            \
-            return {};                                                                             \
+#define ZQ_COMPARE(actual, expected) \
+    do { \
+        if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__)) \
+            return {}; \
     } while (false)
 
-#define ZQ_FAIL(message)                                                                           \
-    do {                                                                                           \
-        QTest::qFail(message, __FILE__, __LINE__);                                                 \
-        return {};                                                                                 \
+#define ZQ_FAIL(message) \
+    do { \
+        QTest::qFail(message, __FILE__, __LINE__); \
+        return {}; \
     } while (false)
 
 #endif // TESTS_SUPPORT_ZQCHECK_H

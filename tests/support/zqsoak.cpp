@@ -110,7 +110,8 @@ void flushDeferredDeletes()
 class UnexpectedBoxes
 {
 public:
-    explicit UnexpectedBoxes(QStringList *problems) : m_problems(problems)
+    explicit UnexpectedBoxes(QStringList *problems)
+        : m_problems(problems)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this]() { sweep(); });
         m_timer.start(20);
@@ -204,7 +205,7 @@ Census commonCensus()
     return census;
 }
 
-template <class T>
+template<class T>
 int visibleCount(const QList<T *> &widgets)
 {
     int visible = 0;
@@ -306,10 +307,10 @@ QByteArray searchSystem()
         case 4:
         case 5: {
             const QString address = QStringLiteral("10.7.0.%1").arg(n + i % 10 - 3);
-            resources.append(zqtest::withOpen(
-                zqtest::lxiCarrier(QStringLiteral("TCPIP0::%1::inst0::INSTR").arg(address), address, 5560,
-                                   QJsonArray{0, "0xC61E", "0xC903"}),
-                0.0));
+            resources.append(
+                zqtest::withOpen(zqtest::lxiCarrier(QStringLiteral("TCPIP0::%1::inst0::INSTR").arg(address), address,
+                                                    5560, QJsonArray{0, "0xC61E", "0xC903"}),
+                                 0.0));
             break;
         }
         case 6:
@@ -586,9 +587,10 @@ Result soakAutoFind(int runs, int warmUp)
             if (QApplication::activeModalWidget())
                 addProblem(&result, run, QStringLiteral("a modal window stays open"));
             if (zqsim::openSessionCount() != 0 || zqsim::carrierInfoCount() != 0)
-                addProblem(&result, run, QStringLiteral("%1 sessions and %2 carrier records left open")
-                                             .arg(zqsim::openSessionCount())
-                                             .arg(zqsim::carrierInfoCount()));
+                addProblem(&result, run,
+                           QStringLiteral("%1 sessions and %2 carrier records left open")
+                               .arg(zqsim::openSessionCount())
+                               .arg(zqsim::carrierInfoCount()));
             // At most one pool thread per resource is ever started.
             const int threads = threadCount();
             if (threads > threadsBefore + SearchResources)

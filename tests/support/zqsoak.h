@@ -55,8 +55,8 @@ struct Result
     Census censusBeforeOpen;
     static constexpr int TraceEvery = 50;
     QVector<qint64> heapTrace; // the heap in use after every TraceEvery runs
-    double msPerRun = 0.0;   // after the warm-up
-    QStringList problems;    // runs that did not go as they should, the first few
+    double msPerRun = 0.0;     // after the warm-up
+    QStringList problems;      // runs that did not go as they should, the first few
 
     qint64 heapGrowth() const { return atEnd.heapBytes - atWarmUp.heapBytes; }
     qint64 rssGrowth() const { return atEnd.rssBytes - atWarmUp.rssBytes; }

@@ -8,16 +8,16 @@
 #include <QApplication>
 #include <QTest>
 
-#define ZQ_TEST_MAIN(TestObject)                                                                   \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        QApplication app(argc, argv);                                                              \
-        int childExit = 0;                                                                         \
-        if (zqtest::runScenarioIfChild(&childExit))                                                \
-            return childExit;                                                                      \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+#define ZQ_TEST_MAIN(TestObject) \
+    int main(int argc, char *argv[]) \
+    { \
+        QApplication app(argc, argv); \
+        int childExit = 0; \
+        if (zqtest::runScenarioIfChild(&childExit)) \
+            return childExit; \
+        TestObject tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&tc, argc, argv); \
     }
 
 #endif // TESTS_SUPPORT_ZQTEST_H

@@ -4,8 +4,7 @@ zqtest_card::zqtest_card(ViInt32 modelNumber, const QString &description, const 
     : zq5500fp_genFC(modelNumber)
     , m_description(description)
     , m_copyright(copyright)
-{
-}
+{ }
 
 bool zqtest_card::isSupported(ViUInt16 hardwareCode) const
 {

@@ -69,8 +69,7 @@ Parent::~Parent() = default;
 
 void SavedVrefTable::save()
 {
-    std::copy(std::begin(zq7260fp_daqConfigWidget::vrefTable), std::end(zq7260fp_daqConfigWidget::vrefTable),
-              d_values);
+    std::copy(std::begin(zq7260fp_daqConfigWidget::vrefTable), std::end(zq7260fp_daqConfigWidget::vrefTable), d_values);
     d_count = zq7260fp_daqConfigWidget::vrefCount;
 }
 

@@ -40,7 +40,6 @@ QString TestPanel::scansText() const
     return scansLabel->text();
 }
 
-
 const char *const CardDescriptor = "VXI0::5::INSTR";
 
 QByteArray oneCardSystem(const QJsonObject &card)

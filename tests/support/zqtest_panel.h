@@ -27,11 +27,25 @@ class TestPanel : public zq7260fp_App
 {
 public:
     // Demo mode without the connection question.
-    struct Demo {};
-    TestPanel(zq5500fp_genFC *fc, Demo) : zq7260fp_App(fc, true) {}
+    struct Demo
+    { };
+    TestPanel(zq5500fp_genFC *fc, Demo)
+        : zq7260fp_App(fc, true)
+    { }
     // The whole connection workflow; the test answers its boxes.
-    explicit TestPanel(zq5500fp_genFC *fc) : zq7260fp_App(fc) {}
+    explicit TestPanel(zq5500fp_genFC *fc)
+        : zq7260fp_App(fc)
+    { }
 
+    using zq5500fp_app::aboutDialog;
+    using zq5500fp_app::autoscaleButton;
+    using zq5500fp_app::closeButton;
+    using zq5500fp_app::helpButton;
+    using zq5500fp_app::resetButton;
+    using zq5500fp_app::startButton;
+    using zq5500fp_app::startContButton;
+    using zq5500fp_AppFC::d_demo;
+    using zq5500fp_AppFC::d_vi;
     using zq7260fp_App::curves;
     using zq7260fp_App::daqBuf;
     using zq7260fp_App::daqButton;
@@ -46,15 +60,6 @@ public:
     using zq7260fp_App::progressLabel;
     using zq7260fp_App::scansLabel;
     using zq7260fp_App::zoomer;
-    using zq5500fp_AppFC::d_demo;
-    using zq5500fp_AppFC::d_vi;
-    using zq5500fp_app::aboutDialog;
-    using zq5500fp_app::closeButton;
-    using zq5500fp_app::helpButton;
-    using zq5500fp_app::resetButton;
-    using zq5500fp_app::autoscaleButton;
-    using zq5500fp_app::startButton;
-    using zq5500fp_app::startContButton;
 
     static int simulatedScans() { return zq7260fp_demoSource::demoScans; }
 

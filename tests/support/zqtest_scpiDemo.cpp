@@ -6,7 +6,9 @@
 
 #include <QTimer>
 
-zqtest_scpiDemo::zqtest_scpiDemo(QObject *parent) : QObject(parent), m_acquisition(new QTimer(this))
+zqtest_scpiDemo::zqtest_scpiDemo(QObject *parent)
+    : QObject(parent)
+    , m_acquisition(new QTimer(this))
 {
     m_acquisition->setSingleShot(true);
     m_acquisition->setInterval(50);

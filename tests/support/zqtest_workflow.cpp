@@ -51,7 +51,9 @@ const char LibRevision[] = "5500 Common Library 3.2.0";
 const char DriverRevision[] = "zq7260 2.1.7";
 
 WindowLog::WindowLog(bool echo, QObject *parent)
-    : QObject(parent), m_echo(echo), m_watchdog(new QTimer(this))
+    : QObject(parent)
+    , m_echo(echo)
+    , m_watchdog(new QTimer(this))
 {
     qApp->installEventFilter(this);
     m_watchdog->setInterval(WatchdogIntervalMs);
@@ -75,9 +77,9 @@ bool WindowLog::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         if (widget->isWindow()) {
-            QString record = watched->inherits("zq5500fp_app")
-                ? QStringLiteral("panel window|") + widget->windowTitle()
-                : QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char('|') + widget->windowTitle();
+            QString record = watched->inherits("zq5500fp_app") ? QStringLiteral("panel window|") + widget->windowTitle()
+                                                               : QString::fromLatin1(watched->metaObject()->className())
+                                                                     + QLatin1Char('|') + widget->windowTitle();
             if (const auto *box = qobject_cast<const QMessageBox *>(widget))
                 record += QLatin1Char('|') + QString(box->text()).replace(QLatin1Char('\n'), QLatin1String("\\n"));
             shown.append(record);
@@ -116,9 +118,8 @@ void failOnExit(bool fail)
 
 QJsonObject vxiCarrier(const QString &descriptor, int slot, const QJsonArray &slotCodes)
 {
-    return QJsonObject{{"descriptor", descriptor},
-                       {"slot", slot},
-                       {"carrier", QJsonObject{{"model", 5500}, {"slots", slotCodes}}}};
+    return QJsonObject{
+        {"descriptor", descriptor}, {"slot", slot}, {"carrier", QJsonObject{{"model", 5500}, {"slots", slotCodes}}}};
 }
 
 QJsonObject lxiCarrier(const QString &descriptor, const QString &address, const QString &hostName,

@@ -31,15 +31,8 @@ class PanelWindow : public zq5500fp_AppFC
 public:
     explicit PanelWindow(zq5500fp_genFC *fc, bool startInDemo = false)
         : zq5500fp_AppFC(fc, false, startInDemo)
-    {
-    }
+    { }
 
-    using zq5500fp_AppFC::d_demo;
-    using zq5500fp_AppFC::d_fc;
-    using zq5500fp_AppFC::d_fcCount;
-    using zq5500fp_AppFC::d_fcNumber;
-    using zq5500fp_AppFC::d_isLXI;
-    using zq5500fp_AppFC::d_vi;
     using zq5500fp_app::aboutButton;
     using zq5500fp_app::aboutDialog;
     using zq5500fp_app::activeLed;
@@ -48,6 +41,12 @@ public:
     using zq5500fp_app::carrierLogo;
     using zq5500fp_app::demoLabel;
     using zq5500fp_app::headerLabel;
+    using zq5500fp_AppFC::d_demo;
+    using zq5500fp_AppFC::d_fc;
+    using zq5500fp_AppFC::d_fcCount;
+    using zq5500fp_AppFC::d_fcNumber;
+    using zq5500fp_AppFC::d_isLXI;
+    using zq5500fp_AppFC::d_vi;
 };
 
 // Records every window that is shown, as "<class>|<title>" (a panel window as "panel window"; a

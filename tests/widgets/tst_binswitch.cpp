@@ -39,8 +39,7 @@ QRect handleOf(QSlider *slider)
     option.sliderValue = slider->value();
     option.singleStep = slider->singleStep();
     option.pageStep = slider->pageStep();
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
-                                           slider);
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
 }
 
 } // namespace
@@ -130,8 +129,7 @@ void tst_binswitch::draggingUpEmitsOnce()
     QCOMPARE(spy.count(), 0); // grabbing the handle is no change
     for (int y = grab.y(); y >= 0; y -= 2) {
         const QPoint at(grab.x(), y);
-        QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(slider, &move);
     }
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(grab.x(), 0));

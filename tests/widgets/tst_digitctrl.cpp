@@ -32,9 +32,9 @@ enum Kind { Floating = 0, Signed = 1, Unsigned = 2 };
 class Probe : public zq5500fp_digitCtrl
 {
 public:
-    using zq5500fp_digitCtrl::zq5500fp_digitCtrl;
     using zq5500fp_digitCtrl::lineEdit;
     using zq5500fp_digitCtrl::stepEnabled;
+    using zq5500fp_digitCtrl::zq5500fp_digitCtrl;
 
     QRect upArrow() const { return arrow(QStyle::SC_SpinBoxUp); }
     QRect downArrow() const { return arrow(QStyle::SC_SpinBoxDown); }
@@ -139,8 +139,8 @@ private slots:
     void unsupportedBaseBox();
 
 private:
-    Probe *make(int kind, int bitWidth, const QByteArray &format, double min = -1e308,
-                double max = 1e308, double step = 1.0);
+    Probe *make(int kind, int bitWidth, const QByteArray &format, double min = -1e308, double max = 1e308,
+                double step = 1.0);
     [[nodiscard]] bool showAndFocus(QWidget *focus);
     void typeInto(Probe *c, const QString &text);
     void clickMenuItemWhenShown(const QString &text);
@@ -163,17 +163,15 @@ void tst_digitctrl::cleanup()
     other = nullptr;
 }
 
-Probe *tst_digitctrl::make(int kind, int bitWidth, const QByteArray &format, double min,
-                           double max, double step)
+Probe *tst_digitctrl::make(int kind, int bitWidth, const QByteArray &format, double min, double max, double step)
 {
     Probe *c;
     if (kind == Floating) {
         c = new Probe(min, max, step, format.constData(), window.get());
     } else {
-        c = new Probe(kind == Signed ? zq5500fp_digitCtrl::SignedInteger
-                                     : zq5500fp_digitCtrl::UnsignedInteger,
-                      bitWidth, intXXL::minimum80(), intXXL::maximum80(), intXXL(qint64(step)),
-                      format.constData(), window.get());
+        c = new Probe(kind == Signed ? zq5500fp_digitCtrl::SignedInteger : zq5500fp_digitCtrl::UnsignedInteger,
+                      bitWidth, intXXL::minimum80(), intXXL::maximum80(), intXXL(qint64(step)), format.constData(),
+                      window.get());
     }
     window->layout()->addWidget(c);
     return c;
@@ -223,15 +221,12 @@ void tst_digitctrl::menuOffersTheRowsOfTheKind_data()
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<bool>("buttonShown");
 
-    QTest::newRow("floating") << int(Floating)
-                              << QStringList{"float", "general", "exponent", "Exponent"} << false;
-    QTest::newRow("signed")
-        << int(Signed)
-        << QStringList{"decimal", "hexadecimal", "hexadecimal upper", "octal", "binary"} << true;
-    QTest::newRow("unsigned")
-        << int(Unsigned)
-        << QStringList{"unsigned decimal", "hexadecimal", "hexadecimal upper", "octal", "binary"}
-        << true;
+    QTest::newRow("floating") << int(Floating) << QStringList{"float", "general", "exponent", "Exponent"} << false;
+    QTest::newRow("signed") << int(Signed)
+                            << QStringList{"decimal", "hexadecimal", "hexadecimal upper", "octal", "binary"} << true;
+    QTest::newRow("unsigned") << int(Unsigned)
+                              << QStringList{"unsigned decimal", "hexadecimal", "hexadecimal upper", "octal", "binary"}
+                              << true;
 }
 
 void tst_digitctrl::menuOffersTheRowsOfTheKind()
@@ -258,23 +253,17 @@ void tst_digitctrl::formatChoosesTheBase_data()
 
     QTest::newRow("%.3e") << int(Floating) << QByteArray("%.3e") << 8 << QByteArray("%.3e");
     QTest::newRow("%E") << int(Floating) << QByteArray("%E") << 9 << QByteArray("%E");
-    QTest::newRow("no '%' is general") << int(Floating) << QByteArray("volts") << 7
-                                       << QByteArray("%g");
+    QTest::newRow("no '%' is general") << int(Floating) << QByteArray("volts") << 7 << QByteArray("%g");
     QTest::newRow("null format") << int(Floating) << QByteArray() << 7 << QByteArray("%g");
-    QTest::newRow("unknown conversion is the first row") << int(Floating) << QByteArray("%8.2s")
-                                                         << 6 << QByteArray("%8.2f");
-    QTest::newRow("%n never reaches printf") << int(Floating) << QByteArray("%n%n%n") << 6
-                                             << QByteArray("%f");
+    QTest::newRow("unknown conversion is the first row")
+        << int(Floating) << QByteArray("%8.2s") << 6 << QByteArray("%8.2f");
+    QTest::newRow("%n never reaches printf") << int(Floating) << QByteArray("%n%n%n") << 6 << QByteArray("%f");
     QTest::newRow("signed %x") << int(Signed) << QByteArray("%x") << 2 << QByteArray("%llx");
     QTest::newRow("signed %+5d") << int(Signed) << QByteArray("%+5d") << 0 << QByteArray("%+5lld");
-    QTest::newRow("signed %u is decimal") << int(Signed) << QByteArray("%u") << 0
-                                          << QByteArray("%lld");
-    QTest::newRow("unsigned %d is unsigned decimal") << int(Unsigned) << QByteArray("%d") << 1
-                                                     << QByteArray("%llu");
-    QTest::newRow("unsigned %.6o") << int(Unsigned) << QByteArray("%.6o") << 4
-                                   << QByteArray("%.6llo");
-    QTest::newRow("integer without '%'") << int(Signed) << QByteArray("count") << 0
-                                         << QByteArray("%lld");
+    QTest::newRow("signed %u is decimal") << int(Signed) << QByteArray("%u") << 0 << QByteArray("%lld");
+    QTest::newRow("unsigned %d is unsigned decimal") << int(Unsigned) << QByteArray("%d") << 1 << QByteArray("%llu");
+    QTest::newRow("unsigned %.6o") << int(Unsigned) << QByteArray("%.6o") << 4 << QByteArray("%.6llo");
+    QTest::newRow("integer without '%'") << int(Signed) << QByteArray("count") << 0 << QByteArray("%lld");
     QTest::newRow("'%' alone is binary") << int(Signed) << QByteArray("%") << 5 << QByteArray("");
 }
 
@@ -301,10 +290,8 @@ void tst_digitctrl::floatingValueToText_data()
     QTest::newRow("left-justified") << QByteArray("%-8.1f") << 2.5 << "2.5     ";
     QTest::newRow("general") << QByteArray("%g") << 0.0001 << "0.0001";
     QTest::newRow("no '%'") << QByteArray("abc") << 0.5 << "0.5";
-    QTest::newRow("length modifier read as conversion") << QByteArray("%5.2lf") << 3.14159
-                                                        << " 3.14";
-    QTest::newRow("%f too long for the buffer") << QByteArray("%.3f") << 1e300
-                                                << "1.0000000000000001e+300";
+    QTest::newRow("length modifier read as conversion") << QByteArray("%5.2lf") << 3.14159 << " 3.14";
+    QTest::newRow("%f too long for the buffer") << QByteArray("%.3f") << 1e300 << "1.0000000000000001e+300";
 }
 
 void tst_digitctrl::floatingValueToText()
@@ -327,41 +314,30 @@ void tst_digitctrl::integerValueToText_data()
     QTest::addColumn<QString>("text");
 
     const intXXL u64max = intXXL::fromUnsigned(std::numeric_limits<quint64>::max());
-    QTest::newRow("decimal") << int(Signed) << 32 << QByteArray("%d") << -1 << intXXL(-42)
-                             << "-42";
-    QTest::newRow("decimal with +") << int(Signed) << 32 << QByteArray("%+d") << -1 << intXXL(7)
-                                    << "+7";
-    QTest::newRow("no '%' is decimal") << int(Signed) << 32 << QByteArray("abc") << -1
-                                       << intXXL(7) << "7";
+    QTest::newRow("decimal") << int(Signed) << 32 << QByteArray("%d") << -1 << intXXL(-42) << "-42";
+    QTest::newRow("decimal with +") << int(Signed) << 32 << QByteArray("%+d") << -1 << intXXL(7) << "+7";
+    QTest::newRow("no '%' is decimal") << int(Signed) << 32 << QByteArray("abc") << -1 << intXXL(7) << "7";
     QTest::newRow("64-bit minimum") << int(Signed) << 64 << QByteArray("%d") << -1
-                                    << intXXL(std::numeric_limits<qint64>::min())
-                                    << "-9223372036854775808";
-    QTest::newRow("signed 8 hex of -1") << int(Signed) << 8 << QByteArray("%x") << -1
-                                        << intXXL(-1) << "ff";
-    QTest::newRow("signed 8 HEX of -128") << int(Signed) << 8 << QByteArray("%X") << -1
-                                          << intXXL(-128) << "80";
-    QTest::newRow("signed 16 octal of -1") << int(Signed) << 16 << QByteArray("%o") << -1
-                                           << intXXL(-1) << "177777";
-    QTest::newRow("signed 80 hex of -1") << int(Signed) << 80 << QByteArray("%x") << -1
-                                         << intXXL(-1) << "ffffffffffffffff";
-    QTest::newRow("binary, negative") << int(Signed) << 16 << QByteArray("%d") << 5 << intXXL(-5)
-                                      << "-101";
-    QTest::newRow("binary, 64-bit minimum") << int(Signed) << 64 << QByteArray("%d") << 5
-                                            << intXXL(std::numeric_limits<qint64>::min())
-                                            << QStringLiteral("-1")
-            + QString(63, QLatin1Char('0'));
-    QTest::newRow("binary, positive") << int(Signed) << 16 << QByteArray("%d") << 5 << intXXL(5)
-                                      << "101";
-    QTest::newRow("unsigned binary") << int(Unsigned) << 8 << QByteArray("%u") << 5
-                                     << intXXL(255) << "11111111";
-    QTest::newRow("unsigned 64 binary") << int(Unsigned) << 64 << QByteArray("%u") << 5
-                                        << u64max << QString(64, QLatin1Char('1'));
-    QTest::newRow("unsigned hex with precision") << int(Unsigned) << 16 << QByteArray("%.4x")
-                                                 << -1 << intXXL(255) << "00ff";
-    QTest::newRow("unsigned HEX with width") << int(Unsigned) << 16 << QByteArray("%8X") << -1
-                                             << intXXL(255) << "      FF";
-    QTest::newRow("unsigned 64 maximum") << int(Unsigned) << 64 << QByteArray("%u") << -1
-                                         << u64max << "18446744073709551615";
+                                    << intXXL(std::numeric_limits<qint64>::min()) << "-9223372036854775808";
+    QTest::newRow("signed 8 hex of -1") << int(Signed) << 8 << QByteArray("%x") << -1 << intXXL(-1) << "ff";
+    QTest::newRow("signed 8 HEX of -128") << int(Signed) << 8 << QByteArray("%X") << -1 << intXXL(-128) << "80";
+    QTest::newRow("signed 16 octal of -1") << int(Signed) << 16 << QByteArray("%o") << -1 << intXXL(-1) << "177777";
+    QTest::newRow("signed 80 hex of -1") << int(Signed) << 80 << QByteArray("%x") << -1 << intXXL(-1)
+                                         << "ffffffffffffffff";
+    QTest::newRow("binary, negative") << int(Signed) << 16 << QByteArray("%d") << 5 << intXXL(-5) << "-101";
+    QTest::newRow("binary, 64-bit minimum")
+        << int(Signed) << 64 << QByteArray("%d") << 5 << intXXL(std::numeric_limits<qint64>::min())
+        << QStringLiteral("-1") + QString(63, QLatin1Char('0'));
+    QTest::newRow("binary, positive") << int(Signed) << 16 << QByteArray("%d") << 5 << intXXL(5) << "101";
+    QTest::newRow("unsigned binary") << int(Unsigned) << 8 << QByteArray("%u") << 5 << intXXL(255) << "11111111";
+    QTest::newRow("unsigned 64 binary") << int(Unsigned) << 64 << QByteArray("%u") << 5 << u64max
+                                        << QString(64, QLatin1Char('1'));
+    QTest::newRow("unsigned hex with precision")
+        << int(Unsigned) << 16 << QByteArray("%.4x") << -1 << intXXL(255) << "00ff";
+    QTest::newRow("unsigned HEX with width")
+        << int(Unsigned) << 16 << QByteArray("%8X") << -1 << intXXL(255) << "      FF";
+    QTest::newRow("unsigned 64 maximum") << int(Unsigned) << 64 << QByteArray("%u") << -1 << u64max
+                                         << "18446744073709551615";
 }
 
 void tst_digitctrl::integerValueToText()
@@ -387,17 +363,26 @@ void tst_digitctrl::typedFloatingText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("emissions");
 
-    QTest::newRow("number") << "2.5e-3" << "2.5e-3" << 0.0025 << "2.500e-03" << 1;
-    QTest::newRow("integer") << "7" << "7" << 7.0 << "7.000e+00" << 1;
-    QTest::newRow("fourth decimal refused") << "1.2345" << "1.234" << 1.234 << "1.234e+00" << 1;
-    QTest::newRow("letters refused") << "x1" << "1" << 1.0 << "1.000e+00" << 1;
-    QTest::newRow("above the range is clamped") << "1e5" << "1e5" << 10.0 << "1.000e+01" << 1;
-    QTest::newRow("below the range is clamped") << "-20" << "-20" << -10.0 << "-1.000e+01" << 1;
-    QTest::newRow("lone minus reverts") << "-" << "-" << 0.0 << "0.000e+00" << 0;
-    QTest::newRow("exponent without digits reverts") << "1.2e" << "1.2e" << 0.0 << "0.000e+00"
-                                                     << 0;
-    QTest::newRow("empty reverts") << "" << "" << 0.0 << "0.000e+00" << 0;
-    QTest::newRow("unchanged value") << "0" << "0" << 0.0 << "0.000e+00" << 0;
+    QTest::newRow("number") << "2.5e-3"
+                            << "2.5e-3" << 0.0025 << "2.500e-03" << 1;
+    QTest::newRow("integer") << "7"
+                             << "7" << 7.0 << "7.000e+00" << 1;
+    QTest::newRow("fourth decimal refused") << "1.2345"
+                                            << "1.234" << 1.234 << "1.234e+00" << 1;
+    QTest::newRow("letters refused") << "x1"
+                                     << "1" << 1.0 << "1.000e+00" << 1;
+    QTest::newRow("above the range is clamped") << "1e5"
+                                                << "1e5" << 10.0 << "1.000e+01" << 1;
+    QTest::newRow("below the range is clamped") << "-20"
+                                                << "-20" << -10.0 << "-1.000e+01" << 1;
+    QTest::newRow("lone minus reverts") << "-"
+                                        << "-" << 0.0 << "0.000e+00" << 0;
+    QTest::newRow("exponent without digits reverts") << "1.2e"
+                                                     << "1.2e" << 0.0 << "0.000e+00" << 0;
+    QTest::newRow("empty reverts") << ""
+                                   << "" << 0.0 << "0.000e+00" << 0;
+    QTest::newRow("unchanged value") << "0"
+                                     << "0" << 0.0 << "0.000e+00" << 0;
 }
 
 void tst_digitctrl::typedFloatingText()
@@ -429,29 +414,24 @@ void tst_digitctrl::typedIntegerText_data()
 
     QTest::newRow("FF is -1 in a signed 8-bit hex control")
         << int(Signed) << 8 << QByteArray("%x") << -1 << "FF" << intXXL(-1) << "ff";
-    QTest::newRow("80 is the minimum") << int(Signed) << 8 << QByteArray("%x") << -1 << "80"
-                                       << intXXL(-128) << "80";
-    QTest::newRow("7f is the maximum") << int(Signed) << 8 << QByteArray("%X") << -1 << "7f"
-                                       << intXXL(127) << "7F";
-    QTest::newRow("third hex digit refused") << int(Signed) << 8 << QByteArray("%x") << -1
-                                             << "123" << intXXL(0x12) << "12";
-    QTest::newRow("signed decimal") << int(Signed) << 8 << QByteArray("%d") << -1 << "-128"
-                                    << intXXL(-128) << "-128";
-    QTest::newRow("out of range is clamped") << int(Signed) << 8 << QByteArray("%d") << -1
-                                             << "300" << intXXL(127) << "127";
-    QTest::newRow("lone minus reverts") << int(Signed) << 8 << QByteArray("%d") << -1 << "-"
-                                        << intXXL(0) << "0";
-    QTest::newRow("unsigned octal") << int(Unsigned) << 16 << QByteArray("%o") << -1 << "177777"
-                                    << intXXL(65535) << "177777";
-    QTest::newRow("unsigned 64 maximum")
-        << int(Unsigned) << 64 << QByteArray("%u") << -1 << "18446744073709551615"
-        << intXXL::fromUnsigned(std::numeric_limits<quint64>::max()) << "18446744073709551615";
-    QTest::newRow("binary") << int(Signed) << 16 << QByteArray("%d") << 5 << "101" << intXXL(5)
-                            << "101";
-    QTest::newRow("binary bit pattern of -1") << int(Signed) << 8 << QByteArray("%d") << 5
-                                              << "11111111" << intXXL(-1) << "-1";
-    QTest::newRow("digit of another radix refused") << int(Unsigned) << 8 << QByteArray("%o")
-                                                    << -1 << "98" << intXXL(0) << "0";
+    QTest::newRow("80 is the minimum") << int(Signed) << 8 << QByteArray("%x") << -1 << "80" << intXXL(-128) << "80";
+    QTest::newRow("7f is the maximum") << int(Signed) << 8 << QByteArray("%X") << -1 << "7f" << intXXL(127) << "7F";
+    QTest::newRow("third hex digit refused")
+        << int(Signed) << 8 << QByteArray("%x") << -1 << "123" << intXXL(0x12) << "12";
+    QTest::newRow("signed decimal") << int(Signed) << 8 << QByteArray("%d") << -1 << "-128" << intXXL(-128) << "-128";
+    QTest::newRow("out of range is clamped")
+        << int(Signed) << 8 << QByteArray("%d") << -1 << "300" << intXXL(127) << "127";
+    QTest::newRow("lone minus reverts") << int(Signed) << 8 << QByteArray("%d") << -1 << "-" << intXXL(0) << "0";
+    QTest::newRow("unsigned octal") << int(Unsigned) << 16 << QByteArray("%o") << -1 << "177777" << intXXL(65535)
+                                    << "177777";
+    QTest::newRow("unsigned 64 maximum") << int(Unsigned) << 64 << QByteArray("%u") << -1 << "18446744073709551615"
+                                         << intXXL::fromUnsigned(std::numeric_limits<quint64>::max())
+                                         << "18446744073709551615";
+    QTest::newRow("binary") << int(Signed) << 16 << QByteArray("%d") << 5 << "101" << intXXL(5) << "101";
+    QTest::newRow("binary bit pattern of -1")
+        << int(Signed) << 8 << QByteArray("%d") << 5 << "11111111" << intXXL(-1) << "-1";
+    QTest::newRow("digit of another radix refused")
+        << int(Unsigned) << 8 << QByteArray("%o") << -1 << "98" << intXXL(0) << "0";
 }
 
 void tst_digitctrl::typedIntegerText()
@@ -479,10 +459,8 @@ void tst_digitctrl::typedThenStepped_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("text");
     QTest::newRow("floating, up") << int(Floating) << QByteArray("%.3e") << "2.5" << int(Qt::Key_Up) << "3.500e+00";
-    QTest::newRow("floating, down") << int(Floating) << QByteArray("%.3e") << "4" << int(Qt::Key_Down)
-                                    << "3.000e+00";
-    QTest::newRow("floating, page up") << int(Floating) << QByteArray("%g") << "1.25" << int(Qt::Key_PageUp)
-                                       << "11.25";
+    QTest::newRow("floating, down") << int(Floating) << QByteArray("%.3e") << "4" << int(Qt::Key_Down) << "3.000e+00";
+    QTest::newRow("floating, page up") << int(Floating) << QByteArray("%g") << "1.25" << int(Qt::Key_PageUp) << "11.25";
     QTest::newRow("integer, up") << int(Signed) << QByteArray("%d") << "-7" << int(Qt::Key_Up) << "-6";
     QTest::newRow("integer, down") << int(Signed) << QByteArray("%x") << "1f" << int(Qt::Key_Down) << "1e";
 }
@@ -567,8 +545,7 @@ void tst_digitctrl::clampingEmitsOnce()
     if (kind == Floating)
         c = make(Floating, 0, "%g", 0.0, 10.0, 1.0);
     else
-        c = new Probe(zq5500fp_digitCtrl::SignedInteger, 32, intXXL(0), intXXL(10), intXXL(1),
-                      "%d", window.get());
+        c = new Probe(zq5500fp_digitCtrl::SignedInteger, 32, intXXL(0), intXXL(10), intXXL(1), "%d", window.get());
     std::unique_ptr<QSignalSpy> doubles(doubleSpy(c));
     std::unique_ptr<QSignalSpy> ints(intSpy(c));
     QSignalSpy &spy = kind == Floating ? *doubles : *ints;
@@ -633,22 +610,14 @@ void tst_digitctrl::floatingSteps_data()
 
     QTest::newRow("up") << 0.0 << 10.0 << 3.0 << false << 1.0 << int(Qt::Key_Up) << 4.0;
     QTest::newRow("down") << 0.0 << 10.0 << 3.0 << false << 5.0 << int(Qt::Key_Down) << 2.0;
-    QTest::newRow("up stops at the maximum") << 0.0 << 10.0 << 3.0 << false << 9.0
-                                             << int(Qt::Key_Up) << 10.0;
-    QTest::newRow("down stops at the minimum") << 0.0 << 10.0 << 3.0 << false << 1.0
-                                               << int(Qt::Key_Down) << 0.0;
-    QTest::newRow("wraps to exactly the minimum") << 0.0 << 10.0 << 3.0 << true << 9.0
-                                                  << int(Qt::Key_Up) << 0.0;
-    QTest::newRow("wraps from the maximum") << 0.0 << 10.0 << 3.0 << true << 10.0
-                                            << int(Qt::Key_Up) << 0.0;
-    QTest::newRow("wraps to exactly the maximum") << 0.0 << 10.0 << 3.0 << true << 1.0
-                                                  << int(Qt::Key_Down) << 10.0;
-    QTest::newRow("page up is ten steps") << 0.0 << 100.0 << 1.5 << false << 0.0
-                                          << int(Qt::Key_PageUp) << 15.0;
-    QTest::newRow("min above max swaps") << 10.0 << 0.0 << 1.0 << false << 5.0
-                                         << int(Qt::Key_Up) << 6.0;
-    QTest::newRow("negative step by its size") << 0.0 << 10.0 << -2.0 << false << 5.0
-                                               << int(Qt::Key_Up) << 7.0;
+    QTest::newRow("up stops at the maximum") << 0.0 << 10.0 << 3.0 << false << 9.0 << int(Qt::Key_Up) << 10.0;
+    QTest::newRow("down stops at the minimum") << 0.0 << 10.0 << 3.0 << false << 1.0 << int(Qt::Key_Down) << 0.0;
+    QTest::newRow("wraps to exactly the minimum") << 0.0 << 10.0 << 3.0 << true << 9.0 << int(Qt::Key_Up) << 0.0;
+    QTest::newRow("wraps from the maximum") << 0.0 << 10.0 << 3.0 << true << 10.0 << int(Qt::Key_Up) << 0.0;
+    QTest::newRow("wraps to exactly the maximum") << 0.0 << 10.0 << 3.0 << true << 1.0 << int(Qt::Key_Down) << 10.0;
+    QTest::newRow("page up is ten steps") << 0.0 << 100.0 << 1.5 << false << 0.0 << int(Qt::Key_PageUp) << 15.0;
+    QTest::newRow("min above max swaps") << 10.0 << 0.0 << 1.0 << false << 5.0 << int(Qt::Key_Up) << 6.0;
+    QTest::newRow("negative step by its size") << 0.0 << 10.0 << -2.0 << false << 5.0 << int(Qt::Key_Up) << 7.0;
 }
 
 void tst_digitctrl::floatingSteps()
@@ -676,14 +645,10 @@ void tst_digitctrl::integerSteps_data()
 
     QTest::newRow("up") << false << qint64(0) << int(Qt::Key_Up) << qint64(5);
     QTest::newRow("page up is one step") << false << qint64(0) << int(Qt::Key_PageUp) << qint64(5);
-    QTest::newRow("down stops at the minimum") << false << qint64(-126) << int(Qt::Key_Down)
-                                               << qint64(-128);
-    QTest::newRow("up stops at the maximum") << false << qint64(125) << int(Qt::Key_Up)
-                                             << qint64(127);
-    QTest::newRow("wraps to exactly the minimum") << true << qint64(125) << int(Qt::Key_Up)
-                                                  << qint64(-128);
-    QTest::newRow("wraps to exactly the maximum") << true << qint64(-126) << int(Qt::Key_Down)
-                                                  << qint64(127);
+    QTest::newRow("down stops at the minimum") << false << qint64(-126) << int(Qt::Key_Down) << qint64(-128);
+    QTest::newRow("up stops at the maximum") << false << qint64(125) << int(Qt::Key_Up) << qint64(127);
+    QTest::newRow("wraps to exactly the minimum") << true << qint64(125) << int(Qt::Key_Up) << qint64(-128);
+    QTest::newRow("wraps to exactly the maximum") << true << qint64(-126) << int(Qt::Key_Down) << qint64(127);
 }
 
 void tst_digitctrl::integerSteps()
@@ -692,8 +657,8 @@ void tst_digitctrl::integerSteps()
     QFETCH(qint64, start);
     QFETCH(int, key);
     // A hexadecimal row: stepping past the sign bit of the 8 bits must not turn the value over.
-    Probe *c = new Probe(zq5500fp_digitCtrl::SignedInteger, 8, intXXL(-200), intXXL(200),
-                         intXXL(-5), "%x", window.get());
+    Probe *c =
+        new Probe(zq5500fp_digitCtrl::SignedInteger, 8, intXXL(-200), intXXL(200), intXXL(-5), "%x", window.get());
     window->layout()->addWidget(c);
     c->setWrapping(wrapping);
     c->setValue(start);
@@ -914,10 +879,8 @@ void tst_digitctrl::sizeRules()
     const QFontMetrics fm(integer->font());
     const int w = fm.horizontalAdvance(QStringLiteral("H"));
 
-    QCOMPARE(floating->minimumSizeHint(),
-             floating->baseMinimumSizeHint() + QSize(fm.horizontalAdvance("FF"), 0));
-    QCOMPARE(integer->minimumSizeHint(),
-             integer->baseMinimumSizeHint() + QSize(fm.horizontalAdvance("FFFF") + w, 0));
+    QCOMPARE(floating->minimumSizeHint(), floating->baseMinimumSizeHint() + QSize(fm.horizontalAdvance("FF"), 0));
+    QCOMPARE(integer->minimumSizeHint(), integer->baseMinimumSizeHint() + QSize(fm.horizontalAdvance("FFFF") + w, 0));
 
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -928,8 +891,7 @@ void tst_digitctrl::sizeRules()
         QCOMPARE(f.left(), f.bottom());
         const QMargins i = integer->lineEdit()->textMargins();
         QCOMPARE(i.left(), w + w / 2 + i.bottom());
-        QCOMPARE(integer->formatButton()->geometry(),
-                 QRect(-(w / 2), -10, 2 * w, integer->lineEdit()->height() + 20));
+        QCOMPARE(integer->formatButton()->geometry(), QRect(-(w / 2), -10, 2 * w, integer->lineEdit()->height() + 20));
     }
 }
 
@@ -1015,9 +977,8 @@ void tst_digitctrl::misconfiguredFormatBox()
     QVERIFY(answerer.waitDone());
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen[0].title, QString());
-    QCOMPARE(answerer.seen[0].text,
-             QStringLiteral("missconfiguration! signed variable and conversion flag for only "
-                            "unsigned variable (or swapd)"));
+    QCOMPARE(answerer.seen[0].text, QStringLiteral("missconfiguration! signed variable and conversion flag for only "
+                                                   "unsigned variable (or swapd)"));
     QCOMPARE(QByteArray(c->printfFormat()), QByteArray("%llx")); // the format stays
 }
 
@@ -1031,10 +992,9 @@ ZQ_CHILD_SCENARIO(unsupportedBaseScenario)
     c.setBase(0);
     c.setBase(12);
     const QString text = QStringLiteral("try missconfigure: non supported new base");
-    const bool ok = answerer.waitDone() && answerer.seen.size() == 2
-        && answerer.seen[0].text == text && answerer.seen[1].text == text
-        && answerer.seen[0].title.isEmpty() && c.currentBase() == 8
-        && c.text() == QLatin1String("0.000e+00");
+    const bool ok = answerer.waitDone() && answerer.seen.size() == 2 && answerer.seen[0].text == text
+                    && answerer.seen[1].text == text && answerer.seen[0].title.isEmpty() && c.currentBase() == 8
+                    && c.text() == QLatin1String("0.000e+00");
     if (!ok)
         std::exit(1);
 }
@@ -1045,8 +1005,7 @@ void tst_digitctrl::unsupportedBaseBox()
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, zqtest::ChildReturned);
     QVERIFY2(result.output.contains("base:0, flag:0x1, MenuFlag:0x4\n"), qPrintable(result.output));
-    QVERIFY2(result.output.contains("base:12, flag:0x0, MenuFlag:0x4\n"),
-             qPrintable(result.output));
+    QVERIFY2(result.output.contains("base:12, flag:0x0, MenuFlag:0x4\n"), qPrintable(result.output));
 }
 
 ZQ_TEST_MAIN(tst_digitctrl)

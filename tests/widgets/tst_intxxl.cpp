@@ -37,13 +37,17 @@ QByteArray hex(i128 v)
 {
     const u128 x = u128(v) & mask80;
     return QByteArray::number(quint64(x >> 64), 16).rightJustified(4, '0') + '_'
-        + QByteArray::number(quint64(x), 16).rightJustified(16, '0');
+           + QByteArray::number(quint64(x), 16).rightJustified(16, '0');
 }
 
 std::vector<intXXL> edgeValues()
 {
-    std::vector<intXXL> values = {intXXL(0), intXXL(1), intXXL(-1), intXXL::minimum80(),
-                                  intXXL::maximum80(), intXXL::minimum80() + intXXL(1),
+    std::vector<intXXL> values = {intXXL(0),
+                                  intXXL(1),
+                                  intXXL(-1),
+                                  intXXL::minimum80(),
+                                  intXXL::maximum80(),
+                                  intXXL::minimum80() + intXXL(1),
                                   intXXL::maximum80() - intXXL(1),
                                   intXXL(std::numeric_limits<qint64>::min()),
                                   intXXL(std::numeric_limits<qint64>::max()),
@@ -62,7 +66,10 @@ std::vector<intXXL> edgeValues()
 class Operands
 {
 public:
-    explicit Operands(quint64 seed) : m_random(seed), m_edges(edgeValues()) {}
+    explicit Operands(quint64 seed)
+        : m_random(seed)
+        , m_edges(edgeValues())
+    { }
 
     intXXL next()
     {
@@ -98,12 +105,12 @@ private:
 
 constexpr int rounds = 40000; // per operation
 
-#define CHECK_EQ(got, want, what)                                                                  \
-    do {                                                                                           \
-        const i128 g_ = ref(got);                                                                  \
-        const i128 w_ = (want);                                                                    \
-        if (g_ != w_)                                                                              \
-            QFAIL(QByteArray(what) + ": got " + hex(g_) + ", want " + hex(w_));                    \
+#define CHECK_EQ(got, want, what) \
+    do { \
+        const i128 g_ = ref(got); \
+        const i128 w_ = (want); \
+        if (g_ != w_) \
+            QFAIL(QByteArray(what) + ": got " + hex(g_) + ", want " + hex(w_)); \
     } while (0)
 
 } // namespace
@@ -169,8 +176,8 @@ void tst_intxxl::signedComparison()
         const intXXL b = (i % 8 == 0) ? a : ops.next();
         const i128 ra = ref(a);
         const i128 rb = ref(b);
-        if ((a < b) != (ra < rb) || (a > b) != (ra > rb) || (a <= b) != (ra <= rb)
-            || (a >= b) != (ra >= rb) || (a == b) != (ra == rb) || (a != b) != (ra != rb))
+        if ((a < b) != (ra < rb) || (a > b) != (ra > rb) || (a <= b) != (ra <= rb) || (a >= b) != (ra >= rb)
+            || (a == b) != (ra == rb) || (a != b) != (ra != rb))
             QFAIL("comparison of " + hex(ra) + " and " + hex(rb));
     }
     QVERIFY(intXXL::minimum80() < intXXL(-1));

@@ -73,7 +73,7 @@ QStringList formRows(const QWidget *dialog, const QString &groupTitle)
                 QLayoutItem *item = form->itemAt(row, role);
                 const auto *label = item ? qobject_cast<const QLabel *>(item->widget()) : nullptr;
                 text += (role == QFormLayout::FieldRole ? QStringLiteral(" ") : QString())
-                    + (label ? label->text() : QStringLiteral("<none>"));
+                        + (label ? label->text() : QStringLiteral("<none>"));
             }
             rows.append(text);
         }
@@ -193,10 +193,14 @@ void tst_connectedcard::lxiCarrier_data()
     QTest::addColumn<QString>("title");
 
     const QString withHost = Title + QStringLiteral(": daq-rack-1");
-    QTest::newRow("host and device name") << "daq-rack-1" << "inst0" << withHost;
-    QTest::newRow("host name unreadable") << "" << "inst0" << Title;
-    QTest::newRow("device name unreadable") << "daq-rack-1" << "" << withHost;
-    QTest::newRow("neither readable") << "" << "" << Title;
+    QTest::newRow("host and device name") << "daq-rack-1"
+                                          << "inst0" << withHost;
+    QTest::newRow("host name unreadable") << ""
+                                          << "inst0" << Title;
+    QTest::newRow("device name unreadable") << "daq-rack-1"
+                                            << "" << withHost;
+    QTest::newRow("neither readable") << ""
+                                      << "" << Title;
 }
 
 // A session without a VXI slot belongs to a network carrier: the device name in the label, the
@@ -284,8 +288,9 @@ void tst_connectedcard::aboutDialog()
              (QStringList{QStringLiteral("Zentrix Common Library: ") + QLatin1String(zqconn::LibRevision),
                           QStringLiteral("Instrument Driver: ") + QLatin1String(zqconn::DriverRevision),
                           QStringLiteral("Soft Front Panel: 4.3.1.8450")}));
-    QVERIFY(hasLabel(about, QStringLiteral(
-        "<font size='5' bold>Zentrix 7260 VXIplug&play Driver<br>Soft Front Panel Application</font>")));
+    QVERIFY(hasLabel(
+        about,
+        QStringLiteral("<font size='5' bold>Zentrix 7260 VXIplug&play Driver<br>Soft Front Panel Application</font>")));
     QVERIFY(hasLabel(about, m_fc.copyright()));
 
     QVERIFY(!about->isVisible());

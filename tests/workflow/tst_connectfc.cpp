@@ -36,15 +36,15 @@
 #include <cstdio>
 #include <memory>
 
-using zqconn::PanelWindow;
-using zqconn::WindowLog;
 using zqconn::buttonsLeftToRight;
 using zqconn::fillRow;
 using zqconn::lxiCarrier;
+using zqconn::PanelWindow;
 using zqconn::plainResource;
 using zqconn::pushButton;
 using zqconn::systemText;
 using zqconn::vxiCarrier;
+using zqconn::WindowLog;
 
 namespace {
 
@@ -114,8 +114,8 @@ struct BoxView
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString parentClass;      // empty without a parent
-    QStringList buttons;      // left to right
+    QString parentClass; // empty without a parent
+    QStringList buttons; // left to right
     QString defaultButton;
     bool keepsEscape = false; // still open after Escape and a title-bar close
 };
@@ -235,7 +235,8 @@ QJsonArray slowCard(int openMs)
 class ConnectingGiveUp : public QObject
 {
 public:
-    explicit ConnectingGiveUp(bool escape) : m_escape(escape)
+    explicit ConnectingGiveUp(bool escape)
+        : m_escape(escape)
     {
         m_watch.setInterval(10);
         connect(&m_watch, &QTimer::timeout, this, [this]() {
@@ -431,17 +432,17 @@ void tst_connectfc::cancelEndsProcess_data()
     const QString none = QStringLiteral("QMessageBox|") + Title + QLatin1Char('|') + NoneFound;
     const QString selection = QStringLiteral("zq5500fp_fcSelect|") + Title;
     const QString failure = QStringLiteral("QMessageBox|") + Title + QLatin1Char('|')
-        + QString(Unavailable).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+                            + QString(Unavailable).replace(QLatin1Char('\n'), QLatin1String("\\n"));
 
     QTest::newRow("Cancel in the first question") << systemText(oneCard()) << "Cancel" << QStringList{question};
     QTest::newRow("Escape in the first question") << systemText(oneCard()) << "<escape>" << QStringList{question};
     QTest::newRow("first question closed") << systemText(oneCard()) << "<close>" << QStringList{question};
-    QTest::newRow("Cancel after Try Again") << systemText(noCard()) << "Auto Find|Try Again|Cancel"
-                                            << QStringList{question, none, question};
-    QTest::newRow("Cancel in the empty-search question") << systemText(noCard()) << "Auto Find|Cancel"
-                                                         << QStringList{question, none};
-    QTest::newRow("Cancel in the selection dialog") << systemText(twoCards()) << "Auto Find|Cancel"
-                                                    << QStringList{question, selection};
+    QTest::newRow("Cancel after Try Again")
+        << systemText(noCard()) << "Auto Find|Try Again|Cancel" << QStringList{question, none, question};
+    QTest::newRow("Cancel in the empty-search question")
+        << systemText(noCard()) << "Auto Find|Cancel" << QStringList{question, none};
+    QTest::newRow("Cancel in the selection dialog")
+        << systemText(twoCards()) << "Auto Find|Cancel" << QStringList{question, selection};
     QTest::newRow("Cancel after a failing open") << systemText(oneCard(failingCard(zq7260_WARN_VALUE_ADJUSTED)))
                                                  << "Auto Find|Cancel" << QStringList{question, failure};
 }
@@ -735,10 +736,9 @@ void tst_connectfc::badTypedDescriptor_data()
     QTest::newRow("not a carrier") << "ASRL1::INSTR" << 1 << QString()
                                    << "The resource is not a carrier of the card family: ASRL1::INSTR" << 1;
     // Latin-1 cannot carry it, so it never reaches the driver in an altered form.
-    QTest::newRow("outside Latin-1") << QString::fromUtf8("VXI0::5::INSTR\u20ac") << 2 << QString() << invalidName
-                                     << 0;
-    QTest::newRow("outside Latin-1, host name") << QString::fromUtf8("TCPIP::\u0394aq-rack::INSTR") << 2 << QString()
-                                                << invalidName << 0;
+    QTest::newRow("outside Latin-1") << QString::fromUtf8("VXI0::5::INSTR\u20ac") << 2 << QString() << invalidName << 0;
+    QTest::newRow("outside Latin-1, host name")
+        << QString::fromUtf8("TCPIP::\u0394aq-rack::INSTR") << 2 << QString() << invalidName << 0;
 }
 
 // A typed entry that cannot be opened ends in a warning (and the entry dialog again) or in the
@@ -815,10 +815,9 @@ void tst_connectfc::failingOpen_data()
         << failingCard(zq7260_WARN_VALUE_ADJUSTED)
         << "Selected 7260 Function Card is unavailable.\nError: The value was moved onto the card's grid";
     // A status the driver has no text for gets the common library's text.
-    QTest::newRow("status only the library knows")
-        << failingCard(zq5500_ERROR_NOT_ALLOCATED)
-        << "Selected 7260 Function Card is unavailable.\nError: "
-           "The carrier-information handle holds nothing to release";
+    QTest::newRow("status only the library knows") << failingCard(zq5500_ERROR_NOT_ALLOCATED)
+                                                   << "Selected 7260 Function Card is unavailable.\nError: "
+                                                      "The carrier-information handle holds nothing to release";
 }
 
 void tst_connectfc::failingOpen()
@@ -881,8 +880,8 @@ void tst_connectfc::severalTypedCards()
     QCOMPARE(warning.text,
              QStringLiteral("Please enter the resource descriptors and select the Function Card numbers."));
     QCOMPARE(failure.title, title);
-    QVERIFY(failure.text.startsWith(
-        QStringLiteral("At least one selected 5860 Function Card is unavailable.\nError: ")));
+    QVERIFY(
+        failure.text.startsWith(QStringLiteral("At least one selected 5860 Function Card is unavailable.\nError: ")));
     QCOMPARE(question.title, title);
     QCOMPARE(question.text, QStringLiteral("How to connect to 5860 Function Card?"));
     QCOMPARE(QString::fromLatin1(multiCard.descriptor), Vxi3 + QLatin1Char(',') + Vxi5);
@@ -929,7 +928,8 @@ void tst_connectfc::slowOpenShowsConnecting()
             sight.buttonShown = false;
             for (QPushButton *b : box->findChildren<QPushButton *>())
                 sight.buttonShown = sight.buttonShown || b->isVisible();
-            sight.busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            sight.busyCursor =
+                QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         }
         // Let the open go on once the box was looked at (or, failing that, after 10 s).
         if ((sight.seen || held.elapsed() > 10000) && card.goOn.available() == 0)

@@ -18,7 +18,7 @@ namespace imagegen {
 
 struct Picture
 {
-    QString name;  // file name inside resources/, also the resource path after ":/"
+    QString name; // file name inside resources/, also the resource path after ":/"
     QImage image;
 };
 
@@ -29,12 +29,12 @@ QVector<Picture> testPictures();
 QVector<Picture> desktopPictures();
 
 // Splash (imagegen_splash.cpp)
-QImage splashBackground();  // 520 x 400; device area (67, 38) 453 x 199 left plain
-QImage cardPicture();       // 452 x 194, the function card seen from above
+QImage splashBackground(); // 520 x 400; device area (67, 38) 453 x 199 left plain
+QImage cardPicture();      // 452 x 194, the function card seen from above
 
 // Window icons (imagegen_icons.cpp)
-QImage cardIcon(int size);  // 16, 32, 48 (and larger for the desktop): the card's own window icon
-QImage familyIcon();        // 16 x 16 common window icon of the family's panels
+QImage cardIcon(int size); // 16, 32, 48 (and larger for the desktop): the card's own window icon
+QImage familyIcon();       // 16 x 16 common window icon of the family's panels
 
 // Small button icons (imagegen_buttons.cpp)
 QImage startIcon();
@@ -43,10 +43,10 @@ QImage stopIcon();
 QImage helpIcon();
 
 // Logos and the About picture (imagegen_logos.cpp)
-QImage makerLogo();         // 86 x 84
-QImage vxiLogo();           // 146 x 84
-QImage lxiLogo();           // 121 x 84
-QImage aboutPicture();      // 110 x 345
+QImage makerLogo();    // 86 x 84
+QImage vxiLogo();      // 146 x 84
+QImage lxiLogo();      // 121 x 84
+QImage aboutPicture(); // 110 x 345
 // The maker's mark: a ring holding a "T" whose stem is a pulse, on a navy ground.
 void drawMakerMark(QPainter &p, const QPointF &centre, double radius);
 

@@ -13,7 +13,7 @@ namespace {
 void drawTriangle(QPainter &p, int left, int width)
 {
     for (int row = 0; row < 10; ++row) {
-        const int fromEdge = row < 5 ? row : 9 - row;  // 0 at the tips, 4 in the middle
+        const int fromEdge = row < 5 ? row : 9 - row; // 0 at the tips, 4 in the middle
         const int length = (width * (2 * fromEdge + 1) + 9) / 10;
         p.fillRect(left, 2 + row, length, 1, startGreen());
     }
@@ -54,22 +54,10 @@ QImage helpIcon()
 {
     // A what's-this pointer: white arrow with a black outline, black question mark beside it.
     static const char *const rows[] = {
-        "K                   ",
-        "KK            KKKK  ",
-        "KWK          KK  KK ",
-        "KWWK         KK  KK ",
-        "KWWWK            KK ",
-        "KWWWWK          KK  ",
-        "KWWWWWK        KK   ",
-        "KWWWWWWK       KK   ",
-        "KWWWWWWWK           ",
-        "KWWWWWWWWK     KK   ",
-        "KWWWWWKKKKK    KK   ",
-        "KWWKWWK             ",
-        "KWK KWWK            ",
-        "KK  KWWK            ",
-        "K    KWWK           ",
-        "     KWWK           ",
+        "K                   ", "KK            KKKK  ", "KWK          KK  KK ", "KWWK         KK  KK ",
+        "KWWWK            KK ", "KWWWWK          KK  ", "KWWWWWK        KK   ", "KWWWWWWK       KK   ",
+        "KWWWWWWWK           ", "KWWWWWWWWK     KK   ", "KWWWWWKKKKK    KK   ", "KWWKWWK             ",
+        "KWK KWWK            ", "KK  KWWK            ", "K    KWWK           ", "     KWWK           ",
         "      KK            ",
     };
     return pixelMap(rows, 20, 17, {{'K', QColor(Qt::black)}, {'W', white()}});

@@ -41,25 +41,13 @@ QImage cardIcon(int size)
         // and gold fingers.
         p.end();
         static const char *const rows[] = {
-            "                ",
-            "                ",
-            "  WW        WW  ",
-            " W  W      W  W ",
-            "     W    W     ",
-            "     W    W     ",
-            "      W  W      ",
-            "       WW       ",
-            "                ",
-            "                ",
-            " LLLLLLLLLLLLLL ",
-            " LLLLLCCCCLLLLL ",
-            " LLLLLCCCCLLLLL ",
-            " LALALALALALALL ",
-            "  A A A A A A   ",
-            "                ",
+            "                ", "                ", "  WW        WW  ", " W  W      W  W ",
+            "     W    W     ", "     W    W     ", "      W  W      ", "       WW       ",
+            "                ", "                ", " LLLLLLLLLLLLLL ", " LLLLLCCCCLLLLL ",
+            " LLLLLCCCCLLLLL ", " LALALALALALALL ", "  A A A A A A   ", "                ",
         };
-        const QImage map = pixelMap(rows, 16, 16, {{'W', white()}, {'L', navyLight()}, {'C', chipBlack()},
-                                                   {'A', accent()}});
+        const QImage map =
+            pixelMap(rows, 16, 16, {{'W', white()}, {'L', navyLight()}, {'C', chipBlack()}, {'A', accent()}});
         QPainter over(&image);
         over.drawImage(0, 0, map);
         return image;
@@ -96,22 +84,10 @@ QImage familyIcon()
     // A small front panel: navy case, white display with a trace, an amber and a grey knob and a
     // slot.
     static const char *const rows[] = {
-        "                ",
-        " NNNNNNNNNNNNNN ",
-        "NNNNNNNNNNNNNNNN",
-        "NNWWWWWWWWWWWWNN",
-        "NNWNNWWWWWWNNWNN",
-        "NNNWWNWWWWNWWNNN",
-        "NNWWWWNWWNWWWWNN",
-        "NNWWWWWNNWWWWWNN",
-        "NNWWWWWWWWWWWWNN",
-        "NNNNNNNNNNNNNNNN",
-        "NNNAANNNSNNNNNNN",
-        "NNAAAANSSSNSSSNN",
-        "NNAAAANNSNNNNNNN",
-        "NNNAANNNNNNNNNNN",
-        " NNNNNNNNNNNNNN ",
-        "                ",
+        "                ", " NNNNNNNNNNNNNN ", "NNNNNNNNNNNNNNNN", "NNWWWWWWWWWWWWNN",
+        "NNWNNWWWWWWNNWNN", "NNNWWNWWWWNWWNNN", "NNWWWWNWWNWWWWNN", "NNWWWWWNNWWWWWNN",
+        "NNWWWWWWWWWWWWNN", "NNNNNNNNNNNNNNNN", "NNNAANNNSNNNNNNN", "NNAAAANSSSNSSSNN",
+        "NNAAAANNSNNNNNNN", "NNNAANNNNNNNNNNN", " NNNNNNNNNNNNNN ", "                ",
     };
     return pixelMap(rows, 16, 16, {{'N', navy()}, {'W', white()}, {'A', accent()}, {'S', steelLight()}});
 }

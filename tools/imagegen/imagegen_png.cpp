@@ -63,9 +63,9 @@ QByteArray unfilteredPng(const QImage &image)
     QByteArray header;
     appendBigEndian(&header, quint32(rows.width()));
     appendBigEndian(&header, quint32(rows.height()));
-    header.append(char(8));                // bits per sample
-    header.append(char(alpha ? 6 : 2));    // RGBA or RGB
-    header.append(3, char(0));             // deflate, adaptive filtering method, no interlace
+    header.append(char(8));             // bits per sample
+    header.append(char(alpha ? 6 : 2)); // RGBA or RGB
+    header.append(3, char(0));          // deflate, adaptive filtering method, no interlace
 
     QByteArray raw;
     raw.reserve((rowBytes + 1) * rows.height());

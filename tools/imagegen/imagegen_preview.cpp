@@ -37,7 +37,9 @@ void drawChecker(QPainter &p, const QRect &rect)
 class Flow
 {
 public:
-    explicit Flow(QPainter &painter) : p(painter) {}
+    explicit Flow(QPainter &painter)
+        : p(painter)
+    { }
 
     // One picture at its real size, and enlarged by zoom when zoom > 1, with its name below.
     void cell(const QString &name, int zoom)
@@ -58,7 +60,10 @@ public:
         p.setPen(Qt::black);
         p.setFont(pictureFont(11, false));
         p.drawText(QRect(x, y + height - 26, width + Gap, 26), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral(":/%1  %2 x %3%4").arg(name).arg(image.width()).arg(image.height())
+                   QStringLiteral(":/%1  %2 x %3%4")
+                       .arg(name)
+                       .arg(image.width())
+                       .arg(image.height())
                        .arg(image.isNull() ? QStringLiteral("  MISSING") : QString()));
         advance(width);
     }

@@ -198,7 +198,8 @@ QImage cardPicture()
     p.setPen(QPen(QColor(0x3b, 0x5c, 0xa0), 1.4));
     for (int i = 0; i < 8; ++i) {
         const double y = 44 + i * 14;
-        drawTrace(p, {QPointF(388, y), QPointF(360, y), QPointF(352, 96 + (i - 4) * 3.0), QPointF(318, 96 + (i - 4) * 3.0)});
+        drawTrace(
+            p, {QPointF(388, y), QPointF(360, y), QPointF(352, 96 + (i - 4) * 3.0), QPointF(318, 96 + (i - 4) * 3.0)});
     }
     for (int i = 0; i < 6; ++i) {
         const double y = 70 + i * 9;

@@ -17,7 +17,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: zq_imagegen [--out <folder>] [--test-images <folder>] [--desktop-icons <folder>] [--preview <folder>]\n", stderr);
+    std::fputs("usage: zq_imagegen [--out <folder>] [--test-images <folder>] [--desktop-icons <folder>] [--preview "
+               "<folder>]\n",
+               stderr);
     return 2;
 }
 
