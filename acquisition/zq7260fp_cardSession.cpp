@@ -81,7 +81,7 @@ ViStatus zq7260fp_cardSession::pulseTrigger() const
 
 ViStatus zq7260fp_cardSession::read(ViInt32 *scans, double *buffer) const
 {
-    return report(zq7260_readAcquisition(m_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, scans, buffer),
+    return report(zq7260_readAcquisition(m_vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, scans, buffer),
                   "zq7260_readAcquisition(d_vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, daqBuf)");
 }
 

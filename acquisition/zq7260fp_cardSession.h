@@ -69,7 +69,7 @@ public:
     ViStatus poll(ViInt32 *state, ViInt32 *remaining, bool reportIt) const
     {
         ViInt32 cnt = 0;
-        const ViStatus status = zq7260_getDAQstatus(m_vi, state, &cnt, NULL);
+        const ViStatus status = zq7260_getDAQstatus(m_vi, state, &cnt, nullptr);
         // The card's count register reads 0x10000 when no scan remains to be acquired.
         *remaining = cnt == 0x10000 ? 0 : cnt;
         if (reportIt)

@@ -90,9 +90,7 @@ bool zq7260_scpiServer::parseListenArgument(const QString &text, QHostAddress *a
             }
             portText = rest.mid(1);
         }
-    } else if (t.count(QLatin1Char(':')) > 1) {
-        host = t; // a bare IPv6 address, without a port
-    } else if (t.contains(QLatin1Char(':'))) {
+    } else if (t.count(QLatin1Char(':')) == 1) {
         host = t.section(QLatin1Char(':'), 0, 0);
         portText = t.section(QLatin1Char(':'), 1);
         if (host.isEmpty() || portText.isEmpty()) {
@@ -102,7 +100,7 @@ bool zq7260_scpiServer::parseListenArgument(const QString &text, QHostAddress *a
     } else if (!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); })) {
         portText = t;
     } else {
-        host = t;
+        host = t; // a name, an IPv4 address, or a bare IPv6 address without a port
     }
 
     QHostAddress a(QHostAddress::LocalHost);

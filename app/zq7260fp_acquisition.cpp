@@ -49,7 +49,7 @@ QString zq7260fp_App::countText(int count) const
 
 QString zq7260fp_App::progressText(int count, int asked, double secondsLeft)
 {
-    const QString scans = tr("%1 of %2 scans").arg(count).arg(asked);
+    QString scans = tr("%1 of %2 scans").arg(count).arg(asked);
     if (!(secondsLeft >= 0) || !std::isfinite(secondsLeft))
         return scans;
     // Whole seconds, rounded up from whole milliseconds (so that 60 scans of 0.1 s say 6 s, not

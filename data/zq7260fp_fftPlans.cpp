@@ -58,7 +58,7 @@ zq7260fp_fftPlans::Plan zq7260fp_fftPlans::plan(int size)
     // FFTW_MEASURE overwrites the arrays it plans with, so the planner gets arrays of its own,
     // allocated as the spectra allocate theirs (same alignment).
     double *in = fftw_alloc_real(size_t(size));
-    fftw_complex *out = fftw_alloc_complex(size_t(size / 2 + 1));
+    fftw_complex *out = fftw_alloc_complex(size_t(size) / 2 + 1);
     fftw_plan made = in && out ? fftw_plan_dft_r2c_1d(size, in, out, planFlags()) : nullptr;
     fftw_free(in);
     fftw_free(out);

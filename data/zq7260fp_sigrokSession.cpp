@@ -23,7 +23,7 @@ QString tr(const char *text)
 
 QString zipReason(zip_error_t *error)
 {
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(error));
+    QString text = QString::fromLocal8Bit(zip_error_strerror(error));
     zip_error_fini(error);
     return text;
 }

@@ -142,7 +142,7 @@ int compareInterface(const DescriptorKey &a, const DescriptorKey &b)
 
 } // namespace
 
-bool descriptorLessThan(QString a, QString b)
+bool descriptorLessThan(const QString &a, const QString &b)
 {
     DescriptorKey keyA;
     DescriptorKey keyB;

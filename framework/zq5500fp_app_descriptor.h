@@ -11,7 +11,7 @@
 // interface. Numbers compare as numbers, so TCPIP0::192.168.2.9 comes before TCPIP0::192.168.2.10
 // and GPIB-VXI2 before GPIB-VXI10. It is a strict weak ordering for any text, and descriptors of
 // one interface board are always adjacent after sorting.
-bool descriptorLessThan(QString a, QString b);
+bool descriptorLessThan(const QString &a, const QString &b);
 
 // True when a and b name the same interface board ("VXI0", "tcpip0" and "TCPIP" for board 0,
 // "GPIB-VXI" and "GPIB-VXI0"),

@@ -53,7 +53,7 @@ int zq5500fp_openMessageBoxes()
     return openBoxes;
 }
 
-void showError(QString text)
+void showError(const QString &text)
 {
     const QMessageBox::StandardButton answer =
         ask(QMessageBox::Critical, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Error message")),
@@ -63,13 +63,13 @@ void showError(QString text)
         std::exit(0);
 }
 
-void showWarning(QString text)
+void showWarning(const QString &text)
 {
     ask(QMessageBox::Warning, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Warning message")), text,
         QMessageBox::Ok);
 }
 
-void showInfo(QString text)
+void showInfo(const QString &text)
 {
     ask(QMessageBox::Information, title(QT_TRANSLATE_NOOP("zq5500fp_messages", " SFP Info message")), text,
         QMessageBox::Ok);

@@ -12,9 +12,9 @@ void zq5500fp_setModelText(const QString &modelText);
 QString zq5500fp_modelText();
 
 // Error box with the question "Do you want to exit?": Yes ends the process with exit code 0.
-void showError(QString text);
-void showWarning(QString text);
-void showInfo(QString text);
+void showError(const QString &text);
+void showWarning(const QString &text);
+void showInfo(const QString &text);
 
 // How many of the boxes above are open at this moment, nested ones included. Code that runs from
 // a timer checks it so that it opens no box of its own over one that waits for the user.

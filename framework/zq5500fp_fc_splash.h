@@ -13,7 +13,7 @@ public:
     // family's splash background, then the device picture of that model.
     zq5500fp_splashLabel(float scale, int margin, int model, bool hexModel, const QString &copyright,
                          const QString &description);
-    ~zq5500fp_splashLabel();
+    ~zq5500fp_splashLabel() override;
 };
 
 #endif // FRAMEWORK_ZQ5500FP_FC_SPLASH_H

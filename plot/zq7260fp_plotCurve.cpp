@@ -476,8 +476,8 @@ bool drawIntoImage(QPainter *painter, const QPointF *line, int count, QVector<QP
     if (count < 2 || count > 0xffff || !painter->device() || painter->device()->devType() != QInternal::Image)
         return false;
     auto *image = static_cast<QImage *>(painter->device());
-    const QPen pen = painter->pen();
-    const QTransform transform = painter->deviceTransform();
+    const QPen &pen = painter->pen();
+    const QTransform &transform = painter->deviceTransform();
     if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
         || !image->isDetached() || image->width() >= 16384 || image->height() >= 16384
         || painter->renderHints() & (QPainter::Antialiasing | QPainter::Qt4CompatiblePainting)

@@ -1009,6 +1009,7 @@ bool Checker::resolveReplays()
             return false;
         }
         std::vector<std::shared_ptr<const std::vector<double>>> shared;
+        shared.reserve(values.size());
         for (std::vector<double> &v : values)
             shared.push_back(std::make_shared<const std::vector<double>>(std::move(v)));
         auto samplesOf = [&](int column) {

@@ -258,7 +258,7 @@ int main(int argc, char *argv[])
     const double slowOpenMs = 1000.0;
     double serialSumMs = 0.0;
     QJsonArray mixed = serialResources(&serialSumMs);
-    for (const QJsonValue &resource : networkCarriers(300, slowOpenMs))
+    for (const QJsonValue resource : networkCarriers(300, slowOpenMs))
         mixed.append(resource);
 
     // The searches that wait for slow opens are governed by the delays and run once; those that

@@ -75,6 +75,7 @@ std::vector<QPoint> mousePath(const QWidget *canvas)
 {
     const QRect area = canvas->contentsRect().adjusted(2, 2, -2, -2);
     std::vector<QPoint> path;
+    path.reserve(Moves);
     for (int i = 0; i < Moves; ++i)
         path.emplace_back(area.left() + (i * 37) % area.width(), area.top() + (i * 23) % area.height());
     return path;

@@ -33,8 +33,6 @@ QString verdict(const char *name, const std::optional<double> &got, const Expect
     return QString();
 }
 
-const double None = std::numeric_limits<double>::quiet_NaN();
-
 } // namespace
 
 Q_DECLARE_METATYPE(Expected)

@@ -139,7 +139,8 @@ void tst_sigroksession::sigrokReadsTheValues()
             float read;
             std::memcpy(&read, entry.constData() + 4 * j, 4);
             const float written = float(r.channelValues(k)[j]);
-            QVERIFY(std::memcmp(&read, &written, 4) == 0);
+            // The same bits, NaN and the sign of zero included: what a comparison of values cannot say.
+            QVERIFY(std::memcmp(&read, &written, 4) == 0); // NOLINT(bugprone-suspicious-memory-comparison)
         }
     }
 }

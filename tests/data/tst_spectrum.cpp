@@ -449,6 +449,7 @@ void tst_spectrum::threads()
     const int sizes = 12;
     std::vector<std::vector<double>> results(threads * sizes);
     std::vector<std::thread> running;
+    running.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         running.emplace_back([t, &results]() {
             zq7260fp_spectrum spectrum;
@@ -456,8 +457,8 @@ void tst_spectrum::threads()
                 const int scans = 700 + 2 * ((i + t) % sizes);
                 const std::vector<double> v = sine(scans, 1e-3, 1, 123.4);
                 spectrum.add(v.data(), 1, scans, 1e-3);
-                results[size_t(t * sizes + (i + t) % sizes)].assign(spectrum.power(0),
-                                                                    spectrum.power(0) + spectrum.binCount());
+                results[size_t(t) * sizes + size_t((i + t) % sizes)].assign(spectrum.power(0),
+                                                                            spectrum.power(0) + spectrum.binCount());
             }
         });
     }
@@ -470,7 +471,7 @@ void tst_spectrum::threads()
         QVERIFY(alone.add(v.data(), 1, scans, 1e-3));
         const std::vector<double> expected(alone.power(0), alone.power(0) + alone.binCount());
         for (int t = 0; t < threads; ++t) {
-            const std::vector<double> &got = results[size_t(t * sizes + i)];
+            const std::vector<double> &got = results[size_t(t) * sizes + size_t(i)];
             QCOMPARE(got.size(), expected.size());
             for (size_t k = 0; k < got.size(); ++k)
                 QVERIFY2(std::fabs(got[k] - expected[k]) <= 1e-20 + 1e-9 * expected[k],

@@ -102,7 +102,8 @@ QJsonObject readRecording(const QString &path, bool swmr, QString *error)
 
 bool sameBits(double a, double b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    // The same bits, NaN and the sign of zero included: what a comparison of values cannot say.
+    return std::memcmp(&a, &b, sizeof a) == 0; // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 double fromHex(const QString &hex)

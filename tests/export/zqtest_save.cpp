@@ -150,7 +150,8 @@ Csv readCsv(const QString &path)
 
 bool sameBits(double a, double b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    // The same bits, NaN and the sign of zero included: what a comparison of values cannot say.
+    return std::memcmp(&a, &b, sizeof a) == 0; // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 QString differenceToRecord(const Csv &csv, const zq7260fp_daqRecord &record)

@@ -119,7 +119,7 @@ public:
         curve->setPen(QColor(Qt::yellow), 0.0, Qt::SolidLine);
         curve->attach(&m_plot);
         m_plot.replot();
-        const QImage picture = m_plot.canvas()->grab().toImage();
+        QImage picture = m_plot.canvas()->grab().toImage();
         curve->detach();
         return picture;
     }

@@ -23,7 +23,7 @@ const char *python = "/usr/bin/python3";
     ZQ_VERIFY(QTest::qWaitFor([&]() { return server->canReadLine() || server->state() != QProcess::Running; }, 10000));
     const QByteArray portLine = server->readLine().trimmed();
     ZQ_VERIFY2(portLine.startsWith("port "), portLine.constData());
-    const QString port = QString::fromLatin1(portLine.mid(5));
+    QString port = QString::fromLatin1(portLine.mid(5));
     ZQ_VERIFY(port.toInt() > 0);
     return port;
 }
@@ -37,7 +37,7 @@ const char *python = "/usr/bin/python3";
     ZQ_VERIFY2(client.waitForStarted(10000), qPrintable(client.errorString()));
     // The server runs in its own process: this one only waits.
     ZQ_VERIFY(client.waitForFinished(60000));
-    const QByteArray output = client.readAll();
+    QByteArray output = client.readAll();
     ZQ_VERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0, output.constData());
     return output;
 }

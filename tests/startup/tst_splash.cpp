@@ -19,7 +19,6 @@ namespace {
 
 const QRect DeviceArea(67, 38, 453, 199);
 const QRect PngArea(67, 43, 452, 194);
-const QRgb Red = qRgb(0xff, 0x00, 0x00);
 const QRgb Blue = qRgb(0x00, 0x00, 0xff);
 const QRgb Green = qRgb(0x00, 0xff, 0x00);
 const char WrongSizeLine[] =

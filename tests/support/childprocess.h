@@ -29,9 +29,12 @@ bool runScenarioIfChild(int *exitCode);
 
 } // namespace zqtest
 
+// The argument names a function: it cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ZQ_CHILD_SCENARIO(name) \
     static void name(); \
     [[maybe_unused]] static const bool name##_registered = zqtest::registerScenario(#name, &name); \
     static void name()
+// NOLINTEND(bugprone-macro-parentheses)
 
 #endif // TESTS_SUPPORT_CHILDPROCESS_H

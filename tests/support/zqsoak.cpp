@@ -543,9 +543,9 @@ double driverAcquisitionMs(int runs)
         zq7260_startDAQ(vi);
         ViInt32 state = 0;
         ViInt32 count = 0;
-        zq7260_getDAQstatus(vi, &state, &count, NULL);
+        zq7260_getDAQstatus(vi, &state, &count, nullptr);
         ViInt32 scans = 0;
-        zq7260_readAcquisition(vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, data.data());
+        zq7260_readAcquisition(vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &scans, data.data());
         zq7260_stopDAQ(vi);
     }
     const double ms = clock.nsecsElapsed() / 1e6 / runs;

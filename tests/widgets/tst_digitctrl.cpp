@@ -44,7 +44,11 @@ public:
         initStyleOption(&option);
         return option;
     }
-    QSize baseMinimumSizeHint() const { return QAbstractSpinBox::minimumSizeHint(); }
+    // The base class's own hint, on purpose: the control's is compared with it.
+    QSize baseMinimumSizeHint() const
+    {
+        return QAbstractSpinBox::minimumSizeHint(); // NOLINT(bugprone-parent-virtual-call)
+    }
     // A row the variable cannot take, as only a faulty caller could set it.
     void buildWithBase(int row)
     {
