@@ -85,6 +85,8 @@ void checkLoadedSystem()
     ViSession rm = VI_NULL;
     const ViStatus opened = viOpenDefaultRM(&rm);
     checkTexts(opened);
+    // A faulty viClose leaves its session open, as the file asked: only closes that worked count.
+    bool closesFailed = false;
     if (opened == VI_SUCCESS) {
         ViFindList list = VI_NULL;
         ViUInt32 count = 0;
@@ -102,9 +104,9 @@ void checkLoadedSystem()
                 if (status == VI_SUCCESS && !terminated(desc, sizeof desc))
                     fail("viFindNext gave an unterminated descriptor");
             }
-            viClose(list);
+            closesFailed |= viClose(list) != VI_SUCCESS;
         }
-        viClose(rm);
+        closesFailed |= viClose(rm) != VI_SUCCESS;
     }
     char revision[zq5500_REVISION_BUFLEN];
     memset(revision, 'x', sizeof revision);
@@ -115,7 +117,7 @@ void checkLoadedSystem()
     if (zq7260_revision_query(VI_NULL, driverRevision, nullptr) == VI_SUCCESS
         && !terminated(driverRevision, sizeof driverRevision))
         fail("zq7260_revision_query gave an unterminated text");
-    if (zqsim::openSessionCount() != 0)
+    if (!closesFailed && zqsim::openSessionCount() != 0)
         fail("sessions left open", QString::number(zqsim::openSessionCount()));
 }
 
