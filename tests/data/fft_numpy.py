@@ -1,4 +1,4 @@
-# Computes the spectra that tst_spectrumnumpy wrote with numpy.fft and compares them: the samples,
+# Computes the spectra that tst_fftnumpy wrote with numpy.fft and compares them: the samples,
 # then for each window the powers, the dBV values and the highest bin of every channel. Prints
 # the largest differences; exits with 1 and says where when one is beyond rounding.
 import sys

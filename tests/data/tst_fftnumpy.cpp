@@ -1,7 +1,7 @@
 // The spectrum against numpy.fft on the same samples: for every window the powers, the dBV
-// values and the highest bin of each channel, computed by spectrum_numpy.py with the
+// values and the highest bin of each channel, computed by fft_numpy.py with the
 // distribution's python3 and numpy (Debian's python3-numpy, which scripts/zq installs).
-#include "zq7260fp_spectrum.h"
+#include "zq7260fp_fftAnalysis.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-using Window = zq7260fp_spectrum::Window;
+using Window = zq7260fp_fftAnalysis::Window;
 
 namespace {
 
@@ -42,7 +42,7 @@ std::vector<double> samples(int channels, int scans, double interval)
 
 } // namespace
 
-class tst_spectrumnumpy : public QObject
+class tst_fftnumpy : public QObject
 {
     Q_OBJECT
 
@@ -51,7 +51,7 @@ private slots:
     void againstNumpy();
 };
 
-void tst_spectrumnumpy::againstNumpy_data()
+void tst_fftnumpy::againstNumpy_data()
 {
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("scans");
@@ -62,7 +62,7 @@ void tst_spectrumnumpy::againstNumpy_data()
     QTest::newRow("1 channel of 16382 scans") << 1 << 16382 << 1.024e-4;
 }
 
-void tst_spectrumnumpy::againstNumpy()
+void tst_fftnumpy::againstNumpy()
 {
     QFETCH(int, channels);
     QFETCH(int, scans);
@@ -89,9 +89,9 @@ void tst_spectrumnumpy::againstNumpy()
                    {Window::BlackmanHarris, "blackman-harris"},
                    {Window::FlatTop, "flat-top"}};
     for (const auto &w : windows) {
-        zq7260fp_spectrum::Settings settings;
+        zq7260fp_fftAnalysis::Settings settings;
         settings.window = w.window;
-        zq7260fp_spectrum spectrum(settings);
+        zq7260fp_fftAnalysis spectrum(settings);
         QString error;
         QVERIFY2(spectrum.add(v.data(), channels, scans, interval, &error), qPrintable(error));
         out << w.name << '\n';
@@ -112,7 +112,7 @@ void tst_spectrumnumpy::againstNumpy()
     // The distribution's python, where python3-numpy is installed, before another one on the path.
     const QString program = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                   : QStringLiteral("python3");
-    python.start(program, {QStringLiteral(ZQ_TEST_SOURCE_DIR "/spectrum_numpy.py"), path});
+    python.start(program, {QStringLiteral(ZQ_TEST_SOURCE_DIR "/fft_numpy.py"), path});
     QVERIFY2(python.waitForStarted(10000), "python3 does not start: install python3 (scripts/zq install)");
     QVERIFY(python.waitForFinished(120000));
     const QString output = QString::fromUtf8(python.readAllStandardOutput());
@@ -124,5 +124,5 @@ void tst_spectrumnumpy::againstNumpy()
                  + errors));
 }
 
-QTEST_GUILESS_MAIN(tst_spectrumnumpy)
-#include "tst_spectrumnumpy.moc"
+QTEST_GUILESS_MAIN(tst_fftnumpy)
+#include "tst_fftnumpy.moc"

@@ -3,7 +3,7 @@
 // input; the plan cache, from several threads at once.
 #include "simacquisition.h"
 #include "zq7260fp_fftPlans.h"
-#include "zq7260fp_spectrum.h"
+#include "zq7260fp_fftAnalysis.h"
 
 #include <QTest>
 
@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-using Window = zq7260fp_spectrum::Window;
-using Scale = zq7260fp_spectrum::Scale;
-using Averaging = zq7260fp_spectrum::Averaging;
+using Window = zq7260fp_fftAnalysis::Window;
+using Scale = zq7260fp_fftAnalysis::Scale;
+using Averaging = zq7260fp_fftAnalysis::Averaging;
 
-Q_DECLARE_METATYPE(zq7260fp_spectrum::Window)
-Q_DECLARE_METATYPE(zq7260fp_spectrum::Scale)
-Q_DECLARE_METATYPE(zq7260fp_spectrum::Averaging)
+Q_DECLARE_METATYPE(zq7260fp_fftAnalysis::Window)
+Q_DECLARE_METATYPE(zq7260fp_fftAnalysis::Scale)
+Q_DECLARE_METATYPE(zq7260fp_fftAnalysis::Averaging)
 
 namespace {
 
@@ -30,9 +30,9 @@ std::vector<double> sine(int scans, double interval, double amplitude, double fr
     return v;
 }
 
-zq7260fp_spectrum::Settings settingsOf(Window window, Scale scale = Scale::DBV)
+zq7260fp_fftAnalysis::Settings settingsOf(Window window, Scale scale = Scale::DBV)
 {
-    zq7260fp_spectrum::Settings s;
+    zq7260fp_fftAnalysis::Settings s;
     s.window = window;
     s.scale = scale;
     return s;
@@ -45,7 +45,7 @@ double dbvOf(double amplitude)
 
 } // namespace
 
-class tst_spectrum : public QObject
+class tst_fftanalysis : public QObject
 {
     Q_OBJECT
 
@@ -67,7 +67,7 @@ private slots:
     void threads();
 };
 
-void tst_spectrum::generatedSines_data()
+void tst_fftanalysis::generatedSines_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<Scale>("scale");
@@ -100,7 +100,7 @@ void tst_spectrum::generatedSines_data()
 
 // Sines of 1000 scans 1 ms apart (bins of 1 Hz): the highest bin is the sine's within one bin,
 // and its amplitude reads right.
-void tst_spectrum::generatedSines()
+void tst_fftanalysis::generatedSines()
 {
     QFETCH(Window, window);
     QFETCH(Scale, scale);
@@ -114,14 +114,14 @@ void tst_spectrum::generatedSines()
     const double interval = 1e-3;
     const double frequency = bins / (scans * interval);
     const std::vector<double> v = sine(scans, interval, amplitude, frequency, offset);
-    zq7260fp_spectrum spectrum(settingsOf(window, scale));
+    zq7260fp_fftAnalysis spectrum(settingsOf(window, scale));
     QString error;
     QVERIFY2(spectrum.add(v.data(), 1, scans, interval, &error), qPrintable(error));
     QCOMPARE(spectrum.binCount(), 501);
     QCOMPARE(spectrum.binWidth(), 1.0);
     QCOMPARE(spectrum.frequency(spectrum.binCount() - 1), spectrum.nyquist());
     QVERIFY(spectrum.isValid(0));
-    const zq7260fp_spectrum::Peak peak = spectrum.peak(0);
+    const zq7260fp_fftAnalysis::Peak peak = spectrum.peak(0);
     QVERIFY(peak.valid);
     QVERIFY2(std::fabs(spectrum.frequency(peak.bin) - frequency) <= spectrum.binWidth(),
              qPrintable(QString("highest bin at %1 Hz for %2 Hz").arg(spectrum.frequency(peak.bin)).arg(frequency)));
@@ -137,7 +137,7 @@ void tst_spectrum::generatedSines()
              qPrintable(QString("the peak is at %1 Hz for %2 Hz").arg(peak.frequency).arg(frequency)));
 }
 
-void tst_spectrum::simulatedSines_data()
+void tst_fftanalysis::simulatedSines_data()
 {
     QTest::addColumn<QByteArray>("signal");
     QTest::addColumn<double>("amplitude");
@@ -155,7 +155,7 @@ void tst_spectrum::simulatedSines_data()
 
 // The simulated card's known sines, through the driver as the panel reads them, with the flat
 // top: the amplitude within 0.1 dB, the frequency within one bin.
-void tst_spectrum::simulatedSines()
+void tst_fftanalysis::simulatedSines()
 {
     QFETCH(QByteArray, signal);
     QFETCH(double, amplitude);
@@ -165,9 +165,9 @@ void tst_spectrum::simulatedSines()
     QString error;
     const QVector<double> v = zqtest::simulatedChannel(signal, interval, scans, &error);
     QVERIFY2(v.size() == scans, qPrintable(error));
-    zq7260fp_spectrum spectrum(settingsOf(Window::FlatTop));
+    zq7260fp_fftAnalysis spectrum(settingsOf(Window::FlatTop));
     QVERIFY2(spectrum.add(v.constData(), 1, scans, interval, &error), qPrintable(error));
-    const zq7260fp_spectrum::Peak peak = spectrum.peak(0);
+    const zq7260fp_fftAnalysis::Peak peak = spectrum.peak(0);
     QVERIFY(peak.valid);
     QVERIFY2(std::fabs(spectrum.values(0)[peak.bin] - dbvOf(amplitude)) <= 0.1,
              qPrintable(QString("%1 dBV for %2 dBV").arg(spectrum.values(0)[peak.bin]).arg(dbvOf(amplitude))));
@@ -179,13 +179,13 @@ void tst_spectrum::simulatedSines()
 
 // A constant reads its own value at 0 Hz, and the alternating +-b its b at the Nyquist bin (each
 // without a negative twin); both are left out of the peak.
-void tst_spectrum::zeroAndNyquist()
+void tst_fftanalysis::zeroAndNyquist()
 {
     const int scans = 64;
     std::vector<double> v(scans);
     for (int j = 0; j < scans; ++j)
         v[size_t(j)] = -1.5 + (j % 2 ? -0.25 : 0.25);
-    zq7260fp_spectrum spectrum(settingsOf(Window::Rectangular, Scale::VRms));
+    zq7260fp_fftAnalysis spectrum(settingsOf(Window::Rectangular, Scale::VRms));
     QVERIFY(spectrum.add(v.data(), 1, scans, 0.5));
     QCOMPARE(spectrum.nyquist(), 1.0);
     QCOMPARE(spectrum.binCount(), 33);
@@ -198,24 +198,24 @@ void tst_spectrum::zeroAndNyquist()
     QVERIFY(std::fabs(spectrum.peak(0).rms - 0.25) < 1e-9);
     // A window of 5 terms leaves 0 Hz in bins 0..4 and no further: the peak is the sine's.
     const std::vector<double> low = sine(1000, 1e-3, 0.01, 7.0, 3.0);
-    zq7260fp_spectrum flat(settingsOf(Window::FlatTop));
+    zq7260fp_fftAnalysis flat(settingsOf(Window::FlatTop));
     QVERIFY(flat.add(low.data(), 1, 1000, 1e-3));
-    QCOMPARE(zq7260fp_spectrum::firstPeakBin(Window::FlatTop), 5);
+    QCOMPARE(zq7260fp_fftAnalysis::firstPeakBin(Window::FlatTop), 5);
     QCOMPARE(flat.peak(0).bin, 7);
 }
 
 // dBV is 10 log10 of the power in V^2 at every bin (the fast logarithm against the library's).
-void tst_spectrum::decibelsOfPower()
+void tst_fftanalysis::decibelsOfPower()
 {
     const int scans = 4096;
     std::vector<double> v(scans);
     for (int j = 0; j < scans; ++j)
         v[size_t(j)] = std::sin(j * 0.37) + 1e-3 * std::cos(j * j * 0.1) + (j == 100 ? 1e-6 : 0.0);
-    zq7260fp_spectrum spectrum(settingsOf(Window::Hann));
+    zq7260fp_fftAnalysis spectrum(settingsOf(Window::Hann));
     QVERIFY(spectrum.add(v.data(), 1, scans, 1e-4));
     double worst = 0;
     for (int k = 0; k < spectrum.binCount(); ++k) {
-        const double expected = 10 * std::log10(std::max(spectrum.power(0)[k], zq7260fp_spectrum::MinPower));
+        const double expected = 10 * std::log10(std::max(spectrum.power(0)[k], zq7260fp_fftAnalysis::MinPower));
         worst = std::max(worst, std::fabs(spectrum.values(0)[k] - expected));
     }
     QVERIFY2(worst < 1e-9, qPrintable(QString::number(worst)));
@@ -226,7 +226,7 @@ void tst_spectrum::decibelsOfPower()
     QVERIFY(!spectrum.peak(0).valid);
 }
 
-void tst_spectrum::averaging_data()
+void tst_fftanalysis::averaging_data()
 {
     QTest::addColumn<Averaging>("averaging");
     QTest::addColumn<int>("count");
@@ -240,16 +240,16 @@ void tst_spectrum::averaging_data()
 
 // Acquisitions of a sine on a bin at amplitudes 1..7 V: its bin's power is the last one's, the
 // mean of the last count, or the exponential average from the first on.
-void tst_spectrum::averaging()
+void tst_fftanalysis::averaging()
 {
     QFETCH(Averaging, averaging);
     QFETCH(int, count);
     QFETCH(double, weight);
-    zq7260fp_spectrum::Settings settings = settingsOf(Window::Rectangular, Scale::VRms);
+    zq7260fp_fftAnalysis::Settings settings = settingsOf(Window::Rectangular, Scale::VRms);
     settings.averaging = averaging;
     settings.count = count;
     settings.weight = weight;
-    zq7260fp_spectrum spectrum(settings);
+    zq7260fp_fftAnalysis spectrum(settings);
     const int scans = 256;
     const int added = 7;
     std::vector<double> powers;
@@ -280,12 +280,12 @@ void tst_spectrum::averaging()
 }
 
 // Another size or interval starts the averages again.
-void tst_spectrum::newGeometryRestarts()
+void tst_fftanalysis::newGeometryRestarts()
 {
-    zq7260fp_spectrum::Settings settings = settingsOf(Window::Hann);
+    zq7260fp_fftAnalysis::Settings settings = settingsOf(Window::Hann);
     settings.averaging = Averaging::Count;
     settings.count = 5;
-    zq7260fp_spectrum spectrum(settings);
+    zq7260fp_fftAnalysis spectrum(settings);
     const std::vector<double> v = sine(512, 1e-3, 1, 50);
     QVERIFY(spectrum.add(v.data(), 1, 512, 1e-3));
     QVERIFY(spectrum.add(v.data(), 1, 512, 1e-3));
@@ -303,27 +303,27 @@ void tst_spectrum::newGeometryRestarts()
 
 // Settings out of range are refused with the reason; a new scale converts what is there, a new
 // window or averaging starts again.
-void tst_spectrum::settings()
+void tst_fftanalysis::settings()
 {
-    zq7260fp_spectrum::Settings bad;
+    zq7260fp_fftAnalysis::Settings bad;
     bad.averaging = Averaging::Count;
     bad.count = 0;
     QString error;
-    zq7260fp_spectrum spectrum;
+    zq7260fp_fftAnalysis spectrum;
     QVERIFY(!spectrum.setSettings(bad, &error));
     QCOMPARE(error, QStringLiteral("Average over 1 to 256 acquisitions, not 0."));
     bad.count = 257;
     QVERIFY(!spectrum.setSettings(bad));
-    bad = zq7260fp_spectrum::Settings();
+    bad = zq7260fp_fftAnalysis::Settings();
     bad.averaging = Averaging::Exponential;
     bad.weight = 0;
     QVERIFY(!spectrum.setSettings(bad, &error));
     QCOMPARE(error, QStringLiteral("The weight of the exponential average must be more than 0 and at most 1, not 0."));
     bad.weight = qQNaN();
     QVERIFY(!spectrum.setSettings(bad));
-    QCOMPARE(spectrum.settings(), zq7260fp_spectrum::Settings());
+    QCOMPARE(spectrum.settings(), zq7260fp_fftAnalysis::Settings());
 
-    zq7260fp_spectrum::Settings s;
+    zq7260fp_fftAnalysis::Settings s;
     s.averaging = Averaging::Exponential;
     QVERIFY(spectrum.setSettings(s));
     const std::vector<double> v = sine(1000, 1e-3, 2, 100);
@@ -343,7 +343,7 @@ void tst_spectrum::settings()
     QVERIFY(std::fabs(spectrum.values(0)[100] - std::sqrt(2.0)) < 1e-9); // Hann on the bin, corrected
 }
 
-void tst_spectrum::badInput_data()
+void tst_fftanalysis::badInput_data()
 {
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("scans");
@@ -372,17 +372,17 @@ void tst_spectrum::badInput_data()
 }
 
 // Refused with the reason, the spectrum before kept as it was.
-void tst_spectrum::badInput()
+void tst_fftanalysis::badInput()
 {
     QFETCH(int, channels);
     QFETCH(int, scans);
     QFETCH(double, interval);
     QFETCH(int, averageOver);
     QFETCH(QString, error);
-    zq7260fp_spectrum::Settings s;
+    zq7260fp_fftAnalysis::Settings s;
     s.averaging = averageOver > 1 ? Averaging::Count : Averaging::Off;
     s.count = averageOver;
-    zq7260fp_spectrum spectrum(s);
+    zq7260fp_fftAnalysis spectrum(s);
     const std::vector<double> good = sine(100, 1e-3, 1, 200);
     QVERIFY(spectrum.add(good.data(), 1, 100, 1e-3));
     const double before = spectrum.values(0)[20];
@@ -397,14 +397,14 @@ void tst_spectrum::badInput()
 }
 
 // A channel with a sample that is not a number has no spectrum nor peak; the others have theirs.
-void tst_spectrum::notFiniteChannel()
+void tst_fftanalysis::notFiniteChannel()
 {
     const int scans = 500;
     std::vector<double> v = sine(scans, 1e-3, 1, 100);
     const std::vector<double> second = sine(scans, 1e-3, 1, 100);
     v.insert(v.end(), second.begin(), second.end());
     v[size_t(scans) + 17] = qInf();
-    zq7260fp_spectrum spectrum;
+    zq7260fp_fftAnalysis spectrum;
     QVERIFY(spectrum.add(v.data(), 2, scans, 1e-3));
     QVERIFY(spectrum.isValid(0));
     QVERIFY(spectrum.peak(0).valid);
@@ -419,14 +419,14 @@ void tst_spectrum::notFiniteChannel()
 }
 
 // A plan is made once per size and shared; sizes out of range have none.
-void tst_spectrum::planCache()
+void tst_fftanalysis::planCache()
 {
     const int before = zq7260fp_fftPlans::plannedCount();
     const zq7260fp_fftPlans::Plan a = zq7260fp_fftPlans::plan(626);
     QVERIFY(a);
     QCOMPARE(zq7260fp_fftPlans::plan(626), a);
     QCOMPARE(zq7260fp_fftPlans::plannedCount(), before + 1);
-    zq7260fp_spectrum spectrum;
+    zq7260fp_fftAnalysis spectrum;
     const std::vector<double> v(626 * 3, 1.0);
     QVERIFY(spectrum.add(v.data(), 3, 626, 1e-3));
     QVERIFY(spectrum.add(v.data(), 3, 626, 1e-3));
@@ -443,7 +443,7 @@ void tst_spectrum::planCache()
 
 // Spectra on eight threads at once, each planning sizes the others plan too: the results are
 // those of one thread (to rounding: a plan planned again may take another way).
-void tst_spectrum::threads()
+void tst_fftanalysis::threads()
 {
     const int threads = 8;
     const int sizes = 12;
@@ -452,7 +452,7 @@ void tst_spectrum::threads()
     running.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         running.emplace_back([t, &results]() {
-            zq7260fp_spectrum spectrum;
+            zq7260fp_fftAnalysis spectrum;
             for (int i = 0; i < sizes; ++i) {
                 const int scans = 700 + 2 * ((i + t) % sizes);
                 const std::vector<double> v = sine(scans, 1e-3, 1, 123.4);
@@ -467,7 +467,7 @@ void tst_spectrum::threads()
     for (int i = 0; i < sizes; ++i) {
         const int scans = 700 + 2 * i;
         const std::vector<double> v = sine(scans, 1e-3, 1, 123.4);
-        zq7260fp_spectrum alone;
+        zq7260fp_fftAnalysis alone;
         QVERIFY(alone.add(v.data(), 1, scans, 1e-3));
         const std::vector<double> expected(alone.power(0), alone.power(0) + alone.binCount());
         for (int t = 0; t < threads; ++t) {
@@ -480,5 +480,5 @@ void tst_spectrum::threads()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_spectrum)
-#include "tst_spectrum.moc"
+QTEST_GUILESS_MAIN(tst_fftanalysis)
+#include "tst_fftanalysis.moc"

@@ -1,4 +1,4 @@
-#include "zq7260fp_spectrum.h"
+#include "zq7260fp_fftAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +16,9 @@ struct Coefficients
     double a[5];
 };
 
-Coefficients coefficients(zq7260fp_spectrum::Window window)
+Coefficients coefficients(zq7260fp_fftAnalysis::Window window)
 {
-    using W = zq7260fp_spectrum::Window;
+    using W = zq7260fp_fftAnalysis::Window;
     switch (window) {
     case W::Rectangular:
         return {1, {1.0}};
@@ -191,18 +191,18 @@ ZQ_VECTOR_LOOP double highestOf(const double *__restrict p, int from, int to, in
 
 } // namespace
 
-bool zq7260fp_spectrum::Settings::operator==(const Settings &other) const
+bool zq7260fp_fftAnalysis::Settings::operator==(const Settings &other) const
 {
     return window == other.window && scale == other.scale && averaging == other.averaging && count == other.count
            && weight == other.weight;
 }
 
-zq7260fp_spectrum::zq7260fp_spectrum(const Settings &settings)
+zq7260fp_fftAnalysis::zq7260fp_fftAnalysis(const Settings &settings)
 {
     setSettings(settings);
 }
 
-QString zq7260fp_spectrum::settingsError(const Settings &settings)
+QString zq7260fp_fftAnalysis::settingsError(const Settings &settings)
 {
     if (settings.averaging == Averaging::Count && (settings.count < 1 || settings.count > MaxAverageCount))
         return tr("Average over 1 to %1 acquisitions, not %2.").arg(MaxAverageCount).arg(settings.count);
@@ -212,7 +212,7 @@ QString zq7260fp_spectrum::settingsError(const Settings &settings)
     return QString();
 }
 
-bool zq7260fp_spectrum::setSettings(const Settings &settings, QString *error)
+bool zq7260fp_fftAnalysis::setSettings(const Settings &settings, QString *error)
 {
     const QString why = settingsError(settings);
     if (!why.isEmpty()) {
@@ -241,7 +241,7 @@ bool zq7260fp_spectrum::setSettings(const Settings &settings, QString *error)
     return true;
 }
 
-void zq7260fp_spectrum::reset()
+void zq7260fp_fftAnalysis::reset()
 {
     m_averaged = 0;
     m_ringNext = 0;
@@ -250,7 +250,7 @@ void zq7260fp_spectrum::reset()
     std::fill(m_peaks.begin(), m_peaks.end(), Peak());
 }
 
-bool zq7260fp_spectrum::prepare(int channels, int scans, double interval, QString *error)
+bool zq7260fp_fftAnalysis::prepare(int channels, int scans, double interval, QString *error)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -309,7 +309,7 @@ bool zq7260fp_spectrum::prepare(int channels, int scans, double interval, QStrin
     return true;
 }
 
-bool zq7260fp_spectrum::add(const double *values, int channels, int scans, double interval, QString *error)
+bool zq7260fp_fftAnalysis::add(const double *values, int channels, int scans, double interval, QString *error)
 {
     if (!values && channels > 0 && scans > 0) {
         if (error)
@@ -351,7 +351,7 @@ bool zq7260fp_spectrum::add(const double *values, int channels, int scans, doubl
 }
 
 // One channel's windowed transform, as power of the one-sided spectrum in V^2 RMS.
-void zq7260fp_spectrum::transform(const double *samples, double *powerOut)
+void zq7260fp_fftAnalysis::transform(const double *samples, double *powerOut)
 {
     double *const in = m_in.get();
     windowed(samples, m_window.data(), in, m_scans);
@@ -369,7 +369,7 @@ void zq7260fp_spectrum::transform(const double *samples, double *powerOut)
         powerOut[last] = (x[last][0] * x[last][0] + x[last][1] * x[last][1]) * edge;
 }
 
-void zq7260fp_spectrum::average(int channel, const double *powerNew)
+void zq7260fp_fftAnalysis::average(int channel, const double *powerNew)
 {
     const size_t bins = size_t(m_bins);
     double *const avg = m_power.data() + size_t(channel) * bins;
@@ -415,7 +415,7 @@ void zq7260fp_spectrum::average(int channel, const double *powerNew)
 }
 
 // The averaged power of a channel in the settings' scale.
-void zq7260fp_spectrum::convert(int channel)
+void zq7260fp_fftAnalysis::convert(int channel)
 {
     const size_t bins = size_t(m_bins);
     const double *const p = m_power.data() + size_t(channel) * bins;
@@ -430,7 +430,7 @@ void zq7260fp_spectrum::convert(int channel)
         toDecibels(p, v, m_bins, MinPower);
 }
 
-void zq7260fp_spectrum::findPeak(int channel)
+void zq7260fp_fftAnalysis::findPeak(int channel)
 {
     Peak peak;
     const size_t bins = size_t(m_bins);
@@ -474,38 +474,38 @@ void zq7260fp_spectrum::findPeak(int channel)
     m_peaks[size_t(channel)] = peak;
 }
 
-bool zq7260fp_spectrum::isValid(int channel) const
+bool zq7260fp_fftAnalysis::isValid(int channel) const
 {
     return channel >= 0 && channel < m_channels && m_averaged > 0 && m_valid[size_t(channel)];
 }
 
-const double *zq7260fp_spectrum::values(int channel) const
+const double *zq7260fp_fftAnalysis::values(int channel) const
 {
     if (channel < 0 || channel >= m_channels || m_averaged == 0)
         return nullptr;
     return m_values.data() + size_t(channel) * size_t(m_bins);
 }
 
-const double *zq7260fp_spectrum::power(int channel) const
+const double *zq7260fp_fftAnalysis::power(int channel) const
 {
     if (channel < 0 || channel >= m_channels || m_averaged == 0)
         return nullptr;
     return m_power.data() + size_t(channel) * size_t(m_bins);
 }
 
-zq7260fp_spectrum::Peak zq7260fp_spectrum::peak(int channel) const
+zq7260fp_fftAnalysis::Peak zq7260fp_fftAnalysis::peak(int channel) const
 {
     if (!isValid(channel))
         return Peak();
     return m_peaks[size_t(channel)];
 }
 
-int zq7260fp_spectrum::firstPeakBin(Window window)
+int zq7260fp_fftAnalysis::firstPeakBin(Window window)
 {
     return coefficients(window).count;
 }
 
-std::vector<double> zq7260fp_spectrum::windowValues(Window window, int size)
+std::vector<double> zq7260fp_fftAnalysis::windowValues(Window window, int size)
 {
     std::vector<double> w(size_t(std::max(size, 0)));
     const Coefficients c = coefficients(window);
@@ -521,7 +521,7 @@ std::vector<double> zq7260fp_spectrum::windowValues(Window window, int size)
     return w;
 }
 
-QString zq7260fp_spectrum::windowName(Window window)
+QString zq7260fp_fftAnalysis::windowName(Window window)
 {
     switch (window) {
     case Window::Rectangular:
@@ -538,12 +538,12 @@ QString zq7260fp_spectrum::windowName(Window window)
     return QString();
 }
 
-QString zq7260fp_spectrum::scaleName(Scale scale)
+QString zq7260fp_fftAnalysis::scaleName(Scale scale)
 {
     return scale == Scale::DBV ? tr("dBV") : tr("V RMS");
 }
 
-QString zq7260fp_spectrum::scaleUnit(Scale scale)
+QString zq7260fp_fftAnalysis::scaleUnit(Scale scale)
 {
     return scale == Scale::DBV ? QStringLiteral("dBV") : QStringLiteral("V");
 }

@@ -1,10 +1,10 @@
 // The spectrum of a completed acquisition, 26 channels of 630 scans and 1 channel of 16382 scans,
-// through zq7260fp_spectrum (window, transform, one-sided power, dBV or V RMS, the peak of each
+// through zq7260fp_fftAnalysis (window, transform, one-sided power, dBV or V RMS, the peak of each
 // channel) against bare executions of the same FFTW plans on the same samples: the plan the
 // spectrum takes from the cache, so the floor runs the very transform of the same flags. Both are
 // timed in turn in every round, and each figure is the median of the rounds.
 #include "zq7260fp_fftPlans.h"
-#include "zq7260fp_spectrum.h"
+#include "zq7260fp_fftAnalysis.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,13 +54,13 @@ struct Times
     double bare;
 };
 
-Times measure(zq7260fp_spectrum::Scale scale, int channels, int scans, double interval)
+Times measure(zq7260fp_fftAnalysis::Scale scale, int channels, int scans, double interval)
 {
     const std::vector<double> values = acquisition(channels, scans, interval);
-    zq7260fp_spectrum::Settings settings;
-    settings.window = zq7260fp_spectrum::Window::FlatTop;
+    zq7260fp_fftAnalysis::Settings settings;
+    settings.window = zq7260fp_fftAnalysis::Window::FlatTop;
     settings.scale = scale;
-    zq7260fp_spectrum spectrum(settings);
+    zq7260fp_fftAnalysis spectrum(settings);
     QString error;
     if (!spectrum.add(values.data(), channels, scans, interval, &error)) { // plans the size
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -90,7 +90,7 @@ Times measure(zq7260fp_spectrum::Scale scale, int channels, int scans, double in
     }
     // The state a user sees: every channel's spectrum there, with its peak at its sine.
     for (int k = 0; k < channels; ++k) {
-        const zq7260fp_spectrum::Peak peak = spectrum.peak(k);
+        const zq7260fp_fftAnalysis::Peak peak = spectrum.peak(k);
         const double expected = 10.0 * (1.0 + 0.25 * k);
         if (!peak.valid || std::fabs(peak.frequency - expected) > spectrum.binWidth()) {
             std::fprintf(stderr, "channel %d: the peak is at %g Hz, not %g Hz\n", k, peak.frequency, expected);
@@ -110,16 +110,16 @@ int main(int argc, char *argv[])
     struct Case
     {
         const char *figure;
-        zq7260fp_spectrum::Scale scale;
+        zq7260fp_fftAnalysis::Scale scale;
         int channels;
         int scans;
         double interval;
     };
     const Case cases[] = {
-        {"Spectrum dBV, 26 x 630 vs bare FFTW (us)", zq7260fp_spectrum::Scale::DBV, 26, 630, 1.6384e-3},
-        {"Spectrum dBV, 1 x 16382 vs bare FFTW (us)", zq7260fp_spectrum::Scale::DBV, 1, 16382, 1.024e-4},
-        {"Spectrum V RMS, 26 x 630 vs bare FFTW (us)", zq7260fp_spectrum::Scale::VRms, 26, 630, 1.6384e-3},
-        {"Spectrum V RMS, 1 x 16382 vs bare FFTW (us)", zq7260fp_spectrum::Scale::VRms, 1, 16382, 1.024e-4},
+        {"Spectrum dBV, 26 x 630 vs bare FFTW (us)", zq7260fp_fftAnalysis::Scale::DBV, 26, 630, 1.6384e-3},
+        {"Spectrum dBV, 1 x 16382 vs bare FFTW (us)", zq7260fp_fftAnalysis::Scale::DBV, 1, 16382, 1.024e-4},
+        {"Spectrum V RMS, 26 x 630 vs bare FFTW (us)", zq7260fp_fftAnalysis::Scale::VRms, 26, 630, 1.6384e-3},
+        {"Spectrum V RMS, 1 x 16382 vs bare FFTW (us)", zq7260fp_fftAnalysis::Scale::VRms, 1, 16382, 1.024e-4},
     };
     int status = 0;
     for (const Case &c : cases) {

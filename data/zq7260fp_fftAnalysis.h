@@ -18,8 +18,8 @@
 //
 // Averaging is of the power (V^2) of each bin, never of dB values, so noise averages to its true
 // power and a steady sine keeps its amplitude.
-#ifndef DATA_ZQ7260FP_SPECTRUM_H
-#define DATA_ZQ7260FP_SPECTRUM_H
+#ifndef DATA_ZQ7260FP_FFTANALYSIS_H
+#define DATA_ZQ7260FP_FFTANALYSIS_H
 
 #include "zq7260fp_fftPlans.h"
 
@@ -28,9 +28,9 @@
 
 #include <vector>
 
-class zq7260fp_spectrum
+class zq7260fp_fftAnalysis
 {
-    Q_DECLARE_TR_FUNCTIONS(zq7260fp_spectrum)
+    Q_DECLARE_TR_FUNCTIONS(zq7260fp_fftAnalysis)
 
 public:
     enum class Window {
@@ -81,8 +81,8 @@ public:
     // The lowest power shown, 1e-30 V^2 (-300 dBV): 0 V^2 has no dB value.
     static constexpr double MinPower = 1e-30;
 
-    zq7260fp_spectrum() = default;
-    explicit zq7260fp_spectrum(const Settings &settings);
+    zq7260fp_fftAnalysis() = default;
+    explicit zq7260fp_fftAnalysis(const Settings &settings);
 
     // Why settings cannot be used; empty when they can.
     static QString settingsError(const Settings &settings);
@@ -174,4 +174,4 @@ private:
     int m_ringNext = 0;         // the slot the next acquisition takes
 };
 
-#endif // DATA_ZQ7260FP_SPECTRUM_H
+#endif // DATA_ZQ7260FP_FFTANALYSIS_H
