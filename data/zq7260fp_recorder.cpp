@@ -188,7 +188,8 @@ qint64 zq7260fp_recorder::footprint(const zq7260fp_daqRecord &acquisition)
 
 void zq7260fp_recorder::record(const zq7260fp_daqRecord &acquisition)
 {
-    if (!m_recording)
+    // An HDF5 recording holds acquisitions with scans; one stopped before its first scan has none.
+    if (!m_recording || (m_mode == Hdf5File && acquisition.scans == 0))
         return;
     const qint64 bytes = footprint(acquisition);
     if (isBusy() && m_queuedBytes + bytes > m_queueLimit) {

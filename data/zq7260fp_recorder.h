@@ -68,7 +68,8 @@ public:
     // Files (or acquisitions of the HDF5 file) written in the present (or last) recording.
     int writtenCount() const { return m_written; }
 
-    // Queues a copy of a completed acquisition while recording; nothing otherwise.
+    // Queues a copy of a completed acquisition while recording; nothing otherwise, nor an
+    // acquisition without scans into an HDF5 file (which holds none).
     void record(const zq7260fp_daqRecord &acquisition);
     // True while a file is written or waits to be.
     bool isBusy() const;

@@ -100,11 +100,6 @@ QJsonObject readRecording(const QString &path, bool swmr, QString *error)
     return document.object();
 }
 
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 double fromHex(const QString &hex)
 {
     return std::strtod(hex.toLatin1().constData(), nullptr);
