@@ -249,8 +249,10 @@ int main(int argc, char *argv[])
         hdf5 = hdf5 || QByteArray(argv[i]) == "--hdf5";
     // The figures' names: a file of its own per acquisition, or an acquisition appended.
     const auto label = [hdf5](const char *text) {
-        return hdf5 ? QByteArray("HDF5 ") + QByteArray(text).replace("a file", "an acquisition").replace("files", "acquisitions").replace("file", "acquisition")
-                    : QByteArray(text);
+        if (!hdf5)
+            return QByteArray(text);
+        return QByteArray("HDF5 ")
+               + QByteArray(text).replace("a file", "an acquisition").replace("files", "acquisitions").replace("file", "acquisition");
     };
     zq_initResources();
     zq7260_fc fc;
