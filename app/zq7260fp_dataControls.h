@@ -1,7 +1,8 @@
 // What keeps an acquisition beyond the screen: the "Data" group with the "Save..." menu (save the
-// data as CSV, HDF5 or a sigrok session, save the plot as a picture, print it, copy it), and the "Repeat" and "Record to
-// Folder..." switches beside the acquisition controls. It follows the panel's acquisitions through
-// its signals; the acquisition asks it at a completion whether to go on with the next one.
+// data as CSV, HDF5 or a sigrok session, save the plot as a picture, print it, copy it), and the
+// "Repeat" and "Record..." switches beside the acquisition controls (recording to CSV files in a
+// folder or to one HDF5 file). It follows the panel's acquisitions through its signals; the
+// acquisition asks it at a completion whether to go on with the next one.
 #ifndef APP_ZQ7260FP_DATACONTROLS_H
 #define APP_ZQ7260FP_DATACONTROLS_H
 

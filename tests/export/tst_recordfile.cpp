@@ -167,6 +167,7 @@ private slots:
     void saveData();
     void saveDataFails_data();
     void saveDataFails();
+    void recordChoiceCancelled();
     void recordRepeatToFile();
     void stopAfterAcquisitions_data();
     void stopAfterAcquisitions();
@@ -307,6 +308,32 @@ void tst_recordfile::saveDataFails()
     QVERIFY2(answerer.seen.last().text.contains(path), qPrintable(answerer.seen.last().text));
     QVERIFY(QFileInfo(path).isSymLink());
     QVERIFY(!QFileInfo::exists(target));
+}
+
+// The choice opens with CSV files and no limits; cancelled, nothing else is asked and nothing
+// is recorded.
+void tst_recordfile::recordChoiceCancelled()
+{
+    openDemo();
+    zqtest::BoxAnswerer answerer;
+    bool csvFirst = false;
+    bool noLimits = false;
+    answerer.act([&](QWidget *widget) {
+        if (auto *choice = qobject_cast<zq7260fp_recordDialog *>(widget)) {
+            csvFirst = choice->csvButton->isChecked() && !choice->oneFile();
+            noLimits = choice->maxAcquisitions() == 0 && choice->maxDuration() == 0
+                       && choice->acquisitionsBox->text() == QLatin1String("no limit");
+        }
+        widget->close();
+    });
+    zqtest::clickCheckBox(panel->dataControls()->recordBox);
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, QString("Zentrix 7260 SFP Record"));
+    QVERIFY(csvFirst);
+    QVERIFY(noLimits);
+    QVERIFY(!panel->dataControls()->recordBox->isChecked());
+    QVERIFY(!panel->dataControls()->recorder()->isRecording());
 }
 
 // Repeat and record into one file with the real timer: h5py reads each completed acquisition,
