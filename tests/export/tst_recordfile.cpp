@@ -2,7 +2,8 @@
 // sigrok session, read back with h5py and sigrok-cli, and a failed save with one message; and
 // "Record..." into one HDF5 file: every repeated acquisition in it as h5py reads it, the status
 // beside the switch, the stops after a set number of acquisitions and below the free-space floor
-// with one message each, and the same layout as a recording written through the library.
+// with one message each, a link refused, the bound of the acquisitions waiting, and the same
+// layout as a recording written through the library.
 // Needs python3 with h5py and sigrok-cli (scripts/zq installs them).
 #include "zqtest_data.h"
 #include "zqtest_save.h"
@@ -169,6 +170,8 @@ private slots:
     void saveDataFails();
     void recordChoiceCancelled();
     void recordRepeatToFile();
+    void recordFileIsLink();
+    void recordFileFallsBehind();
     void stopAfterAcquisitions_data();
     void stopAfterAcquisitions();
     void freeSpaceFloor();
@@ -179,8 +182,10 @@ private:
     // A simulated card, whose acquisitions complete with the real timer.
     void openCard();
     // Clicks "Record...", chooses one HDF5 file (or CSV files) and a number to stop after in the
-    // choice, then path (a file or a folder) in the dialog that follows.
-    bool startRecording(const QString &path, bool oneFile, int stopAfter, zqtest::BoxAnswerer &answerer);
+    // choice, then path (a file or a folder) in the dialog that follows, then the boxes that
+    // follow with then.
+    bool startRecording(const QString &path, bool oneFile, int stopAfter, zqtest::BoxAnswerer &answerer,
+                        const QStringList &then = {});
     // "Save Data..." answered with path, then the boxes that follow with then.
     bool saveAs(const QString &path, zqtest::BoxAnswerer &answerer, const QStringList &then = {});
 
@@ -217,8 +222,10 @@ void tst_recordfile::openCard()
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
 }
 
-bool tst_recordfile::startRecording(const QString &path, bool oneFile, int stopAfter, zqtest::BoxAnswerer &answerer)
+bool tst_recordfile::startRecording(const QString &path, bool oneFile, int stopAfter, zqtest::BoxAnswerer &answerer,
+                                    const QStringList &then)
 {
+    const int before = answerer.seen.size();
     answerer.act([oneFile, stopAfter](QWidget *widget) {
         auto *choice = qobject_cast<zq7260fp_recordDialog *>(widget);
         if (!choice) {
@@ -230,10 +237,12 @@ bool tst_recordfile::startRecording(const QString &path, bool oneFile, int stopA
         choice->accept();
     });
     zqtest::answerFileDialog(answerer, path);
+    for (const QString &button : then)
+        answerer.answer(button);
     zqtest::clickCheckBox(panel->dataControls()->recordBox);
-    return answerer.waitDone() && answerer.seen.size() >= 2
-           && answerer.seen.at(answerer.seen.size() - 2).title == QLatin1String("Zentrix 7260 SFP Record")
-           && answerer.seen.last().title
+    return answerer.waitDone() && answerer.seen.size() >= before + 2
+           && answerer.seen.at(before).title == QLatin1String("Zentrix 7260 SFP Record")
+           && answerer.seen.at(before + 1).title
                   == (oneFile ? QLatin1String("Zentrix 7260 SFP Record to File")
                               : QLatin1String("Zentrix 7260 SFP Record to Folder"));
 }
@@ -386,6 +395,57 @@ void tst_recordfile::recordRepeatToFile()
         firstRow += completions.records.at(i).channels.size();
     }
     QCOMPARE(answerer.seen.size(), 2);
+}
+
+// A recording file that is a link: refused with one message, nothing written where it points.
+void tst_recordfile::recordFileIsLink()
+{
+    openDemo();
+    QTemporaryDir dir;
+    const QString target = dir.filePath("target.h5");
+    const QString path = dir.filePath("link.h5");
+    QVERIFY(QFile::link(target, path));
+    zqtest::BoxAnswerer answerer;
+    QVERIFY(startRecording(path, true, 0, answerer, {"OK"}));
+    QCOMPARE(answerer.seen.size(), 3);
+    QCOMPARE(answerer.seen.last().title, QString("Zentrix 7260 SFP Warning message"));
+    QCOMPARE(answerer.seen.last().text,
+             QString("The file %1 is a link; a recording is not written through it.").arg(path));
+    QVERIFY(!panel->dataControls()->recordBox->isChecked());
+    QVERIFY(!panel->dataControls()->recorder()->isRecording());
+    QVERIFY(zqtest::acquire(panel.get()));
+    QVERIFY(QFileInfo(path).isSymLink());
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+// The acquisitions waiting to be appended fill the bound: one message, and those taken are
+// still written.
+void tst_recordfile::recordFileFallsBehind()
+{
+    openDemo();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("behind.h5");
+    zqtest::BoxAnswerer answerer;
+    QVERIFY(startRecording(path, true, 0, answerer));
+    zq7260fp_recorder *recorder = panel->dataControls()->recorder();
+    recorder->setHeld(true);
+    recorder->setQueueLimit(1);
+    answerer.answer("OK");
+    QVERIFY(zqtest::acquire(panel.get()));
+    QVERIFY(zqtest::acquire(panel.get()));
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(answerer.seen.size(), 3);
+    QVERIFY2(answerer.seen.last().text.startsWith("The acquisitions are written more slowly than they complete: 1 "
+                                                  "acquisitions waiting to be written fill the 1 bytes"),
+             qPrintable(answerer.seen.last().text));
+    QVERIFY(answerer.seen.last().text.contains("Recording to the file has stopped"));
+    QVERIFY(!panel->dataControls()->recordBox->isChecked());
+    recorder->setHeld(false);
+    QVERIFY(recorder->waitIdle());
+    QString error;
+    const QJsonObject read = zqtest::readRecording(path, false, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(read.value("acquisitions").toArray().size(), 1);
 }
 
 void tst_recordfile::stopAfterAcquisitions_data()
