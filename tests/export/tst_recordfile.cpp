@@ -2,7 +2,8 @@
 // sigrok session, read back with h5py and sigrok-cli, and a failed save with one message; and
 // "Record..." into one HDF5 file: every repeated acquisition in it as h5py reads it, the status
 // beside the switch, the stops after a set number of acquisitions and below the free-space floor
-// with one message each, a link refused, the bound of the acquisitions waiting, and the same
+// with one message each, a link refused, the bound of the acquisitions waiting, closing while
+// acquisitions wait, and the same
 // layout as a recording written through the library.
 // Needs python3 with h5py and sigrok-cli (scripts/zq installs them).
 #include "zqtest_data.h"
@@ -172,6 +173,8 @@ private slots:
     void recordRepeatToFile();
     void recordFileIsLink();
     void recordFileFallsBehind();
+    void closeWhileAcquisitionsWait_data();
+    void closeWhileAcquisitionsWait();
     void stopAfterAcquisitions_data();
     void stopAfterAcquisitions();
     void freeSpaceFloor();
@@ -446,6 +449,55 @@ void tst_recordfile::recordFileFallsBehind()
     const QJsonObject read = zqtest::readRecording(path, false, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(read.value("acquisitions").toArray().size(), 1);
+}
+
+void tst_recordfile::closeWhileAcquisitionsWait_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("wait") << false;
+    QTest::newRow("stop") << true;
+}
+
+// Closing while acquisitions are still to be appended says how many and to which file: the
+// panel closes once they are in it, or at once with "Stop", which leaves them out.
+void tst_recordfile::closeWhileAcquisitionsWait()
+{
+    QFETCH(bool, stop);
+    openDemo();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("closing.h5");
+    zqtest::BoxAnswerer answerer;
+    QVERIFY(startRecording(path, true, 0, answerer));
+    zq7260fp_recorder *recorder = panel->dataControls()->recorder();
+    recorder->setHeld(true);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(zqtest::acquire(panel.get()));
+    QCOMPARE(recorder->waiting(), 3);
+
+    answerer.answer("Yes");
+    bool closedByItself = false;
+    if (stop)
+        answerer.answer("Stop");
+    else
+        answerer.act([recorder, &closedByItself](QWidget *box) {
+            recorder->setHeld(false);
+            closedByItself = QTest::qWaitFor([box] { return !box->isVisible(); }, 10000);
+        });
+    QVERIFY(panel->close());
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(closedByItself, !stop);
+    QCOMPARE(answerer.seen.size(), 4);
+    QCOMPARE(answerer.seen.at(3).title, QString("Zentrix 7260 SFP Record"));
+    QCOMPARE(answerer.seen.at(3).text, QString("3 recorded acquisitions are still to be written to %1.").arg(path));
+    QVERIFY(!recorder->isBusy());
+    if (stop) {
+        QVERIFY(!QFileInfo::exists(path));
+        return;
+    }
+    QString error;
+    const QJsonObject read = zqtest::readRecording(path, false, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(read.value("acquisitions").toArray().size(), 3);
 }
 
 void tst_recordfile::stopAfterAcquisitions_data()
