@@ -3,8 +3,7 @@
 // "Record..." into one HDF5 file: every repeated acquisition in it as h5py reads it, the status
 // beside the switch, the stops after a set number of acquisitions and below the free-space floor
 // with one message each, a link refused, the bound of the acquisitions waiting, closing while
-// acquisitions wait, and the same
-// layout as a recording written through the library.
+// acquisitions wait, and the same layout as a recording written through the library.
 // Needs python3 with h5py and sigrok-cli (scripts/zq installs them).
 #include "zqtest_data.h"
 #include "zqtest_save.h"
