@@ -2,9 +2,12 @@
 
 #include "zq7260fp.h"
 #include "zq7260fp_export.h"
+#include "zq7260fp_hdf5Recording.h"
 #include "zq7260fp_picture.h"
 #include "zq7260fp_pictureSizeDialog.h"
+#include "zq7260fp_recordDialog.h"
 #include "zq7260fp_recorder.h"
+#include "zq7260fp_sigrokSession.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_app_util.h"
@@ -14,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -41,6 +45,7 @@ zq7260fp_dataControls::zq7260fp_dataControls(zq7260fp_App *panel, QwtPlot *plot)
     // The button released ends a repeat, whether the user or the panel released it.
     connect(panel, &zq5500fp_app::stopCont, this, [this]() { m_continuing = false; });
     connect(m_recorder, &zq7260fp_recorder::failed, this, &zq7260fp_dataControls::recordFailed);
+    connect(m_recorder, &zq7260fp_recorder::stopped, this, &zq7260fp_dataControls::recordStopped);
     connect(m_recorder, &zq7260fp_recorder::written, this, &zq7260fp_dataControls::showRecordStatus);
     connect(m_recorder, &zq7260fp_recorder::waitingChanged, this, &zq7260fp_dataControls::showRecordStatus);
 }
@@ -61,8 +66,9 @@ void zq7260fp_dataControls::buildActions()
 {
     saveMenu = new QMenu(m_panel);
     saveMenu->setToolTipsVisible(true);
-    saveDataAction = addEntry(tr("Save Data..."), tr("Saves the last completed acquisition as a CSV file: one row per "
-                                                     "scan, one column per channel, the settings in '#' lines"));
+    saveDataAction = addEntry(tr("Save Data..."), tr("Saves the last completed acquisition as a CSV file (one row per "
+                                                     "scan, one column per channel, the settings in '#' lines), an "
+                                                     "HDF5 file or a sigrok session, as its suffix says"));
     saveDataAction->setShortcut(QKeySequence::Save);
     saveDataAction->setShortcutContext(Qt::WindowShortcut);
     // On the window as well, so that Ctrl+S works with the menu closed.
@@ -182,13 +188,23 @@ void zq7260fp_dataControls::saveData()
         return;
     // Taken now: acquisitions that complete while the dialog is open do not change what is saved.
     const zq7260fp_daqRecord record = m_panel->lastAcquisition();
-    const QString path =
-        askSaveName(windowTitle(tr("Save Data")), zq7260fp_export::baseName(record.started) + QStringLiteral(".csv"),
-                    {tr("CSV files (*.csv)"), tr("All files (*)")}, {QStringLiteral("csv")});
+    const QString path = askSaveName(
+        windowTitle(tr("Save Data")), zq7260fp_export::baseName(record.started) + QStringLiteral(".csv"),
+        {tr("CSV files (*.csv)"), tr("HDF5 files (*.h5)"), tr("sigrok sessions (*.sr)"), tr("All files (*)")},
+        {QStringLiteral("csv"), QStringLiteral("h5"), QStringLiteral("sr")});
     if (path.isEmpty())
         return;
+    // The suffix picks the format; any other is CSV.
+    const QString suffix = QFileInfo(path).suffix().toLower();
     QString error;
-    if (!zq7260fp_export::saveCsv(path, record, &error))
+    bool saved = false;
+    if (suffix == QLatin1String("h5"))
+        saved = zq7260fp_hdf5Recording::save(path, record, QString(), 0, &error);
+    else if (suffix == QLatin1String("sr"))
+        saved = zq7260fp_sigrokSession::save(path, record, &error);
+    else
+        saved = zq7260fp_export::saveCsv(path, record, &error);
+    if (!saved)
         showWarning(error);
 }
 
@@ -239,15 +255,34 @@ void zq7260fp_dataControls::recordClicked(bool on)
         showRecordStatus();
         return;
     }
-    const QString folder = QFileDialog::getExistingDirectory(m_panel, windowTitle(tr("Record to Folder")), m_folder);
+    zq7260fp_recordDialog choice(m_panel);
+    if (choice.exec() != QDialog::Accepted) {
+        recordBox->setChecked(false);
+        return;
+    }
+    m_recorder->setStopAfter(choice.maxAcquisitions(), choice.maxDuration());
     QString error;
-    if (folder.isEmpty() || !m_recorder->start(folder, &error)) {
+    bool started = false;
+    if (choice.oneFile()) {
+        const QString path =
+            askSaveName(windowTitle(tr("Record to File")),
+                        zq7260fp_export::baseName(QDateTime::currentDateTime()) + QStringLiteral(".h5"),
+                        {tr("HDF5 files (*.h5)"), tr("All files (*)")}, {QStringLiteral("h5")});
+        // The setup is not kept as a file yet: the recording's setup attribute stays empty.
+        started = !path.isEmpty() && m_recorder->startFile(path, QString(), &error);
+    } else {
+        const QString folder =
+            QFileDialog::getExistingDirectory(m_panel, windowTitle(tr("Record to Folder")), m_folder);
+        started = !folder.isEmpty() && m_recorder->start(folder, &error);
+        if (started)
+            m_folder = folder;
+    }
+    if (!started) {
         recordBox->setChecked(false);
         if (!error.isEmpty())
             showWarning(error);
         return;
     }
-    m_folder = folder;
     setRecordHelp();
     showRecordStatus();
 }
@@ -258,6 +293,14 @@ void zq7260fp_dataControls::recordFailed(const QString &message)
     setRecordHelp();
     showRecordStatus();
     showWarning(message);
+}
+
+void zq7260fp_dataControls::recordStopped(const QString &message)
+{
+    recordBox->setChecked(false);
+    setRecordHelp();
+    showRecordStatus();
+    QMessageBox::information(m_panel, windowTitle(tr("Record")), message);
 }
 
 QString zq7260fp_dataControls::shortFolder(const QString &folder)
@@ -279,12 +322,17 @@ void zq7260fp_dataControls::showRecordStatus()
     const int waiting = m_recorder->waiting();
     QStringList lines;
     if (m_recorder->isRecording()) {
-        const QString files = written == 1 ? tr("1 file") : tr("%1 files").arg(written);
+        const bool oneFile = m_recorder->mode() == zq7260fp_recorder::Hdf5File;
+        QString files;
+        if (oneFile)
+            files = written == 1 ? tr("1 acquisition") : tr("%1 acquisitions").arg(written);
+        else
+            files = written == 1 ? tr("1 file") : tr("%1 files").arg(written);
         // A long folder is shortened in its middle, so that the controls keep their width; the
         // tool tip names it whole.
         const QFontMetrics metrics(recordStatus->font());
-        const QString folder =
-            metrics.elidedText(shortFolder(m_recorder->folder()), Qt::ElideMiddle, 18 * metrics.averageCharWidth());
+        const QString folder = metrics.elidedText(shortFolder(oneFile ? m_recorder->filePath() : m_recorder->folder()),
+                                                  Qt::ElideMiddle, 18 * metrics.averageCharWidth());
         lines.append(tr("Recording: %1 in %2").arg(files, folder));
     }
     if (waiting > 0 && (waiting > 1 || !m_recorder->isRecording()))
@@ -292,7 +340,7 @@ void zq7260fp_dataControls::showRecordStatus()
     const QString text = lines.join(QLatin1Char('\n'));
     if (recordStatus->text() != text)
         recordStatus->setText(text);
-    recordStatus->setToolTip(m_recorder->isRecording() ? QDir::toNativeSeparators(m_recorder->folder()) : QString());
+    recordStatus->setToolTip(m_recorder->isRecording() ? QDir::toNativeSeparators(recordingPlace()) : QString());
     recordStatus->setVisible(!text.isEmpty());
 }
 
@@ -303,9 +351,14 @@ void zq7260fp_dataControls::finishRecording()
     showRecordStatus();
     if (!m_recorder->isBusy())
         return;
-    const QString folder = shortFolder(m_recorder->folder());
-    const auto text = [this, folder]() {
+    const bool oneFile = m_recorder->mode() == zq7260fp_recorder::Hdf5File;
+    const QString folder = shortFolder(recordingPlace());
+    const auto text = [this, folder, oneFile]() {
         const int waiting = m_recorder->waiting();
+        if (oneFile)
+            return waiting == 1
+                       ? tr("1 recorded acquisition is still to be written to %1.").arg(folder)
+                       : tr("%1 recorded acquisitions are still to be written to %2.").arg(waiting).arg(folder);
         return waiting == 1 ? tr("1 recorded file is still to be written to %1.").arg(folder)
                             : tr("%1 recorded files are still to be written to %2.").arg(waiting).arg(folder);
     };
@@ -333,8 +386,13 @@ void zq7260fp_dataControls::finishRecording()
 void zq7260fp_dataControls::setRecordHelp()
 {
     QString text = tr("When on, every completed acquisition is written to a new CSV file in a chosen folder, named by "
-                      "the date and time of its start and a sequence number");
+                      "the date and time of its start and a sequence number, or appended to one HDF5 file");
     if (m_recorder->isRecording())
-        text += tr("\nRecording to %1").arg(QDir::toNativeSeparators(m_recorder->folder()));
+        text += tr("\nRecording to %1").arg(QDir::toNativeSeparators(recordingPlace()));
     zq5500fp_setHelp(recordBox, text);
+}
+
+QString zq7260fp_dataControls::recordingPlace() const
+{
+    return m_recorder->mode() == zq7260fp_recorder::Hdf5File ? m_recorder->filePath() : m_recorder->folder();
 }

@@ -1,7 +1,8 @@
 // What keeps an acquisition beyond the screen: the "Data" group with the "Save..." menu (save the
-// data as CSV, save the plot as a picture, print it, copy it), and the "Repeat" and "Record to
-// Folder..." switches beside the acquisition controls. It follows the panel's acquisitions through
-// its signals; the acquisition asks it at a completion whether to go on with the next one.
+// data as CSV, HDF5 or a sigrok session, save the plot as a picture, print it, copy it), and the
+// "Repeat" and "Record..." switches beside the acquisition controls (recording to CSV files in a
+// folder or to one HDF5 file). It follows the panel's acquisitions through its signals; the
+// acquisition asks it at a completion whether to go on with the next one.
 #ifndef APP_ZQ7260FP_DATACONTROLS_H
 #define APP_ZQ7260FP_DATACONTROLS_H
 
@@ -38,7 +39,8 @@ public:
     QAction *copyPictureAction;
     QCheckBox *repeatBox; // "Repeat"
     QCheckBox *recordBox; // "Record..."
-    QLabel *recordStatus; // below it: "Recording: 12 files in ~/runs", and what still waits
+    QLabel *recordStatus; // below it: "Recording: 12 files in ~/runs" (or "12 acquisitions in
+                          // ~/runs/x.h5"), and what still waits
 
     // At a completion: whether the next acquisition follows, which is so when the repeat switch
     // is on and the continuous-acquisition button (buttonPressed) is still down.
@@ -78,6 +80,9 @@ private:
     void acquisitionCompleted();
     void recordClicked(bool on);
     void recordFailed(const QString &message);
+    void recordStopped(const QString &message);
+    // The folder of a recording of CSV files, or the HDF5 file.
+    QString recordingPlace() const;
     void setRecordHelp();
     void showRecordStatus();
     // Asks for a file to save with the standard dialog; empty when the user cancels. A name

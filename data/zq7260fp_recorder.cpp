@@ -1,6 +1,7 @@
 #include "zq7260fp_recorder.h"
 
 #include "zq7260fp_export.h"
+#include "zq7260fp_hdf5Recording.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -83,13 +84,17 @@ zq7260fp_recorder::~zq7260fp_recorder()
     }
     while (ok && !m_pending.isEmpty()) {
         const Pending next = m_pending.dequeue();
-        const Outcome outcome = writeFile(next.folder, next.acquisition, firstSequence(next.recording));
+        const Outcome outcome = write(next, firstSequence(next.recording));
         ok = outcome.ok;
         m_sequenceOf = next.recording;
         m_sequence = outcome.sequence + 1;
         if (!ok)
             qWarning("%s", qPrintable(outcome.error));
     }
+    m_pending.clear();
+    QString error;
+    if (m_file && !m_file->close(&error))
+        qWarning("%s", qPrintable(error));
 }
 
 bool zq7260fp_recorder::start(const QString &folder, QString *error)
@@ -102,16 +107,76 @@ bool zq7260fp_recorder::start(const QString &folder, QString *error)
         }
         return false;
     }
+    stop();
+    m_mode = CsvFiles;
     m_folder = folder;
+    m_filePath.clear();
+    m_file.reset();
     ++m_recordingId;
     m_written = 0;
+    m_taken = 0;
+    m_stop.start(folder);
     m_recording = true;
     return true;
+}
+
+bool zq7260fp_recorder::startFile(const QString &path, const QString &setup, QString *error)
+{
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    QString why;
+    if (info.isSymLink())
+        why = tr("The file %1 is a link; a recording is not written through it.");
+    else if (info.exists() && !info.isFile())
+        why = tr("%1 is not a regular file.");
+    else if (!folder.isDir())
+        why = tr("The folder of %1 does not exist.");
+    else if (!folder.isWritable())
+        why = tr("The folder of %1 cannot be written.");
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why.arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    stop();
+    m_mode = Hdf5File;
+    m_folder = info.absolutePath();
+    m_filePath = info.absoluteFilePath();
+    m_setup = setup;
+    m_file = std::make_shared<zq7260fp_hdf5Recording>();
+    ++m_recordingId;
+    m_written = 0;
+    m_taken = 0;
+    m_stop.start(m_filePath);
+    m_recording = true;
+    return true;
+}
+
+void zq7260fp_recorder::setStopAfter(int acquisitions, qint64 ms)
+{
+    m_stop.setMaxAcquisitions(acquisitions);
+    m_stop.setMaxDuration(ms);
 }
 
 void zq7260fp_recorder::stop()
 {
     m_recording = false;
+    closeIfDone(m_file);
+}
+
+void zq7260fp_recorder::closeIfDone(const std::shared_ptr<zq7260fp_hdf5Recording> &file)
+{
+    if (!file || m_writing || (file == m_file && m_recording))
+        return;
+    for (const Pending &pending : qAsConst(m_pending)) {
+        if (pending.file == file)
+            return;
+    }
+    if (!file->isOpen())
+        return;
+    QString error;
+    if (!file->close(&error))
+        emit failed(error);
 }
 
 qint64 zq7260fp_recorder::footprint(const zq7260fp_daqRecord &acquisition)
@@ -123,23 +188,41 @@ qint64 zq7260fp_recorder::footprint(const zq7260fp_daqRecord &acquisition)
 
 void zq7260fp_recorder::record(const zq7260fp_daqRecord &acquisition)
 {
-    if (!m_recording)
+    // An HDF5 recording holds acquisitions with scans; one stopped before its first scan has none.
+    if (!m_recording || (m_mode == Hdf5File && acquisition.scans == 0))
         return;
     const qint64 bytes = footprint(acquisition);
     if (isBusy() && m_queuedBytes + bytes > m_queueLimit) {
         m_recording = false;
-        emit failed(tr("The files are written more slowly than the acquisitions complete: %1 acquisitions waiting to "
-                       "be written fill the %2 the recording may take.\nRecording to the folder has stopped; "
-                       "those waiting are still written, this acquisition and the later ones are not recorded.")
-                        .arg(waiting())
-                        .arg(QLocale::c().formattedDataSize(m_queueLimit, 0, QLocale::DataSizeIecFormat)));
+        const QString limit = QLocale::c().formattedDataSize(m_queueLimit, 0, QLocale::DataSizeIecFormat);
+        if (m_mode == Hdf5File)
+            emit failed(tr("The acquisitions are written more slowly than they complete: %1 acquisitions waiting to "
+                           "be written fill the %2 the recording may take.\nRecording to the file has stopped; "
+                           "those waiting are still written, this acquisition and the later ones are not recorded.")
+                            .arg(waiting())
+                            .arg(limit));
+        else
+            emit failed(tr("The files are written more slowly than the acquisitions complete: %1 acquisitions waiting "
+                           "to be written fill the %2 the recording may take.\nRecording to the folder has stopped; "
+                           "those waiting are still written, this acquisition and the later ones are not recorded.")
+                            .arg(waiting())
+                            .arg(limit));
         return;
     }
-    m_pending.enqueue({m_folder, m_recordingId, acquisition, bytes}); // shares the scans until either copy changes
+    // Shares the scans until either copy changes.
+    m_pending.enqueue({m_folder, m_recordingId, acquisition, bytes, m_file, m_filePath, m_setup});
     m_queuedBytes += bytes;
+    ++m_taken;
     if (!m_writing)
         writeNext();
     emit waitingChanged(waiting());
+    // Checked once this acquisition is taken, so the last one of a set number is recorded.
+    const QString why = m_stop.check(m_taken);
+    if (!why.isEmpty()) {
+        m_recording = false;
+        closeIfDone(m_file);
+        emit stopped(why);
+    }
 }
 
 bool zq7260fp_recorder::isBusy() const
@@ -245,6 +328,30 @@ zq7260fp_recorder::Outcome zq7260fp_recorder::writeFile(const QString &folder, c
     }
 }
 
+zq7260fp_recorder::Outcome zq7260fp_recorder::appendTo(const std::shared_ptr<zq7260fp_hdf5Recording> &file,
+                                                       const QString &path, const QString &setup,
+                                                       const zq7260fp_daqRecord &acquisition)
+{
+    Outcome outcome;
+    outcome.path = path;
+    if (!file->isOpen() && file->acquisitions() == 0 && !file->open(path, acquisition, setup, &outcome.error))
+        return outcome;
+    if (!file->isOpen()) {
+        // Closed after a failure: the recording has stopped.
+        outcome.error = tr("The file %1 is closed.").arg(QDir::toNativeSeparators(path));
+        return outcome;
+    }
+    outcome.ok = file->append(acquisition, &outcome.error);
+    return outcome;
+}
+
+zq7260fp_recorder::Outcome zq7260fp_recorder::write(const Pending &pending, int sequence)
+{
+    if (pending.file)
+        return appendTo(pending.file, pending.filePath, pending.setup, pending.acquisition);
+    return writeFile(pending.folder, pending.acquisition, sequence);
+}
+
 void zq7260fp_recorder::writeNext()
 {
     if (m_pending.isEmpty() || m_held)
@@ -253,8 +360,8 @@ void zq7260fp_recorder::writeNext()
     m_writing = true;
     m_writingRecording = next.recording;
     m_writingBytes = next.bytes;
-    m_watcher.setFuture(QtConcurrent::run(&m_thread, &zq7260fp_recorder::writeFile, next.folder, next.acquisition,
-                                          firstSequence(next.recording)));
+    m_writingFile = next.file;
+    m_watcher.setFuture(QtConcurrent::run(&m_thread, &zq7260fp_recorder::write, next, firstSequence(next.recording)));
 }
 
 void zq7260fp_recorder::finished()
@@ -263,12 +370,15 @@ void zq7260fp_recorder::finished()
     m_queuedBytes -= m_writingBytes;
     m_writingBytes = 0;
     const Outcome outcome = m_watcher.result();
+    const std::shared_ptr<zq7260fp_hdf5Recording> file = std::move(m_writingFile);
+    m_writingFile.reset();
     m_sequenceOf = m_writingRecording;
     m_sequence = outcome.sequence + 1;
     if (outcome.ok) {
         if (m_writingRecording == m_recordingId)
             ++m_written;
         emit written(outcome.path);
+        closeIfDone(file);
         writeNext();
         emit waitingChanged(waiting());
         return;
@@ -286,9 +396,13 @@ void zq7260fp_recorder::finished()
             ++it;
         }
     }
-    QString message = tr("The acquisition could not be recorded. %1\nRecording to the folder has stopped; the "
-                         "acquisition stays on screen and the files written before are kept.")
-                          .arg(outcome.error);
+    closeIfDone(file);
+    QString message = file ? tr("The acquisition could not be recorded. %1\nRecording to the file has stopped; the "
+                                "acquisition stays on screen and the acquisitions written before are kept in the file.")
+                                 .arg(outcome.error)
+                           : tr("The acquisition could not be recorded. %1\nRecording to the folder has stopped; the "
+                                "acquisition stays on screen and the files written before are kept.")
+                                 .arg(outcome.error);
     if (dropped == 1)
         message += tr("\n1 later acquisition waiting to be written was not recorded.");
     else if (dropped > 1)

@@ -16,6 +16,10 @@
 // file was written. A warm-up run without recording comes first, so that the first completions
 // of the process fall into neither run; then six runs with recording, each followed by one
 // without.
+//
+// With --hdf5 (or built as bench_recordtick_hdf5) the recording goes into one HDF5 file per run with recording instead,
+// appended to on the recorder's thread: the "files" are then the acquisitions appended, the first one the one that
+// creates the file.
 #include "benchpanel.h"
 
 #include "zq7260fp_dataControls.h"
@@ -29,6 +33,7 @@
 #include "zq_resources.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -236,6 +241,23 @@ double percentile(std::vector<double> v, double p)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+#ifdef ZQ_RECORD_HDF5
+    bool hdf5 = true;
+#else
+    bool hdf5 = false;
+#endif
+    for (int i = 1; i < argc; ++i)
+        hdf5 = hdf5 || QByteArray(argv[i]) == "--hdf5";
+    // The figures' names: a file of its own per acquisition, or an acquisition appended.
+    const auto label = [hdf5](const char *text) {
+        if (!hdf5)
+            return QByteArray(text);
+        return QByteArray("HDF5 ")
+               + QByteArray(text)
+                     .replace("a file", "an acquisition")
+                     .replace("files", "acquisitions")
+                     .replace("file", "acquisition");
+    };
     zq_initResources();
     zq7260_fc fc;
     zq5500fp_setModelText(fc.modelText());
@@ -264,9 +286,14 @@ int main(int argc, char *argv[])
     Matched first, steady, firstWriting, completing;
     std::vector<double> slowest, slowestPlain, slowestPlainAll;
     int acquisitions = 0;
+    int appended = 0;
     size_t ticks = 0;
     for (int pair = 0; pair < Pairs; ++pair) {
-        if (!panel.dataControls()->recorder()->start(dir.path(), &error)) {
+        zq7260fp_recorder *recorder = panel.dataControls()->recorder();
+        const bool started =
+            hdf5 ? recorder->startFile(dir.filePath(QStringLiteral("run-%1.h5").arg(pair + 1)), QString(), &error)
+                 : recorder->start(dir.path(), &error);
+        if (!started) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
@@ -277,7 +304,8 @@ int main(int argc, char *argv[])
                                      [](const Tick &t) { return t.write > 1 && !t.completing; })
                        >= SteadyTicks / Pairs;
             });
-        panel.dataControls()->recorder()->stop();
+        appended += recorder->writtenCount();
+        recorder->stop();
         const Run plain = repeatRun(&panel, recording.completed, recording.completed, always);
         acquisitions += recording.completed;
         ticks += recording.ticks.size();
@@ -304,12 +332,13 @@ int main(int argc, char *argv[])
             firstWriting = places.match(recording.ticks, [](const Tick &t) { return t.write == 1 && !t.completing; });
         add(&completing, places.match(recording.ticks, [](const Tick &t) { return t.completing; }));
     }
-    const int files = QDir(dir.path()).entryList(QDir::Files).size();
+    const int files = hdf5 ? appended : QDir(dir.path()).entryList(QDir::Files).size();
 
     std::fprintf(stderr,
-                 "%d acquisitions, %d files written; of %zu ticks, %zu fell while the first file was written "
-                 "and %zu while the others were; the first file's ticks (us):",
-                 acquisitions, files, ticks, firstWriting.us.size(), steady.us.size());
+                 "%d acquisitions, %d %s; of %zu ticks, %zu fell while the first was written "
+                 "and %zu while the others were; the first one's ticks (us):",
+                 acquisitions, files, hdf5 ? "appended to the HDF5 files" : "files written", ticks,
+                 firstWriting.us.size(), steady.us.size());
     for (const double us : first.us)
         std::fprintf(stderr, " %.1f", us);
     std::fprintf(stderr, "\n");
@@ -319,14 +348,15 @@ int main(int argc, char *argv[])
     }
     // One file, so one slowest tick: against the typical slowest of the same ticks of a file
     // without recording, rather than against the one acquisition at its place.
-    bench::printFigure("first recorded file, slowest tick (us)", maxOf(first.us), bench::median(slowestPlainAll), 1);
-    bench::printFigure("recorded files after it, slowest tick, median (us)", bench::median(slowest),
+    bench::printFigure(label("first recorded file, slowest tick (us)").constData(), maxOf(first.us),
+                       bench::median(slowestPlainAll), 1);
+    bench::printFigure(label("recorded files after it, slowest tick, median (us)").constData(), bench::median(slowest),
                        bench::median(slowestPlain), 1);
-    bench::printFigure("poll tick while a file is written, median (us)", bench::median(steady.us),
+    bench::printFigure(label("poll tick while a file is written, median (us)").constData(), bench::median(steady.us),
                        bench::median(steady.plainUs), 1);
-    bench::printFigure("poll tick while a file is written, 90% (us)", percentile(steady.us, 0.9),
+    bench::printFigure(label("poll tick while a file is written, 90% (us)").constData(), percentile(steady.us, 0.9),
                        percentile(steady.plainUs, 0.9), 1);
-    bench::printFigure("completing tick, recording vs not (us)", bench::median(completing.us),
+    bench::printFigure(label("completing tick, recording vs not (us)").constData(), bench::median(completing.us),
                        bench::median(completing.plainUs), 1);
     return files == acquisitions ? 0 : 1;
 }

@@ -100,12 +100,6 @@ QJsonObject readRecording(const QString &path, bool swmr, QString *error)
     return document.object();
 }
 
-bool sameBits(double a, double b)
-{
-    // The same bits, NaN and the sign of zero included: what a comparison of values cannot say.
-    return std::memcmp(&a, &b, sizeof a) == 0; // NOLINT(bugprone-suspicious-memory-comparison)
-}
-
 double fromHex(const QString &hex)
 {
     return std::strtod(hex.toLatin1().constData(), nullptr);

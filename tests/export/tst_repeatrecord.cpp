@@ -45,9 +45,11 @@ namespace {
 
 const QRegularExpression RecordName(QStringLiteral("^zq7260-(\\d{8}-\\d{6})-(\\d{4})\\.csv$"));
 
-// Clicks "Record..." and chooses folder in the dialog that opens.
+// Clicks "Record..", keeps one CSV file per acquisition in the choice that opens, and chooses
+// folder in the dialog that follows.
 bool startRecording(zqtest::TestPanel *panel, const QString &folder, zqtest::BoxAnswerer &answerer)
 {
+    answerer.answer(QStringLiteral("OK"));
     zqtest::answerFileDialog(answerer, folder);
     zqtest::clickCheckBox(panel->dataControls()->recordBox);
     return answerer.waitDone() && answerer.seen.last().title == QLatin1String("Zentrix 7260 SFP Record to Folder");
@@ -158,6 +160,7 @@ ZQ_CHILD_SCENARIO(chooseReadOnlyFolder)
     auto panel = zqtest::openDemoPanel(&fc);
     panel->show();
     zqtest::BoxAnswerer answerer;
+    answerer.answer("OK");
     zqtest::answerFileDialog(answerer, dir.path());
     answerer.answer("OK");
     zqtest::clickCheckBox(panel->dataControls()->recordBox);
@@ -402,7 +405,7 @@ void tst_repeatrecord::failedCallEndsRepeat()
         panel->timerCallback();
     }
     QVERIFY(answerer.waitDone());
-    QCOMPARE(answerer.seen.size(), 2); // the folder dialog, then the one report
+    QCOMPARE(answerer.seen.size(), 3); // the record choice, the folder dialog, then the one report
     QVERIFY2(answerer.seen.last().text.startsWith(box), qPrintable(answerer.seen.last().text));
     QCOMPARE(zqsim::callCount("zq7260_startDAQ"), 3);
     QVERIFY(!panel->startContButton->isChecked());
@@ -459,7 +462,7 @@ void tst_repeatrecord::refusedStartIsNoAcquisition()
         panel->timerCallback();
     }
     QVERIFY(!panel->pollTimer->isActive());
-    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.size(), 3);
     QVERIFY(answerer.seen.last().text.startsWith("zq7260_startDAQ(d_vi) failed due to ["));
     QCOMPARE(completed.count(), 0);
     QCOMPARE(zqsim::callCount("zq7260_readAcquisition"), 0);
@@ -515,10 +518,11 @@ void tst_repeatrecord::recordCancelled()
 {
     openDemo();
     zqtest::BoxAnswerer answerer;
+    answerer.answer("OK");
     answerer.escape();
     zqtest::clickCheckBox(panel->dataControls()->recordBox);
     QVERIFY(answerer.waitDone());
-    QCOMPARE(answerer.seen.first().className, QString("QFileDialog"));
+    QCOMPARE(answerer.seen.last().className, QString("QFileDialog"));
     QVERIFY(!panel->dataControls()->recordBox->isChecked());
     QVERIFY(!panel->dataControls()->recorder()->isRecording());
 }
@@ -544,7 +548,7 @@ void tst_repeatrecord::recordFolderMovedAway()
     QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(panel->dataControls()->recorder()->waitIdle());
     QVERIFY(answerer.waitDone());
-    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.size(), 3);
     const zqtest::BoxAnswerer::Seen box = answerer.seen.last();
     QCOMPARE(box.title, QString("Zentrix 7260 SFP Warning message"));
     const QString failedFile = QDir(folder).filePath(zq7260fp_recorder::fileName(completions.records.at(1).started, 2));
@@ -563,7 +567,7 @@ void tst_repeatrecord::recordFolderMovedAway()
         QString());
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(zqtest::acquire(panel.get()));
-    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.size(), 3);
 }
 
 void tst_repeatrecord::recordFailsInChild_data()
@@ -601,7 +605,7 @@ void tst_repeatrecord::recordFailsInChild()
         if (line.startsWith("seen: "))
             seen.append(line.mid(6));
     }
-    QCOMPARE(seen.size(), 2); // the folder dialog, then one message
+    QCOMPARE(seen.size(), 3); // the record choice, the folder dialog, then one message
     QVERIFY2(seen.last().startsWith("Zentrix 7260 SFP Warning message | The acquisition could not be recorded. The "
                                     "file "),
              qPrintable(seen.last()));
@@ -716,9 +720,9 @@ void tst_repeatrecord::closeWhileFilesWait()
     QVERIFY(panel->close());
     QVERIFY(answerer.waitDone());
     QCOMPARE(closedByItself, !stop);
-    QCOMPARE(answerer.seen.size(), 3);
-    QCOMPARE(answerer.seen.at(1).text, QString("Do you really want to exit?"));
-    const zqtest::BoxAnswerer::Seen box = answerer.seen.at(2);
+    QCOMPARE(answerer.seen.size(), 4);
+    QCOMPARE(answerer.seen.at(2).text, QString("Do you really want to exit?"));
+    const zqtest::BoxAnswerer::Seen box = answerer.seen.at(3);
     QCOMPARE(box.title, QString("Zentrix 7260 SFP Record"));
     QCOMPARE(box.text, QString("3 recorded files are still to be written to %1.").arg(dir.path()));
     QCOMPARE(box.buttons, QStringList{"Stop"});
