@@ -135,13 +135,13 @@ QWidget *zq7260fp_plotLegend::createWidget(const QwtLegendData &data) const
     return entry;
 }
 
-void zq7260fp_plotLegend::setEntriesShown(const QVariant &itemInfo, bool shown)
+void zq7260fp_plotLegend::setEntriesShown(const QVariant &itemInfo, bool shown, bool checked)
 {
     for (QWidget *entry : legendWidgets(itemInfo)) {
         auto *label = qobject_cast<QwtLegendLabel *>(entry);
         if (label && shown) {
             const QSignalBlocker quiet(label);
-            label->setChecked(false);
+            label->setChecked(checked);
         }
         entry->setVisible(shown);
     }

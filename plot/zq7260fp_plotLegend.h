@@ -28,9 +28,9 @@ public:
     // Entries that come or go while batched are laid out once, when the batch ends; otherwise
     // every entry shown lays out all the others again.
     void setBatched(bool batched);
-    // Shows or hides the entries of a plot item; shown again, they are unchecked, as new ones
-    // are, without a signal.
-    void setEntriesShown(const QVariant &itemInfo, bool shown);
+    // Shows or hides the entries of a plot item; shown again, they are checked or not as told,
+    // without a signal (unchecked, as new ones are, unless told otherwise).
+    void setEntriesShown(const QVariant &itemInfo, bool shown, bool checked = false);
 
     // Draws the legend into rect (in the legend's own pixels) as it would be laid out on screen at
     // that size: its frame, its background and the entries shown, each with its symbol and title;

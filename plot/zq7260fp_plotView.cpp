@@ -142,7 +142,11 @@ void zq7260fp_plotView::applyHiddenChannels()
         auto *curve = dynamic_cast<QwtPlotCurve *>(item);
         if (!curve || !zq7260fp_plotCurve::isShownCurve(curve))
             continue;
-        curve->setVisible(!m_hidden.contains(channelOfCurve(curve)));
+        // With no channel hidden there is no title to look up: every curve is shown.
+        const bool visible = m_hidden.isEmpty() || !m_hidden.contains(channelOfCurve(curve));
+        curve->setVisible(visible);
+        // A shown curve's entry is checked already (the plot shows the entries of its new curves
+        // checked): this changes only the entries of hidden channels.
         syncLegendItem(m_plot->itemToInfo(curve));
     }
 }

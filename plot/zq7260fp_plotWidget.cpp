@@ -243,7 +243,9 @@ void zq7260fp_plotWidget::addCurves(const zq7260fp_daqRecord &record)
             curve->clearPoints();
         curve->setInUse(true); // the curve of slot k from here
         curve->setVisible(true);
-        m_legend->setEntriesShown(itemToInfo(curve), true);
+        // Checked as its curve is shown: the plot tools then touch only the entries of channels
+        // the user hid, instead of checking every entry again after it came back unchecked.
+        m_legend->setEntriesShown(itemToInfo(curve), true, true);
     }
 }
 
