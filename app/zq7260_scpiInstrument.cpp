@@ -41,7 +41,12 @@ zq7260_scpiInstrument::zq7260_scpiInstrument(ViSession vi, bool demo, const Iden
     auto reporter = [this](ViStatus status, const char *callText) {
         if (status < VI_SUCCESS && m_failedStatus >= VI_SUCCESS) {
             m_failedStatus = status;
-            m_failedDetail = driverText(status) + " (" + QByteArray(callText) + ')';
+            // The function's name, then the driver's text: the queue keeps a detail short.
+            QByteArray function(callText);
+            const int paren = function.indexOf('(');
+            if (paren > 0)
+                function.truncate(paren);
+            m_failedDetail = function + ": " + driverText(status);
         }
     };
     // The panel's own warnings (a read refused) go to the same report.
