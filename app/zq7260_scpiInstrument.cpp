@@ -64,7 +64,7 @@ zq7260_scpiInstrument::zq7260_scpiInstrument(ViSession vi, bool demo, const Iden
         if (environment && environment->head.modelVariant == zq7260_VARIANT_AB)
             m_model = QStringLiteral("7260-AB");
     }
-    m_poll->setInterval(pollMs);
+    m_poll->setInterval(demo ? demoPollMs : pollMs);
     connect(m_poll, &QTimer::timeout, this, &zq7260_scpiInstrument::poll);
     addCommands();
 }
@@ -426,6 +426,9 @@ void zq7260_scpiInstrument::addCommands()
         setup.cardChannelCount = m_demo ? setup.channels.size() : -1;
         m_failedStatus = VI_SUCCESS;
         m_control->start(setup);
+        // The demo waits for its trigger; the card's clock divider starts the scans by itself.
+        if (m_demo && m_trigger == 0)
+            m_control->pulseTrigger();
         m_count = 0;
         m_poll->start();
         callsFailed(c);

@@ -27,8 +27,10 @@ class zq7260_scpiInstrument : public QObject
     Q_OBJECT
 
 public:
-    // The panel's poll period.
+    // The panel's poll period. The demo counts one scan per poll: its poll is faster, so that an
+    // acquisition of 1000 scans takes about a second.
     static constexpr int pollMs = 100;
+    static constexpr int demoPollMs = 1;
 
     struct Identity
     {

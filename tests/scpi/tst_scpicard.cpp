@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -86,6 +87,7 @@ private slots:
     void cardErrors();
     void driverFailure();
     void controllerLeavesMidAcquisition();
+    void demoAcquisition();
     void secondClientBusy_data();
     void secondClientBusy();
 
@@ -254,6 +256,37 @@ void tst_scpicard::controllerLeavesMidAcquisition()
     QVERIFY(other.send("CONF:SCAN 20;:INIT"));
     QCOMPARE(other.query("*OPC?;STAT:ACQ?;:SYST:ERR?"), QByteArray("1;IDLE,20;0,\"No error\""));
     QCOMPARE(server->connectionCount(), 1);
+}
+
+// The demo's signals: one sine period over the acquisition on each input, amplitudes nested by
+// list position (10 V times the channels left over the channels), 0 V on ground, the reference on Vref.
+void tst_scpicard::demoAcquisition()
+{
+    zq7260_scpiInstrument demo(VI_NULL, true, zq7260_scpiInstrument::Identity());
+    demo.reset();
+    zq7260_scpiServer demoServer(demo.table());
+    demoServer.setLog([](const QString &) {});
+    connect(&demo, &zq7260_scpiInstrument::completed, &demoServer, &zq7260_scpiServer::operationsCompleted);
+    QString error;
+    QVERIFY2(demoServer.listen(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    zqsim::resetCallCounts();
+    Client client;
+    QVERIFY(client.connectTo(demoServer.serverPort()));
+    QVERIFY(client.query("*IDN?").startsWith("Zentrix,7260,DEMO,"));
+    QVERIFY(client.send("CONF:CHAN (@1,2,25,26);SCAN 50;REF 2.5;:FORM:DATA ASC;:INIT"));
+    QCOMPARE(client.query("*OPC?;:STAT:ACQ?;:CONF:REF?"), QByteArray("1;IDLE,50;2.5"));
+    const QList<QByteArray> fields = client.query("FETC?").split(',');
+    QCOMPARE(fields.size(), 4 * 50);
+    for (int j = 0; j < 50; ++j) {
+        const double sine = std::sin(2 * M_PI * j / 50);
+        QVERIFY(std::fabs(fields.at(j).toDouble() - sine * 40.0 / 4) < 1e-12);
+        QVERIFY(std::fabs(fields.at(50 + j).toDouble() - sine * 30.0 / 4) < 1e-12);
+        QCOMPARE(fields.at(100 + j).toDouble(), 0.0);
+        QCOMPARE(fields.at(150 + j).toDouble(), 2.5);
+    }
+    QCOMPARE(client.query("SYST:ERR?"), QByteArray("0,\"No error\""));
+    // The demo calls no driver.
+    QCOMPARE(zqsim::totalCallCount(), 0);
 }
 
 void tst_scpicard::secondClientBusy_data()
