@@ -16,6 +16,8 @@
 
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 // Channels as SCPI numbers them: 1 to 24 the inputs, 25 the ground channel, 26 the reference.
@@ -367,10 +369,11 @@ void zq7260_scpiInstrument::addCommands()
         }
         c.reply(QByteArray::number(filter));
     });
-    // The reference output in volts, through the card's reference interface.
+    // The reference output in volts: one of the card's reference voltages, through its reference
+    // interface.
     m_table.add("CONFigure:REFerence", T::ChangesCard, 1, 1, [this](zq7260_scpiCall &c) {
         double volts = 0;
-        if (!c.number(0, {0.0, 10.0, 0.0, "V"}, &volts))
+        if (!c.number(0, {-10.0, 10.0, 0.0, "V"}, &volts))
             return;
         if (!m_demo) {
             m_failedStatus = VI_SUCCESS;
@@ -378,9 +381,28 @@ void zq7260_scpiInstrument::addCommands()
             const zq7260_instrEnv *environment = session.environment();
             if (callsFailed(c))
                 return;
+            const zq7260_vrefInterface *vref = environment ? environment->head.ifVref : nullptr;
+            if (!vref || !vref->count || !vref->values) {
+                c.error(-200, "the card offers no reference output");
+                return;
+            }
+            // The driver's table, read within a bound whatever count it reports.
+            const int count = qBound(0, int(*vref->count), 1024);
+            QByteArray offered;
+            bool found = false;
+            for (int i = 0; i < count && !found; ++i) {
+                const double v = vref->values[i];
+                found = std::fabs(volts - v) <= 1e-9 * qMax(1.0, std::fabs(v));
+                if (!offered.contains(' ' + zq7260_scpiData::number(v) + ','))
+                    offered += ' ' + zq7260_scpiData::number(v) + ',';
+            }
+            if (!found) {
+                offered.chop(1);
+                c.error(-222, zq7260_scpiData::number(volts) + " V is not one of" + offered);
+                return;
+            }
             if (!session.writeVrefOutput(environment, volts)) {
-                if (!callsFailed(c))
-                    c.error(-200, "the card offers no reference output");
+                callsFailed(c);
                 return;
             }
         }

@@ -83,6 +83,8 @@ private slots:
     void init();
     void cleanup();
     void pyvisaAcquisition();
+    void settingsReadBack_data();
+    void settingsReadBack();
     void cardErrors_data();
     void cardErrors();
     void driverFailure();
@@ -161,6 +163,53 @@ void tst_scpicard::pyvisaAcquisition()
     QCOMPARE(zqsim::cardState(QString::fromLatin1(Descriptor), Fc).starts, 1);
 }
 
+void tst_scpicard::settingsReadBack_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("channels in ascending order") << QByteArray("CONF:CHAN (@26,3,1:2)") << QByteArray("CONF:CHAN?")
+                                                 << QByteArray("(@1,2,3,26)");
+    QTest::newRow("interval on the coarse grid") << QByteArray("CONF:INT 1.0E-3") << QByteArray("CONF:INT?")
+                                                 << QByteArray("0.001024");
+    QTest::newRow("interval on the fine grid") << QByteArray("CONF:INT 60 us") << QByteArray("CONF:INT?")
+                                               << QByteArray("6.08e-05");
+    QTest::newRow("interval MIN") << QByteArray("CONF:INT MIN") << QByteArray("CONF:INT?") << QByteArray("5.12e-05");
+    QTest::newRow("conversion as the card rounds it") << QByteArray("CONF:CONV 52us") << QByteArray("CONF:CONV?")
+                                                      << QByteArray("5.28e-05");
+    QTest::newRow("trigger source") << QByteArray("CONF:TRIG:SOUR software") << QByteArray("CONF:TRIG:SOUR?")
+                                    << QByteArray("SOFT");
+    QTest::newRow("gain") << QByteArray("CONF:GAIN 100") << QByteArray("CONF:GAIN?") << QByteArray("100");
+    QTest::newRow("filter") << QByteArray("CONF:FILT 2") << QByteArray("CONF:FILT?") << QByteArray("2");
+    QTest::newRow("reference") << QByteArray("CONF:REF 4.5") << QByteArray("CONF:REF?") << QByteArray("4.5");
+    QTest::newRow("scans") << QByteArray("CONF:SCAN 1638") << QByteArray("CONF:SCAN?") << QByteArray("1638");
+}
+
+// Each setting's query reads the card back, and the card holds what the query answers.
+void tst_scpicard::settingsReadBack()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, answer);
+    QVERIFY(serve());
+    Client client;
+    QVERIFY(client.connectTo(server->serverPort()));
+    QVERIFY(client.send(command));
+    QCOMPARE(client.query(query), answer);
+    QCOMPARE(client.query("SYST:ERR?"), QByteArray("0,\"No error\""));
+    const zqsim::CardState card = zqsim::cardState(QString::fromLatin1(Descriptor), Fc);
+    if (query == "CONF:INT?")
+        QCOMPARE(card.scanInterval, answer.toDouble());
+    if (query == "CONF:CONV?")
+        QCOMPARE(card.convTime, answer.toDouble());
+    if (query == "CONF:GAIN?")
+        QCOMPARE(card.gain, ViInt16(2));
+    if (query == "CONF:SCAN?")
+        QCOMPARE(card.nScans, answer.toInt());
+    if (query == "CONF:REF?")
+        QCOMPARE(card.vrefOutput, answer.toDouble());
+}
+
 void tst_scpicard::cardErrors_data()
 {
     QTest::addColumn<QByteArray>("command");
@@ -181,7 +230,9 @@ void tst_scpicard::cardErrors_data()
     QTest::newRow("gain 5") << QByteArray("CONF:GAIN 5") << QByteArray("-222,\"Data out of range;5 is not a gain of 1, 10, 100 or 1000\"");
     QTest::newRow("gain 10000") << QByteArray("CONF:GAIN 10000") << QByteArray("-222,\"Data out of range;10000 is not in 1 to 1000\"");
     QTest::newRow("filter 4") << QByteArray("CONF:FILT 4") << QByteArray("-222,\"Data out of range;4 is not in 0 to 3\"");
-    QTest::newRow("reference 11 V") << QByteArray("CONF:REF 11") << QByteArray("-222,\"Data out of range;11 is not in 0 to 10\"");
+    QTest::newRow("reference 11 V") << QByteArray("CONF:REF 11") << QByteArray("-222,\"Data out of range;11 is not in -10 to 10\"");
+    QTest::newRow("reference not the card's")
+        << QByteArray("CONF:REF 5") << QByteArray("-222,\"Data out of range;5 V is not one of 0, 4.5, 0.45, 0.045, 0.0045, -4.5,");
     QTest::newRow("fetch before an acquisition") << QByteArray("FETC?") << QByteArray("-230,\"Data corrupt or stale;no acquisition has completed\"");
     QTest::newRow("header before an acquisition") << QByteArray("FETC:HEAD?") << QByteArray("-230,\"Data corrupt or stale;no acquisition has completed\"");
     QTest::newRow("missing parameter") << QByteArray("CONF:SCAN") << QByteArray("-109,\"Missing parameter");
