@@ -129,6 +129,9 @@ void tst_scpipyvisa::documentedSessionRuns()
     const QByteArray output = runPython({script.fileName()});
     QCOMPARE(output, expected);
     QVERIFY(stopServer(&server));
+    // SIGTERM ends the server over the card in order: the session closed, status 0.
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_scpipyvisa)
