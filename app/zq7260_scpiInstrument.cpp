@@ -35,6 +35,16 @@ QByteArray channelList(const QVector<int> &ids)
 const char *const triggerForms[zq7260fp_card::TriggerSourceCount] = {"CLOCk", "MOTHerboard", "SOFTware", "FRONt"};
 const char *const triggerAnswers[zq7260fp_card::TriggerSourceCount] = {"CLOC", "MOTH", "SOFT", "FRON"};
 
+// The shortest scan interval that leaves a scan its conversions, as the acquisition dialog bounds
+// its interval control.
+double shortestInterval(quint32 pattern, double conversion)
+{
+    const double scan = qPopulationCount(pattern) * conversion + zq7260fp_daqGrid::ScanOverhead;
+    const double shortest = zq7260fp_daqGrid::scanIntervalFor(scan);
+    return std::isfinite(shortest) ? qMax(zq7260fp_daqGrid::ScanIntervalMin, shortest)
+                                   : zq7260fp_daqGrid::ScanIntervalMax;
+}
+
 } // namespace
 
 zq7260_scpiInstrument::zq7260_scpiInstrument(ViSession vi, bool demo, const Identity &identity, QObject *parent)
@@ -235,6 +245,8 @@ void zq7260_scpiInstrument::addCommands()
             return;
         }
         m_pattern = pattern;
+        // More channels take longer: the interval is raised as the dialog raises it.
+        m_interval = qMax(m_interval, shortestInterval(m_pattern, m_conversion));
         writeSettings(c);
     });
     m_table.add("CONFigure:CHANnels?", T::NoFlags, 0, 0, [this](zq7260_scpiCall &c) {
@@ -260,7 +272,8 @@ void zq7260_scpiInstrument::addCommands()
                 [this](zq7260_scpiCall &c) { c.reply(QByteArray::number(m_scans)); });
     m_table.add("CONFigure:INTerval", T::ChangesCard, 1, 1, [this](zq7260_scpiCall &c) {
         double seconds = 0;
-        if (!c.number(0, {zq7260fp_daqGrid::ScanIntervalMin, zq7260fp_daqGrid::ScanIntervalMax,
+        // From the shortest interval the channels' conversions leave.
+        if (!c.number(0, {shortestInterval(m_pattern, m_conversion), zq7260fp_daqGrid::ScanIntervalMax,
                           zq7260fp_cardSession::StartScanInterval, "S"},
                       &seconds))
             return;
@@ -284,11 +297,25 @@ void zq7260_scpiInstrument::addCommands()
                           "S"},
                       &seconds))
             return;
+        // The channels' conversions must fit the interval, which is at most ScanIntervalMax.
+        const double scan = qPopulationCount(m_pattern) * seconds + zq7260fp_daqGrid::ScanOverhead;
+        if (scan > zq7260fp_daqGrid::ScanIntervalMax) {
+            c.error(-221, "the conversions of " + QByteArray::number(qPopulationCount(m_pattern))
+                              + " channels exceed the longest scan interval");
+            return;
+        }
         m_conversion = seconds;
-        writeSettings(c);
-        // The card keeps the conversion time on its own grid: the value it holds.
+        if (!writeSettings(c))
+            return;
+        // The card keeps the conversion time on its own grid: the value it holds, from which the
+        // interval is raised as the dialog raises it.
         if (!m_demo)
             m_control->session().readConversionTime(&m_conversion, "zq7260_getConvTime(d_vi, &convTime)");
+        const double shortest = shortestInterval(m_pattern, m_conversion);
+        if (m_interval < shortest) {
+            m_interval = shortest;
+            writeSettings(c);
+        }
     });
     m_table.add("CONFigure:CONVersion?", T::NoFlags, 0, 0, [this](zq7260_scpiCall &c) {
         double seconds = m_conversion;

@@ -172,9 +172,15 @@ void tst_scpicard::settingsReadBack_data()
                                                  << QByteArray("(@1,2,3,26)");
     QTest::newRow("interval on the coarse grid") << QByteArray("CONF:INT 1.0E-3") << QByteArray("CONF:INT?")
                                                  << QByteArray("0.001024");
-    QTest::newRow("interval on the fine grid") << QByteArray("CONF:INT 60 us") << QByteArray("CONF:INT?")
-                                               << QByteArray("6.08e-05");
-    QTest::newRow("interval MIN") << QByteArray("CONF:INT MIN") << QByteArray("CONF:INT?") << QByteArray("5.12e-05");
+    QTest::newRow("interval on the fine grid") << QByteArray("CONF:INT 70 us") << QByteArray("CONF:INT?")
+                                               << QByteArray("7.04e-05");
+    QTest::newRow("interval MIN") << QByteArray("CONF:INT MIN") << QByteArray("CONF:INT?") << QByteArray("6.08e-05");
+    QTest::newRow("interval MIN of 26 channels") << QByteArray("CONF:CHAN (@1:26);INT MIN") << QByteArray("CONF:INT?")
+                                                 << QByteArray("0.0014336");
+    QTest::newRow("interval raised by the channels") << QByteArray("CONF:CHAN (@1:26)") << QByteArray("CONF:INT?")
+                                                     << QByteArray("0.0014336");
+    QTest::newRow("interval raised by the conversion") << QByteArray("CONF:CONV 0.01") << QByteArray("CONF:INT?")
+                                                       << QByteArray("0.0100352");
     QTest::newRow("conversion as the card rounds it") << QByteArray("CONF:CONV 52us") << QByteArray("CONF:CONV?")
                                                       << QByteArray("5.28e-05");
     QTest::newRow("trigger source") << QByteArray("CONF:TRIG:SOUR software") << QByteArray("CONF:TRIG:SOUR?")
@@ -222,8 +228,11 @@ void tst_scpicard::cardErrors_data()
     QTest::newRow("scans 0") << QByteArray("CONF:SCAN 0") << QByteArray("-222,\"Data out of range;0 is not in 1 to 1638\"");
     QTest::newRow("scans beyond the buffer") << QByteArray("CONF:SCAN 1639")
                                              << QByteArray("-222,\"Data out of range;1639 is not in 1 to 1638\"");
-    QTest::newRow("interval short") << QByteArray("CONF:INT 50us") << QByteArray("-222,\"Data out of range;5e-05 is not in 5.12e-05 to 0.0262144\"");
-    QTest::newRow("interval long") << QByteArray("CONF:INT 1") << QByteArray("-222,\"Data out of range;1 is not in 5.12e-05 to 0.0262144\"");
+    QTest::newRow("interval short for the conversions")
+        << QByteArray("CONF:INT 500us") << QByteArray("-222,\"Data out of range;5e-04 is not in 0.0005216 to 0.0262144\"");
+    QTest::newRow("interval long") << QByteArray("CONF:INT 1") << QByteArray("-222,\"Data out of range;1 is not in 0.0005216 to 0.0262144\"");
+    QTest::newRow("conversions beyond the longest interval")
+        << QByteArray("CONF:CONV 0.003") << QByteArray("-221,\"Settings conflict;the conversions of 10 channels exceed the longest scan interval\"");
     QTest::newRow("interval unit") << QByteArray("CONF:INT 1 V") << QByteArray("-131,\"Invalid suffix");
     QTest::newRow("conversion long") << QByteArray("CONF:CONV 2") << QByteArray("-222,\"Data out of range;2 is not in 5.12e-05 to 1.671168\"");
     QTest::newRow("trigger source") << QByteArray("CONF:TRIG:SOUR BUS") << QByteArray("-224,\"Illegal parameter value");
