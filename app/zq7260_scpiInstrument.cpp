@@ -133,8 +133,9 @@ bool zq7260_scpiInstrument::writeFrontEnd(zq7260_scpiCall &c)
 
 void zq7260_scpiInstrument::reset()
 {
+    const bool running = m_control->isRunning();
     abort();
-    if (m_control->isRunning())
+    if (running)
         m_control->end();
     m_poll->stop();
     m_pattern = zq7260fp_cardSession::StartChannelPattern;
@@ -145,6 +146,9 @@ void zq7260_scpiInstrument::reset()
     m_hasLast = false;
     if (!m_demo)
         m_control->session().writeStartConfiguration();
+    // Whoever waits for the acquisition that was stopped goes on.
+    if (running)
+        emit completed();
 }
 
 void zq7260_scpiInstrument::takeCardSettings()

@@ -60,7 +60,12 @@ public:
     // The answer without its newline; "(none)" when none came within 10 s.
     QByteArray query(const QByteArray &message)
     {
-        if (!send(message) || !QTest::qWaitFor([this]() { return m_socket.canReadLine(); }, 10000))
+        return send(message) ? line() : QByteArray("(none)");
+    }
+    // The next answer line.
+    QByteArray line()
+    {
+        if (!QTest::qWaitFor([this]() { return m_socket.canReadLine(); }, 10000))
             return "(none)";
         return m_socket.readLine().chopped(1);
     }
@@ -89,6 +94,7 @@ private slots:
     void cardErrors();
     void driverFailure();
     void controllerLeavesMidAcquisition();
+    void resetDuringAcquisition();
     void demoAcquisition();
     void secondClientBusy_data();
     void secondClientBusy();
@@ -316,6 +322,28 @@ void tst_scpicard::controllerLeavesMidAcquisition()
     QVERIFY(other.send("CONF:SCAN 20;:INIT"));
     QCOMPARE(other.query("*OPC?;STAT:ACQ?;:SYST:ERR?"), QByteArray("1;IDLE,20;0,\"No error\""));
     QCOMPARE(server->connectionCount(), 1);
+}
+
+// *RST stops an acquisition under way, clears the last one, and whoever waits for it goes on.
+void tst_scpicard::resetDuringAcquisition()
+{
+    QVERIFY(serve());
+    const QString descriptor = QString::fromLatin1(Descriptor);
+    Client controller;
+    QVERIFY(controller.connectTo(server->serverPort()));
+    Client other;
+    QVERIFY(other.connectTo(server->serverPort()));
+    QVERIFY(controller.send("CONF:SCAN 20;:INIT"));
+    QCOMPARE(controller.query("*OPC?;:STAT:ACQ?"), QByteArray("1;IDLE,20"));
+    QVERIFY(controller.send("CONF:SCAN 5000;:INIT"));
+    QVERIFY(QTest::qWaitFor([&]() { return zqsim::cardState(descriptor, Fc).daqState == 2; }, 10000));
+    QVERIFY(other.send("*OPC?"));
+    QVERIFY(controller.send("*RST"));
+    QCOMPARE(other.line(), QByteArray("1"));
+    QCOMPARE(other.query("STAT:ACQ?"), QByteArray("IDLE,0"));
+    QCOMPARE(zqsim::cardState(descriptor, Fc).daqState, 0);
+    QCOMPARE(controller.query("CONF:SCAN?;CHAN?;:FETC?;:SYST:ERR?"),
+             QByteArray("100;(@1);-230,\"Data corrupt or stale;no acquisition has completed\""));
 }
 
 // The demo's signals: one sine period over the acquisition on each input, amplitudes nested by
