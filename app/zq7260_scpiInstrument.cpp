@@ -144,8 +144,20 @@ void zq7260_scpiInstrument::reset()
     m_trigger = 0;
     m_count = -1;
     m_hasLast = false;
-    if (!m_demo)
-        m_control->session().writeStartConfiguration();
+    if (m_demo) {
+        m_conversion = zq7260fp_daqGrid::ConvTimeMin;
+        m_gain = 0;
+        m_filter = 0;
+        m_vref = 0.0;
+    } else {
+        const zq7260fp_cardSession &session = m_control->session();
+        session.writeStartConfiguration();
+        // What the start-up configuration leaves as it was: as the card holds it.
+        session.readConversionTime(&m_conversion, "zq7260_getConvTime(d_vi, &convTime)");
+        int otd = 0;
+        session.readFrontEnd(&m_gain, &m_filter, &otd, "zq7260_getFEconf(d_vi, &gain, &filt, &otd)");
+        session.readVrefOutput(session.environment(), &m_vref);
+    }
     // Whoever waits for the acquisition that was stopped goes on.
     if (running)
         emit completed();

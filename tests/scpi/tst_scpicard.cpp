@@ -373,6 +373,10 @@ void tst_scpicard::demoAcquisition()
         QCOMPARE(fields.at(150 + j).toDouble(), 2.5);
     }
     QCOMPARE(client.query("SYST:ERR?"), QByteArray("0,\"No error\""));
+    // *RST: the start-up configuration, as the panel's demo starts.
+    QVERIFY(client.send("CONF:GAIN 100;FILT 2;CONV 1ms;*RST"));
+    QCOMPARE(client.query("CONF:CHAN?;SCAN?;INT?;CONV?;GAIN?;FILT?;REF?"),
+             QByteArray("(@1);100;0.001024;5.12e-05;1;0;0"));
     // The demo calls no driver.
     QCOMPARE(zqsim::totalCallCount(), 0);
 }
