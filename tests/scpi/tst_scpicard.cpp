@@ -94,21 +94,23 @@ private slots:
     void cardErrors();
     void driverFailure();
     void controllerLeavesMidAcquisition();
+    void keepsCardSettings();
     void resetDuringAcquisition();
     void demoAcquisition();
     void secondClientBusy_data();
     void secondClientBusy();
 
 private:
-    // Opens the card and serves it on a free loopback port; false when that fails.
-    bool serve();
+    // Opens the card and serves it on a free loopback port, the start-up configuration written
+    // unless keep; false when that fails.
+    bool serve(bool keep = false);
 
     ViSession vi = VI_NULL;
     std::unique_ptr<zq7260_scpiInstrument> instrument;
     std::unique_ptr<zq7260_scpiServer> server;
 };
 
-bool tst_scpicard::serve()
+bool tst_scpicard::serve(bool keep)
 {
     if (zq7260_init(Descriptor, Fc, VI_FALSE, VI_FALSE, &vi) != VI_SUCCESS)
         return false;
@@ -117,7 +119,10 @@ bool tst_scpicard::serve()
     identity.cardNumber = Fc;
     identity.version = QStringLiteral("1.0");
     instrument = std::make_unique<zq7260_scpiInstrument>(vi, false, identity);
-    instrument->reset();
+    if (keep)
+        instrument->takeCardSettings();
+    else
+        instrument->reset();
     server = std::make_unique<zq7260_scpiServer>(instrument->table());
     server->setLog([](const QString &) {});
     connect(instrument.get(), &zq7260_scpiInstrument::completed, server.get(), &zq7260_scpiServer::operationsCompleted);
@@ -322,6 +327,25 @@ void tst_scpicard::controllerLeavesMidAcquisition()
     QVERIFY(other.send("CONF:SCAN 20;:INIT"));
     QCOMPARE(other.query("*OPC?;STAT:ACQ?;:SYST:ERR?"), QByteArray("1;IDLE,20;0,\"No error\""));
     QCOMPARE(server->connectionCount(), 1);
+}
+
+// A server that keeps the card's settings writes them back as the card held them.
+void tst_scpicard::keepsCardSettings()
+{
+    const QString descriptor = QString::fromLatin1(Descriptor);
+    QVERIFY(zqsim::editCard(descriptor, Fc, [](zqsim::CardState &card) {
+        card.pattern = 0x6;
+        card.scanInterval = 2.048e-3;
+        card.convTime = 1.024e-4;
+        card.itri = 2;
+        card.gain = 1;
+    }));
+    QVERIFY(serve(true));
+    Client client;
+    QVERIFY(client.connectTo(server->serverPort()));
+    QVERIFY(client.send("CONF:SCAN 50;FILT 1"));
+    QCOMPARE(client.query("CONF:CHAN?;SCAN?;INT?;CONV?;TRIG:SOUR?;:CONF:GAIN?;FILT?;:SYST:ERR?"),
+             QByteArray("(@2,3);50;0.002048;0.0001024;SOFT;10;1;0,\"No error\""));
 }
 
 // *RST stops an acquisition under way, clears the last one, and whoever waits for it goes on.
