@@ -81,6 +81,7 @@ int zq7260_scpiCardServer::run(const Options &options, bool demo, const QString 
         QObject::connect(&instrument, &zq7260_scpiInstrument::completed, &server,
                          &zq7260_scpiServer::operationsCompleted);
         QObject::connect(&server, &zq7260_scpiServer::controllerLeft, &instrument, &zq7260_scpiInstrument::abort);
+        QObject::connect(&instrument, &zq7260_scpiInstrument::cardError, &server, &zq7260_scpiServer::cardError);
         server.setIdleTimeout(options.idleTimeoutMs);
         QString error;
         if (!server.listen(options.address, options.port, &error)) {

@@ -195,6 +195,20 @@ void zq7260_scpiInstrument::abort()
 
 void zq7260_scpiInstrument::poll()
 {
+    m_failedStatus = VI_SUCCESS;
+    pollOnce();
+    if (m_failedStatus < VI_SUCCESS) {
+        const QByteArray detail = m_failedDetail;
+        m_failedStatus = VI_SUCCESS;
+        m_failedDetail.clear();
+        emit cardError(-240, detail);
+    }
+    if (!m_control->isRunning() && !m_poll->isActive())
+        emit completed();
+}
+
+void zq7260_scpiInstrument::pollOnce()
+{
     const zq7260fp_acquisitionControl::Answer answer = m_control->poll();
     if (!answer.answered)
         m_control->reportNoAnswer(answer.status);
@@ -217,7 +231,6 @@ void zq7260_scpiInstrument::poll()
     }
     m_poll->stop();
     m_count = -1;
-    emit completed();
 }
 
 void zq7260_scpiInstrument::addCommands()

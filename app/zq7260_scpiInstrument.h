@@ -60,10 +60,15 @@ public slots:
 signals:
     // An acquisition ended: connect to the server's operationsCompleted.
     void completed();
+    // A driver call of the acquisition failed between commands (its poll, its read): connect to
+    // the server's cardError.
+    void cardError(int code, const QByteArray &detail);
 
 private:
     void addCommands();
+    // One tick: the poll, then its errors and the completion told.
     void poll();
+    void pollOnce();
     // The settings to the card (demo: nothing). True when every call worked; otherwise the
     // call's error is queued.
     bool writeSettings(zq7260_scpiCall &c);

@@ -93,6 +93,7 @@ private slots:
     void cardErrors_data();
     void cardErrors();
     void driverFailure();
+    void readFailure();
     void controllerLeavesMidAcquisition();
     void keepsCardSettings();
     void resetDuringAcquisition();
@@ -127,6 +128,7 @@ bool tst_scpicard::serve(bool keep)
     server->setLog([](const QString &) {});
     connect(instrument.get(), &zq7260_scpiInstrument::completed, server.get(), &zq7260_scpiServer::operationsCompleted);
     connect(server.get(), &zq7260_scpiServer::controllerLeft, instrument.get(), &zq7260_scpiInstrument::abort);
+    connect(instrument.get(), &zq7260_scpiInstrument::cardError, server.get(), &zq7260_scpiServer::cardError);
     QString error;
     return server->listen(QHostAddress::LocalHost, 0, &error);
 }
@@ -298,6 +300,23 @@ void tst_scpicard::driverFailure()
     QVERIFY2(entry.startsWith("-240,\"Hardware error;") && entry.contains(";zq7260_setFEconf: "), entry.constData());
     QVERIFY(!entry.contains("status 0x"));
     QCOMPARE(client.query("FETC?;SYST:ERR?").right(53), QByteArray("-230,\"Data corrupt or stale;no acquisition has completed\"").right(53));
+}
+
+// A driver call of the acquisition that fails between commands goes to the controlling client.
+void tst_scpicard::readFailure()
+{
+    QVERIFY(loadCard(R"({"zq7260_readAcquisition": "VI_ERROR_TMO"})"));
+    QVERIFY(serve());
+    Client controller;
+    QVERIFY(controller.connectTo(server->serverPort()));
+    Client other;
+    QVERIFY(other.connectTo(server->serverPort()));
+    QVERIFY(controller.send("CONF:SCAN 20;:INIT"));
+    QCOMPARE(controller.query("*OPC?"), QByteArray("1"));
+    const QByteArray entry = controller.query("SYST:ERR?");
+    QVERIFY2(entry.startsWith("-240,\"Hardware error;zq7260_readAcquisition: "), entry.constData());
+    QCOMPARE(other.query("SYST:ERR?"), QByteArray("0,\"No error\""));
+    QCOMPARE(controller.query("STAT:ACQ?;:SYST:ERR?"), QByteArray("IDLE,0;0,\"No error\""));
 }
 
 void tst_scpicard::controllerLeavesMidAcquisition()
