@@ -329,6 +329,17 @@ void zq7260_scpiServer::drop(Connection *c, const QString &why)
     }
 }
 
+void zq7260_scpiServer::cardError(int code, const QByteArray &detail)
+{
+    for (const std::unique_ptr<Connection> &c : m_connections) {
+        if (!c->dropped && c->session.controlsCard()) {
+            c->session.error(code, detail);
+            return;
+        }
+    }
+    log(QStringLiteral("card error with no client in control: %1 %2").arg(code).arg(QString::fromUtf8(detail)));
+}
+
 void zq7260_scpiServer::operationsCompleted()
 {
     // A write may end a connection; the connections live on until their sockets go.

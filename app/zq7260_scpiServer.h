@@ -55,6 +55,9 @@ public slots:
     // Operations (an acquisition) completed: waiting *OPC? and *WAI go on, armed *OPC set
     // their bit.
     void operationsCompleted();
+    // An error of the card outside any command (a driver call of the acquisition that failed):
+    // queued for the client that controls the card.
+    void cardError(int code, const QByteArray &detail);
 
 signals:
     // The controlling client disconnected: the card is to be left idle.

@@ -1,7 +1,9 @@
-"""PyVISA against the SCPI server and against a bare server: bench_scpi.py OURS BARE.
+"""PyVISA against the SCPI server and against a bare server: bench_scpi.py OURS BARE [card].
 
 Both are read by the same pyvisa-py SOCKET client in alternating rounds; every FETCh? is
-checked against the demo table's values. Prints "figure | value | floor | ratio" lines.
+checked against the demo table's values, or with "card" against the values and identity the
+bare server answers (the bytes of the card's acquisition). Prints "figure | value | floor |
+ratio" lines.
 """
 import statistics
 import sys
@@ -10,7 +12,10 @@ import time
 import pyvisa
 
 ours_port, bare_port = int(sys.argv[1]), int(sys.argv[2])
+card = len(sys.argv) > 3 and sys.argv[3] == "card"
 expected = [(i - 8192) / 1024 for i in range(16384)]
+identity = "Zentrix,7260,DEMO0001,4.3.1"
+label = " of the card" if card else ""
 block_bytes = 2 + 6 + 16384 * 8 + 1
 
 rm = pyvisa.ResourceManager("@py")
@@ -39,12 +44,17 @@ def identities(inst, n):
         start = time.perf_counter()
         answer = inst.query("*IDN?")
         total += time.perf_counter() - start
-        if answer != "Zentrix,7260,DEMO0001,4.3.1":
+        if answer != identity:
             raise SystemExit("wrong identity")
     return total / n
 
 
 ours, bare = connect(ours_port), connect(bare_port)
+if card:
+    expected = bare.query_binary_values("FETC?", datatype="d", is_big_endian=False, container=list)
+    identity = bare.query("*IDN?")
+    if len(expected) != 16384:
+        raise SystemExit("the card's acquisition is not 16384 values")
 for inst in (ours, bare):  # warm up
     fetches(inst, 3)
     identities(inst, 50)
@@ -61,7 +71,7 @@ rm.close()
 
 mb_ours = block_bytes / statistics.median(fetch_ours) / 1e6
 mb_bare = block_bytes / statistics.median(fetch_bare) / 1e6
-print(f"SCPI FETCh? 16384 float64 via PyVISA (MB/s; goal >= 0.8) | {mb_ours:.1f} | {mb_bare:.1f} | {mb_ours / mb_bare:.2f}")
+print(f"SCPI FETCh?{label} 16384 float64 via PyVISA (MB/s; goal >= 0.8) | {mb_ours:.1f} | {mb_bare:.1f} | {mb_ours / mb_bare:.2f}")
 us_ours = statistics.median(idn_ours) * 1e6
 us_bare = statistics.median(idn_bare) * 1e6
-print(f"SCPI *IDN? round trip via PyVISA (us; goal <= 1.2) | {us_ours:.0f} | {us_bare:.0f} | {us_ours / us_bare:.2f}")
+print(f"SCPI *IDN?{label} round trip via PyVISA (us; goal <= 1.2) | {us_ours:.0f} | {us_bare:.0f} | {us_ours / us_bare:.2f}")

@@ -1,7 +1,8 @@
-// The real PyVISA with pyvisa-py against the SCPI server over the in-memory demo table: the
-// server runs as its own process on a free loopback port, and Debian's python3 (with
-// python3-pyvisa and python3-pyvisa-py, which scripts/zq installs) runs pyvisa_session.py, then
-// the PyVISA session of docs/scpi-server.md as it is written, on the port the server got.
+// The real PyVISA with pyvisa-py against the SCPI server: the server runs as its own process on a
+// free loopback port, and Debian's python3 (with python3-pyvisa and python3-pyvisa-py, which
+// scripts/zq installs) runs pyvisa_session.py against the server over the in-memory demo table,
+// then the PyVISA session of docs/scpi-server.md as it is written against the server over the
+// simulated card, on the port the server got; its output is the one the page shows.
 #include "zqcheck.h"
 
 #include <QFile>
@@ -14,11 +15,11 @@ namespace {
 // Debian's interpreter: the first python3 on the path may be one without these modules.
 const char *python = "/usr/bin/python3";
 
-// Starts the demo server on a free port; the port, or an empty string.
-[[nodiscard]] QString startServer(QProcess *server)
+// Starts a server (the demo's unless told) on a free port; the port, or an empty string.
+[[nodiscard]] QString startServer(QProcess *server, const QString &program = QStringLiteral(ZQ_SCPI_DEMO))
 {
     server->setProcessChannelMode(QProcess::SeparateChannels);
-    server->start(QStringLiteral(ZQ_SCPI_DEMO), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    server->start(program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     ZQ_VERIFY2(server->waitForStarted(10000), qPrintable(server->errorString()));
     ZQ_VERIFY(QTest::qWaitFor([&]() { return server->canReadLine() || server->state() != QProcess::Running; }, 10000));
     const QByteArray portLine = server->readLine().trimmed();
@@ -51,8 +52,9 @@ const char *python = "/usr/bin/python3";
     return true;
 }
 
-// The python block after "## A PyVISA session" in the server's page; empty when there is none.
-QString documentedSession(QString *error)
+// The python block after "## A PyVISA session" in the server's page, and in output the indented
+// lines after "It prints" that follow it; empty when there is none.
+QString documentedSession(QString *error, QByteArray *output)
 {
     QFile page(QStringLiteral(ZQ_SCPI_PAGE));
     if (!page.open(QIODevice::ReadOnly)) {
@@ -67,6 +69,18 @@ QString documentedSession(QString *error)
     if (end < 0) {
         *error = QStringLiteral("no python block after \"## A PyVISA session\"");
         return QString();
+    }
+    const int prints = text.indexOf(QStringLiteral("It prints\n\n"), end);
+    if (prints < 0) {
+        *error = QStringLiteral("no \"It prints\" after the python block");
+        return QString();
+    }
+    output->clear();
+    const QStringList lines = text.mid(prints + 11).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("    ")))
+            break;
+        *output += line.mid(4).toUtf8() + '\n';
     }
     return text.mid(begin + fence.size(), end - begin - fence.size());
 }
@@ -95,10 +109,13 @@ void tst_scpipyvisa::pyvisaSession()
 void tst_scpipyvisa::documentedSessionRuns()
 {
     QString error;
-    QString session = documentedSession(&error);
+    QByteArray expected;
+    QString session = documentedSession(&error, &expected);
     QVERIFY2(!session.isEmpty(), qPrintable(error));
+    QVERIFY(!expected.isEmpty());
+    // The server over the card of the built-in simulated system.
     QProcess server;
-    const QString port = startServer(&server);
+    const QString port = startServer(&server, QStringLiteral(ZQ_SCPI_CARD_SERVER));
     QVERIFY(!port.isEmpty());
     const QString resource = QStringLiteral("TCPIP::127.0.0.1::5025::SOCKET");
     QVERIFY(session.contains(resource));
@@ -110,8 +127,11 @@ void tst_scpipyvisa::documentedSessionRuns()
     QVERIFY(script.write(session.toUtf8()) > 0);
     script.close();
     const QByteArray output = runPython({script.fileName()});
-    QCOMPARE(output, QByteArray("Zentrix,7260,DEMO0001,4.3.1\n16384 0,\"No error\"\n"));
+    QCOMPARE(output, expected);
     QVERIFY(stopServer(&server));
+    // SIGTERM ends the server over the card in order: the session closed, status 0.
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_scpipyvisa)
