@@ -206,9 +206,10 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption jsonOption(QStringLiteral("json"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(QStringLiteral("version"));
+    const QCommandLineOption scanOption(QStringLiteral("scan"));
     parser.addOptions({deviceOption, demoOption, keepOption, showOption, configOption, acquisitionsOption,
                        timeOption, continuousOption, outputOption, formatOption, quietOption, jsonOption,
-                       helpOption, versionOption});
+                       helpOption, versionOption, scanOption});
     if (!parser.parse(QStringList{QStringLiteral("zq7260")} + arguments)) {
         *error = parser.errorText();
         return false;
@@ -225,7 +226,8 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
     quiet = parser.isSet(quietOption);
     json = parser.isSet(jsonOption);
     continuous = parser.isSet(continuousOption);
-    if (help || version)
+    scan = parser.isSet(scanOption);
+    if (help || version || scan)
         return true;
 
     const QStringList devices = parser.values(deviceOption);
@@ -293,8 +295,11 @@ QString zq7260_options::helpText()
 {
     return QStringLiteral(
         "Usage: zq7260 (-d DESCRIPTOR[:fc=N] | --demo) [options]\n"
+        "       zq7260 --scan [--json]\n"
         "Acquires with a Zentrix 7260 ADC function card and writes the data as the panel saves them.\n"
         "\n"
+        "  --scan                 list every 7260 the search finds: descriptor, card number,\n"
+        "                         model, carrier (--json: a JSON array)\n"
         "  -d DESCRIPTOR[:fc=N]   open the card N (1 when not given) of the carrier DESCRIPTOR\n"
         "  --demo                 use the demo source instead of a card\n"
         "  --keep                 keep the card's settings (no start-up configuration)\n"

@@ -37,6 +37,7 @@ public:
     bool json = false;
     bool help = false;
     bool version = false;
+    bool scan = false;
     bool continuous = false;
     int acquisitions = 1;
     double seconds = -1; // --time; -1 when not given

@@ -1,5 +1,7 @@
 #include "zq7260_run.h"
 
+#include "zq7260_scan.h"
+
 #include "zq7260fp_acquisitionControl.h"
 #include "zq7260fp_card.h"
 #include "zq7260fp_cardSession.h"
@@ -126,6 +128,17 @@ int zq7260_run::exec()
                                          bufferText(library, sizeof library))
                                     .toLocal8Bit();
         std::fwrite(text.constData(), 1, size_t(text.size()), m_out);
+        return Done;
+    }
+
+    if (m_options.scan) {
+        int managerStatus = VI_SUCCESS;
+        const QVector<zq7260_scan::Card> cards = zq7260_scan::find(&managerStatus);
+        if (managerStatus < VI_SUCCESS)
+            return fail(NoCard, QStringLiteral("the search failed: %1").arg(driverMessage(managerStatus)));
+        const QByteArray text = m_options.json ? zq7260_scan::json(cards) : zq7260_scan::text(cards);
+        std::fwrite(text.constData(), 1, size_t(text.size()), m_out);
+        note(QStringLiteral("%1 card(s) found").arg(cards.size()));
         return Done;
     }
 

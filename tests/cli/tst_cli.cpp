@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -95,6 +96,10 @@ private slots:
     void roundedValueReported();
     void showReadsBack();
     void keepSkipsTheStartConfiguration();
+    void scan_data();
+    void scan();
+    void scanJson();
+    void version();
     void folderGetsOneFileEach();
     void interruptStopsAndKeepsWholeFiles();
 };
@@ -335,6 +340,53 @@ void tst_cli::keepSkipsTheStartConfiguration()
     status = -1;
     QCOMPARE(showInProcess(card, &status).left(11), QByteArray("channels=1\n"));
     QCOMPARE(status, 0);
+}
+
+void tst_cli::scan_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QByteArray>("listing");
+    QTest::newRow("default system") << QString()
+                                    << QByteArray("VXI0::3::INSTR\tfc=1\t7260-AA\tSlot 3 - 5500 MB\n"
+                                                  "TCPIP0::192.168.2.60::inst0::INSTR\tfc=2\t7260-AB\t192.168.2.60 - 5560 LXI\n");
+    QTest::newRow("yaml rack") << QStringLiteral(ZQ_SOURCE_DIR "/examples/two-carriers.yaml")
+                               << QByteArray("VXI0::5::INSTR\tfc=2\t7260-AA\tSlot 5 - 5500 MB\n"
+                                             "TCPIP0::10.1.4.20::inst0::INSTR\tfc=1\t7260-AB\t10.1.4.20 - 5560 LXI\n"
+                                             "TCPIP0::10.1.4.20::inst0::INSTR\tfc=2\t7260-AA\t10.1.4.20 - 5560 LXI\n");
+}
+
+void tst_cli::scan()
+{
+    QFETCH(QString, system);
+    QFETCH(QByteArray, listing);
+    const Outcome outcome = runCli({QStringLiteral("--scan")}, system);
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.out, listing);
+}
+
+void tst_cli::scanJson()
+{
+    const Outcome outcome = runCli({QStringLiteral("--scan"), QStringLiteral("--json")});
+    QCOMPARE(outcome.status, 0);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(outcome.out, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QVERIFY(document.isArray());
+    QCOMPARE(document.array().size(), 2);
+    const QJsonObject second = document.array().at(1).toObject();
+    QCOMPARE(second.value(QStringLiteral("descriptor")).toString(), QStringLiteral("TCPIP0::192.168.2.60::inst0::INSTR"));
+    QCOMPARE(second.value(QStringLiteral("cardNumber")).toInt(), 2);
+    QCOMPARE(second.value(QStringLiteral("model")).toString(), QStringLiteral("7260-AB"));
+    QCOMPARE(second.value(QStringLiteral("carrier")).toString(), QStringLiteral("192.168.2.60 - 5560 LXI"));
+    QVERIFY(QJsonDocument::fromJson(outcome.err.trimmed()).isObject());
+}
+
+void tst_cli::version()
+{
+    const Outcome outcome = runCli({QStringLiteral("--version")});
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.out, QByteArray("zq7260 4.3.1.8450\ndriver zq7260 driver 4.3.1 (simulated)\n"
+                                     "library zq5500 common library 3.2.0 (simulated)\n"));
 }
 
 void tst_cli::folderGetsOneFileEach()
