@@ -280,12 +280,13 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
         *error = QStringLiteral("-O: \"%1\" is no format (csv, hdf5)").arg(parser.value(formatOption));
         return false;
     }
-    if (!output.isEmpty() && !output.endsWith(QLatin1Char('/')) && (acquisitions > 1 || seconds > 0 || continuous)) {
-        *error = QStringLiteral("-o %1: several acquisitions in CSV go to a folder: -o DIR/").arg(output);
+    if (format == Format::Hdf5 && (output.isEmpty() || output.endsWith(QLatin1Char('/')))) {
+        *error = QStringLiteral("-O hdf5: an HDF5 recording goes to a file: -o FILE.h5");
         return false;
     }
-    if (format == Format::Hdf5) {
-        *error = QStringLiteral("-O hdf5: HDF5 output is not yet available; use csv");
+    if (format == Format::Csv && !output.isEmpty() && !output.endsWith(QLatin1Char('/'))
+        && (acquisitions > 1 || seconds > 0 || continuous)) {
+        *error = QStringLiteral("-o %1: several acquisitions in CSV go to a folder: -o DIR/").arg(output);
         return false;
     }
     return true;
@@ -312,7 +313,8 @@ QString zq7260_options::helpText()
         "  --time DURATION        acquisitions for DURATION (10s, 5min)\n"
         "  --continuous           acquisitions until SIGINT or SIGTERM\n"
         "  -o FILE                write to FILE (format by its suffix); DIR/ one file per acquisition\n"
-        "  -O csv                 the format whatever the suffix; without -o, CSV on standard output\n"
+        "  -O csv|hdf5            the format whatever the suffix; without -o, CSV on standard output;\n"
+        "                         several acquisitions in HDF5 go into one recording file\n"
         "  -q                     quiet: nothing on standard error but failures\n"
         "  --json                 every line on standard error is a JSON object\n"
         "  -h, --help             this text\n"

@@ -8,6 +8,7 @@
 #include "zq7260fp_daqGrid.h"
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_export.h"
+#include "zq7260fp_hdf5Recording.h"
 #include "zq7260fp_recorder.h"
 
 #include <visa.h>
@@ -67,6 +68,8 @@ zq7260_run::zq7260_run(const zq7260_options &options, FILE *out, FILE *err)
     , m_err(err)
 {
 }
+
+zq7260_run::~zq7260_run() = default;
 
 void zq7260_run::installSignalHandlers()
 {
@@ -152,6 +155,12 @@ int zq7260_run::exec()
             showSettings(setup);
         else
             status = acquire(setup);
+    }
+    // The recording holds every acquisition appended: closed whole, also after an interruption.
+    if (m_recording) {
+        QString error;
+        if (!m_recording->close(&error) && status == Done)
+            status = fail(WriteFailed, error);
     }
     if (!m_options.demo)
         zq7260_close(m_vi);
@@ -417,6 +426,16 @@ int zq7260_run::write(const zq7260fp_daqRecord &record)
         const QByteArray csv = zq7260fp_export::csv(record);
         if (std::fwrite(csv.constData(), 1, size_t(csv.size()), m_out) != size_t(csv.size()) || std::fflush(m_out) != 0)
             return fail(WriteFailed, QStringLiteral("standard output: the data could not be written"));
+        return Done;
+    }
+    if (m_options.format == zq7260_options::Format::Hdf5) {
+        if (!m_recording) {
+            m_recording = std::make_unique<zq7260fp_hdf5Recording>();
+            if (!m_recording->open(m_options.output, record, QString(), &error))
+                return fail(WriteFailed, error);
+        }
+        if (!m_recording->append(record, &error))
+            return fail(WriteFailed, error);
         return Done;
     }
     QString path = m_options.output;

@@ -13,7 +13,9 @@
 #include <QString>
 
 #include <cstdio>
+#include <memory>
 
+class zq7260fp_hdf5Recording;
 struct zq7260fp_daqRecord;
 
 class zq7260_run
@@ -27,6 +29,7 @@ public:
     static constexpr int PollMs = 100;
 
     zq7260_run(const zq7260_options &options, FILE *out, FILE *err);
+    ~zq7260_run();
 
     int exec();
 
@@ -55,6 +58,8 @@ private:
     // The first driver call that failed, with its text and the driver's message.
     ViStatus m_failedStatus = VI_SUCCESS;
     QString m_failedCall;
+    // The HDF5 recording every acquisition is appended to; open from the first one on.
+    std::unique_ptr<zq7260fp_hdf5Recording> m_recording;
 };
 
 #endif // APP_ZQ7260_RUN_H

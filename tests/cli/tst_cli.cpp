@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -101,6 +102,7 @@ private slots:
     void scanJson();
     void version();
     void folderGetsOneFileEach();
+    void severalHdf5InOneRecording();
     void interruptStopsAndKeepsWholeFiles();
 };
 
@@ -130,6 +132,7 @@ void tst_cli::badValues_data()
     QTest::newRow("time") << QStringList{demo, "--time", "soon"} << "\"soon\" is not a duration";
     QTest::newRow("two counts") << QStringList{demo, "--continuous", "--acquisitions", "2"} << "exclude each other";
     QTest::newRow("format") << QStringList{demo, "-O", "xls"} << "\"xls\" is no format";
+    QTest::newRow("hdf5 to stdout") << QStringList{demo, "-O", "hdf5"} << "an HDF5 recording goes to a file";
     QTest::newRow("several to one file") << QStringList{demo, "--acquisitions", "2", "-o", "a.csv"} << "go to a folder";
     QTest::newRow("scan limit") << QStringList{demo, "-c", "channels=1-2:scans=8193"} << "at most 8192 with 2 channel(s)";
     QTest::newRow("interval rule")
@@ -402,6 +405,28 @@ void tst_cli::folderGetsOneFileEach()
     for (int i = 0; i < 3; ++i)
         QVERIFY2(files[i].endsWith(QStringLiteral("-%1.csv").arg(i + 1, 4, 10, QLatin1Char('0'))), qPrintable(files[i]));
     QCOMPARE(outcome.err.count("scans\n"), 3);
+}
+
+void tst_cli::severalHdf5InOneRecording()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("night.h5"));
+    const Outcome outcome = runCli({QStringLiteral("--demo"), QStringLiteral("-c"), QStringLiteral("scans=4:channels=1-2"),
+                                    QStringLiteral("--acquisitions"), QStringLiteral("3"), QStringLiteral("-o"), path});
+    QCOMPARE(outcome.status, 0);
+    // Read back by h5py, as a user of the recording reads it.
+    QProcess python;
+    python.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                         : QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, h5py\n"
+                                 "f = h5py.File(sys.argv[1], 'r')\n"
+                                 "print(sorted(f['acquisitions']), f['acquisitions/000003/volts'].shape)\n"),
+                  path});
+    QVERIFY(python.waitForFinished(30000));
+    QCOMPARE(python.exitCode(), 0);
+    QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("['000001', '000002', '000003'] (4, 2)"));
 }
 
 void tst_cli::interruptStopsAndKeepsWholeFiles()
