@@ -26,6 +26,8 @@
 #include <cmath>
 #include <csignal>
 
+#include <unistd.h>
+
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
@@ -66,6 +68,8 @@ zq7260_run::zq7260_run(const zq7260_options &options, FILE *out, FILE *err)
     : m_options(options)
     , m_out(out)
     , m_err(err)
+    // The bar goes only to a terminal, and never among JSON lines.
+    , m_progress(!options.quiet && !options.json && err && ::isatty(::fileno(err)) == 1)
 {
 }
 
@@ -97,10 +101,32 @@ QByteArray zq7260_run::messageLine(bool json, const char *level, const QString &
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+void zq7260_run::showProgress(int count, int scans)
+{
+    if (!m_progress)
+        return;
+    constexpr int Width = 30;
+    const int filled = scans > 0 ? qBound(0, count * Width / scans, Width) : 0;
+    const QByteArray bar = "\r[" + QByteArray(filled, '#') + QByteArray(Width - filled, '.') + "] "
+                           + QByteArray::number(qMax(0, count)) + '/' + QByteArray::number(scans) + "\x1b[K";
+    std::fwrite(bar.constData(), 1, size_t(bar.size()), m_err);
+    std::fflush(m_err);
+    m_progressShown = true;
+}
+
+void zq7260_run::clearProgress()
+{
+    if (!m_progressShown)
+        return;
+    std::fputs("\r\x1b[K", m_err);
+    m_progressShown = false;
+}
+
 void zq7260_run::note(const QString &message)
 {
     if (m_options.quiet)
         return;
+    clearProgress();
     const QByteArray line = messageLine(m_options.json, "info", message);
     std::fwrite(line.constData(), 1, size_t(line.size()), m_err);
     std::fflush(m_err);
@@ -108,6 +134,7 @@ void zq7260_run::note(const QString &message)
 
 int zq7260_run::fail(int status, const QString &message)
 {
+    clearProgress();
     const QByteArray line = messageLine(m_options.json, "error", message);
     std::fwrite(line.constData(), 1, size_t(line.size()), m_err);
     std::fflush(m_err);
@@ -387,6 +414,8 @@ int zq7260_run::acquire(const zq7260fp_daqRecord &setup)
                 control.stop();
             const zq7260fp_acquisitionControl::Answer answer = control.poll();
             const zq7260fp_acquisitionControl::Next next = control.next(answer);
+            if (answer.count >= 0)
+                showProgress(answer.count, setup.scansAsked);
             if (next == zq7260fp_acquisitionControl::Next::EndAfterStop) {
                 control.end();
                 return fail(Interrupted, QStringLiteral("interrupted: the acquisition under way was stopped"));

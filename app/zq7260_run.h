@@ -48,12 +48,17 @@ private:
     int write(const zq7260fp_daqRecord &record);
     void showSettings(const zq7260fp_daqRecord &record);
     void note(const QString &message);
+    // The progress bar of the acquisition under way on a terminal's standard error.
+    void showProgress(int count, int scans);
+    void clearProgress();
     int fail(int status, const QString &message);
     int pollMicroseconds(const zq7260fp_daqRecord &record) const;
 
     const zq7260_options &m_options;
     FILE *m_out;
     FILE *m_err;
+    const bool m_progress;
+    bool m_progressShown = false;
     ViSession m_vi = VI_NULL;
     // The first driver call that failed, with its text and the driver's message.
     ViStatus m_failedStatus = VI_SUCCESS;

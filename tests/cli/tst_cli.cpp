@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,8 +102,11 @@ private slots:
     void scan();
     void scanJson();
     void version();
+    void progressBarOnlyOnATerminal();
     void folderGetsOneFileEach();
     void severalHdf5InOneRecording();
+    void timeBoundsTheRun();
+    void interruptStopsAndKeepsWholeFiles_data();
     void interruptStopsAndKeepsWholeFiles();
 };
 
@@ -407,6 +411,33 @@ void tst_cli::folderGetsOneFileEach()
     QCOMPARE(outcome.err.count("scans\n"), 3);
 }
 
+void tst_cli::progressBarOnlyOnATerminal()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList arguments{QStringLiteral("-d"), QStringLiteral("VXI0::3::INSTR"), QStringLiteral("-c"),
+                                QStringLiteral("scans=300"), QStringLiteral("-o"), dir.filePath(QStringLiteral("a.csv"))};
+    // Not a terminal: the line per acquisition alone.
+    const Outcome plain = runCli(arguments);
+    QCOMPARE(plain.status, 0);
+    QCOMPARE(plain.err, QByteArray("zq7260: acquisition 1: 300 scans\n"));
+    // A terminal, from script(1)'s pseudo-terminal: the bar, cleared before the line.
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        QSKIP("script(1) is not installed (util-linux)");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZQ_SIM_SYSTEM"), QString());
+    process.setProcessEnvironment(environment);
+    process.start(script, {QStringLiteral("-qec"), QStringLiteral(ZQ7260_PATH " ") + arguments.join(QLatin1Char(' ')),
+                           QStringLiteral("/dev/null")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray terminal = process.readAllStandardOutput();
+    QVERIFY2(terminal.contains("\r[") && terminal.contains("/300\x1b[K"), terminal.constData());
+    QVERIFY2(terminal.contains("\r\x1b[Kzq7260: acquisition 1: 300 scans"), terminal.constData());
+}
+
 void tst_cli::severalHdf5InOneRecording()
 {
     QTemporaryDir dir;
@@ -429,8 +460,26 @@ void tst_cli::severalHdf5InOneRecording()
     QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("['000001', '000002', '000003'] (4, 2)"));
 }
 
+void tst_cli::timeBoundsTheRun()
+{
+    const Outcome outcome = runCli({QStringLiteral("--demo"), QStringLiteral("-c"), QStringLiteral("scans=2"),
+                                    QStringLiteral("--time"), QStringLiteral("200ms")});
+    QCOMPARE(outcome.status, 0);
+    const int acquisitions = outcome.err.count("scans\n");
+    QVERIFY(acquisitions >= 1);
+    QCOMPARE(outcome.out.count("# started: "), acquisitions);
+}
+
+void tst_cli::interruptStopsAndKeepsWholeFiles_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
 void tst_cli::interruptStopsAndKeepsWholeFiles()
 {
+    QFETCH(int, signal);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QProcess process;
@@ -449,7 +498,7 @@ void tst_cli::interruptStopsAndKeepsWholeFiles()
         err += process.readAllStandardError();
     }
     QVERIFY2(err.contains("acquisition 1:"), err.constData());
-    ::kill(pid_t(process.processId()), SIGINT);
+    ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), int(zq7260_run::Interrupted));
