@@ -4,6 +4,7 @@
 #include "zq7260_run.h"
 
 #include "zq7260fp_acquisitionControl.h"
+#include "zq7260fp_cardSession.h"
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_export.h"
 
@@ -19,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <zq7260.h>
 
 #include <csignal>
 #include <cstdio>
@@ -94,6 +97,7 @@ private slots:
     void jsonLines_data();
     void jsonLines();
     void demoCsvIsTheSaveDataFile();
+    void cardCsvIsTheSaveDataFile();
     void cardCsvHasTheSettings();
     void roundedValueReported();
     void showReadsBack();
@@ -265,6 +269,51 @@ void tst_cli::demoCsvIsTheSaveDataFile()
     saved.started = startedOf(outcome.out);
     QVERIFY(saved.started.isValid());
     QCOMPARE(outcome.out, zq7260fp_export::csv(saved));
+}
+
+void tst_cli::cardCsvIsTheSaveDataFile()
+{
+    qputenv("ZQ_SIM_SYSTEM", QByteArray());
+    const Outcome outcome = runCli({QStringLiteral("-d"), QStringLiteral("VXI0::3::INSTR"), QStringLiteral("-c"),
+                                    QStringLiteral("channels=1-3,Vref:scans=50:interval=0.4096ms:gain=10")});
+    QCOMPARE(outcome.status, 0);
+    // The same acquisition on the same simulated card, as the panel makes and keeps it: the
+    // start-up configuration, the dialog's and front end's writes, the start with the read-back,
+    // the polls and the read.
+    ViSession vi = VI_NULL;
+    QCOMPARE(zq7260_init("VXI0::3::INSTR", 1, 1, 1, &vi), VI_SUCCESS);
+    const auto failOnError = [](ViStatus status, const char *text) { QVERIFY2(status >= VI_SUCCESS, text); };
+    zq7260fp_cardSession session(vi, failOnError);
+    session.writeStartConfiguration();
+    zq7260fp_cardSession::Configuration configuration;
+    configuration.channelPattern = 0x0200'0007;
+    configuration.scans = 50;
+    configuration.scanInterval = 4.096e-4;
+    configuration.conversionTime = 5.12e-5;
+    session.writeConfiguration(configuration);
+    session.writeFrontEnd(1, 0, 0);
+    zq7260fp_daqRecord setup;
+    setup.demo = false;
+    setup.model = QStringLiteral("7260-AA");
+    setup.descriptor = QStringLiteral("VXI0::3::INSTR");
+    setup.cardNumber = 1;
+    setup.driverRevision = QStringLiteral("zq7260 driver 4.3.1 (simulated)");
+    setup.libRevision = QStringLiteral("zq5500 common library 3.2.0 (simulated)");
+    setup.scansAsked = 50;
+    {
+        zq7260fp_acquisitionControl control(vi, false, failOnError, [](const QString &) {});
+        QVERIFY(control.start(setup));
+        while (control.next(control.poll()) != zq7260fp_acquisitionControl::Next::Complete)
+            QTest::qWait(5);
+        const int scans = control.complete();
+        QCOMPARE(scans, 50);
+        control.keep(scans);
+        zq7260fp_daqRecord saved = control.last();
+        saved.started = startedOf(outcome.out);
+        QVERIFY(saved.started.isValid());
+        QCOMPARE(outcome.out, zq7260fp_export::csv(saved));
+    }
+    zq7260_close(vi);
 }
 
 void tst_cli::cardCsvHasTheSettings()
