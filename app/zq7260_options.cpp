@@ -179,8 +179,20 @@ bool zq7260_options::parseSettings(const QString &text, Settings *settings, QStr
                 return false;
             }
             settings->filter = index;
+        } else if (key == QLatin1String("reference")) {
+            QString volts = value;
+            if (volts.endsWith(QLatin1Char('V'), Qt::CaseInsensitive))
+                volts.chop(1);
+            bool ok = false;
+            const double v = volts.trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(v)) {
+                *error = QStringLiteral("reference: \"%1\" is not a voltage (for example 4.5 or -0.45V)").arg(value);
+                return false;
+            }
+            settings->reference = v;
         } else {
-            *error = QStringLiteral("-c: unknown key \"%1\" (channels, scans, interval, conversion, trigger, gain, filter)")
+            *error = QStringLiteral("-c: unknown key \"%1\" (channels, scans, interval, conversion, trigger, gain, "
+                                    "filter, reference)")
                          .arg(key);
             return false;
         }
@@ -309,6 +321,7 @@ QString zq7260_options::helpText()
         "                         channels=1-4,Gnd,Vref  scans=630  interval=1.024ms\n"
         "                         conversion=51.2us  trigger=clock|motherboard|software|front-panel\n"
         "                         gain=1|10|100|1000  filter=bypass|1khz|100hz|10hz\n"
+        "                         reference=4.5 (one of the card's reference voltages)\n"
         "  --acquisitions N       N acquisitions (1 when not given)\n"
         "  --time DURATION        acquisitions for DURATION (10s, 5min)\n"
         "  --continuous           acquisitions until SIGINT or SIGTERM\n"

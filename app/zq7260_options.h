@@ -26,6 +26,7 @@ public:
         std::optional<int> trigger;       // input-trigger source index
         std::optional<int> gain;          // front-end gain index
         std::optional<int> filter;        // front-end filter index
+        std::optional<double> reference;  // reference output, volts
     };
 
     QString descriptor; // empty with --demo

@@ -234,6 +234,10 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
     record.conversionTime = zq7260fp_daqGrid::ConvTimeMin;
     int fifoSize = zq7260fp_daqRecord::MaxValues;
     int otd = 0;
+    // The reference voltages offered: the demo's are the panel's own table, a card's come from the
+    // driver's environment (at most the 20 the panel's table holds).
+    QVector<double> references{0.0, 4.5, 0.45, 0.045, 0.0045, 0.0, -4.5, -0.45, -0.045};
+    const zq7260_instrEnv *environment = nullptr;
 
     m_failedStatus = VI_SUCCESS;
     const zq7260fp_cardSession session(m_vi, [this](ViStatus status, const char *callText) {
@@ -255,7 +259,14 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
             record.descriptor = m_options.descriptor;
         if (!m_options.keep)
             session.writeStartConfiguration();
-        const zq7260_instrEnv *environment = session.environment();
+        environment = session.environment();
+        references.clear();
+        const zq7260_vrefInterface *ifVref = environment ? environment->head.ifVref : nullptr;
+        if (ifVref && ifVref->count && ifVref->values) {
+            for (ViInt32 i = 0; i < qMin<ViInt32>(*ifVref->count, 20); ++i)
+                references.append(ifVref->values[i]);
+        }
+        session.readVrefOutput(environment, &record.vref);
         record.model = environment && environment->head.modelVariant == zq7260_VARIANT_AB ? QStringLiteral("7260-AB")
                                                                                           : QStringLiteral("7260-AA");
         ViInt32 fifo = 0;
@@ -285,6 +296,19 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
         record.gain = *s.gain;
     if (s.filter)
         record.filter = *s.filter;
+    if (s.reference) {
+        if (!references.contains(*s.reference)) {
+            QStringList offered;
+            for (const double v : references)
+                offered.append(seconds(v));
+            offered.removeDuplicates();
+            return fail(Usage, offered.isEmpty()
+                                   ? QStringLiteral("reference: the card has no reference output")
+                                   : QStringLiteral("reference: %1 V is not one of the card's (%2)")
+                                         .arg(seconds(*s.reference), offered.join(QStringLiteral(", "))));
+        }
+        record.vref = *s.reference;
+    }
 
     // The dialog's checks: the conversion time's range, the scan limit of the FIFO and the
     // panel's buffer, and the shortest interval that leaves the channels their conversions.
@@ -333,12 +357,15 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
     session.writeConfiguration(configuration);
     if (s.gain || s.filter)
         session.writeFrontEnd(record.gain, record.filter, otd);
+    if (s.reference)
+        session.writeVrefOutput(environment, record.vref);
     if (m_failedStatus != VI_SUCCESS)
         return failed();
     // What the card took: a value it rounded is told with the value it holds.
     const double askedInterval = record.scanInterval;
     const double askedConversion = record.conversionTime;
     session.readSetup(record);
+    session.readVrefOutput(environment, &record.vref);
     if (m_failedStatus != VI_SUCCESS)
         return failed();
     if (s.interval && record.scanInterval != askedInterval)
@@ -362,6 +389,7 @@ void zq7260_run::showSettings(const zq7260fp_daqRecord &record)
     text += QStringLiteral("conversion=%1s\n").arg(seconds(record.conversionTime));
     text += QStringLiteral("gain=%1\n").arg(zq7260fp_card::gainText(record.gain));
     text += QStringLiteral("filter=%1\n").arg(zq7260fp_card::filterText(record.filter));
+    text += QStringLiteral("reference=%1\n").arg(seconds(record.vref));
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out);
     std::fflush(m_out);

@@ -136,6 +136,9 @@ void tst_cli::badValues_data()
     QTest::newRow("gain 7") << QStringList{demo, "-c", "gain=7"} << "\"7\" is no gain";
     QTest::newRow("filter") << QStringList{demo, "-c", "filter=5hz"} << "\"5hz\" is no filter";
     QTest::newRow("trigger") << QStringList{demo, "-c", "trigger=moon"} << "\"moon\" is no source";
+    QTest::newRow("reference text") << QStringList{demo, "-c", "reference=high"} << "\"high\" is not a voltage";
+    QTest::newRow("reference not offered")
+        << QStringList{"-d", "VXI0::3::INSTR", "-c", "reference=3"} << "3 V is not one of the card's (0, 4.5, 0.45,";
     QTest::newRow("acquisitions 0") << QStringList{demo, "--acquisitions", "0"} << "\"0\" is not a number from 1";
     QTest::newRow("time") << QStringList{demo, "--time", "soon"} << "\"soon\" is not a duration";
     QTest::newRow("two counts") << QStringList{demo, "--continuous", "--acquisitions", "2"} << "exclude each other";
@@ -166,7 +169,7 @@ void tst_cli::settingsParsed()
     QString error;
     QVERIFY2(zq7260_options::parseSettings(
                  QStringLiteral("channels=3-4,Gnd,1,Vref:scans=630:interval=1.024ms:conversion=51.2us:"
-                                "trigger=software:gain=100:filter=1khz"),
+                                "trigger=software:gain=100:filter=1khz:reference=-0.045"),
                  &settings, &error),
              qPrintable(error));
     QCOMPARE(*settings.channels, (QVector<int>{2, 3, 24, 0, 25}));
@@ -176,6 +179,7 @@ void tst_cli::settingsParsed()
     QCOMPARE(*settings.trigger, 2);
     QCOMPARE(*settings.gain, 2);
     QCOMPARE(*settings.filter, 1);
+    QCOMPARE(*settings.reference, -0.045);
 }
 
 void tst_cli::exitStatus_data()
@@ -348,12 +352,12 @@ void tst_cli::showReadsBack()
     QTemporaryDir dir;
     const QString system = faultySystem(QDir(dir.path()), QString());
     const QStringList set{QStringLiteral("-d"), QStringLiteral("VXI0::5::INSTR"), QStringLiteral("-c"),
-                          QStringLiteral("channels=2-3,Vref:scans=30:conversion=0.1ms:gain=100:filter=10hz"),
+                          QStringLiteral("channels=2-3,Vref:scans=30:conversion=0.1ms:gain=100:filter=10hz:reference=-0.45V"),
                           QStringLiteral("--show")};
     const Outcome shown = runCli(set, system);
     QCOMPARE(shown.status, 0);
     QCOMPARE(shown.out, QByteArray("channels=2,3,Vref\nscans=30\ntrigger=Clock Divider\ninterval=0.001024s\n"
-                                   "conversion=0.0001008s\ngain=100\nfilter=10 Hz\n"));
+                                   "conversion=0.0001008s\ngain=100\nfilter=10 Hz\nreference=-0.45\n"));
     // The conversion time the card rounded onto its grid is told with the value it took.
     QVERIFY2(shown.err.contains("conversion: 1e-04 s is taken as 0.0001008 s"), shown.err.constData());
 }
