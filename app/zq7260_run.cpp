@@ -430,7 +430,7 @@ int zq7260_run::acquire(const zq7260fp_daqRecord &setup)
         if (!more)
             return Done;
         if (stopRequested())
-            return Interrupted;
+            return fail(Interrupted, QStringLiteral("interrupted before acquisition %1").arg(k + 1));
         control.start(setup);
         // The demo waits for its trigger whatever the source, as the panel's does; a card set to
         // the software trigger gets the pulse the panel's "ITRI" button gives. Other sources come
