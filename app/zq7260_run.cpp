@@ -354,7 +354,10 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
     configuration.scanInterval = record.scanInterval;
     configuration.conversionTime = record.conversionTime;
     configuration.triggerSource = record.triggerSource;
-    session.writeConfiguration(configuration);
+    // The dialog's writes, when -c set any of them: a run with --keep and nothing to set leaves
+    // the card as it is.
+    if (s.channels || s.scans || s.interval || s.conversion || s.trigger)
+        session.writeConfiguration(configuration);
     if (s.gain || s.filter)
         session.writeFrontEnd(record.gain, record.filter, otd);
     if (s.reference)

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <zq7260.h>
+#include <zqsim.h>
 
 #include <csignal>
 #include <cstdio>
@@ -396,10 +397,24 @@ void tst_cli::keepSkipsTheStartConfiguration()
     status = -1;
     QCOMPARE(showInProcess(card + QStringList{QStringLiteral("--keep")}, &status).left(13), QByteArray("channels=5,6\n"));
     QCOMPARE(status, 0);
-    // Without --keep the panel's start-up configuration comes first: channel 1 alone.
+    // --keep writes nothing to the card.
+    zqsim::resetCallCounts();
+    status = -1;
+    showInProcess(card + QStringList{QStringLiteral("--keep")}, &status);
+    QCOMPARE(status, 0);
+    QCOMPARE(zqsim::callCount("zq7260_setChanPattern") + zqsim::callCount("zq7260_setNScans")
+                 + zqsim::callCount("zq7260_setScanInterval") + zqsim::callCount("zq7260_setITRI"),
+             0);
+    // Without --keep the panel's start-up configuration comes first: channel 1 alone, with its
+    // calls (and nothing else to write without -c).
+    zqsim::resetCallCounts();
     status = -1;
     QCOMPARE(showInProcess(card, &status).left(11), QByteArray("channels=1\n"));
     QCOMPARE(status, 0);
+    QCOMPARE(zqsim::callCount("zq7260_setChanPattern"), 1);
+    QCOMPARE(zqsim::callCount("zq7260_setITRI"), 1);
+    QCOMPARE(zqsim::callCount("zq7260_setNScans"), 1);
+    QCOMPARE(zqsim::callCount("zq7260_setScanInterval"), 1);
 }
 
 void tst_cli::scan_data()
