@@ -46,4 +46,11 @@ double convTimeStep(double seconds)
     return ConvTimeFineStep;
 }
 
+int scansMaximum(int fifoSize, int channels)
+{
+    const int perChannel = fifoSize / (channels > 1 ? channels : 1);
+    const int maximum = perChannel - perChannel % 2;
+    return maximum > 1 ? maximum : 1;
+}
+
 } // namespace zq7260fp_daqGrid

@@ -57,6 +57,10 @@ double scanIntervalFor(double scanSeconds);
 // 0.1046528 s on, the medium step from 0.0065408 s on, the fine step below.
 double convTimeStep(double seconds);
 
+// The most scans the card's FIFO of fifoSize values holds for a number of channels: kept even,
+// never below one scan.
+int scansMaximum(int fifoSize, int channels);
+
 } // namespace zq7260fp_daqGrid
 
 #endif // ACQUISITION_ZQ7260FP_DAQGRID_H

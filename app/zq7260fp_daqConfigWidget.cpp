@@ -247,8 +247,7 @@ void zq7260fp_daqConfigWidget::setScansMaximum(int channels)
 {
     // Scans times channels must fit the FIFO; the count is kept even, and the spin box never goes
     // below one scan.
-    const int perChannel = d_fifoSize / qMax(1, channels);
-    const int maximum = qMax(1, perChannel - perChannel % 2);
+    const int maximum = zq7260fp_daqGrid::scansMaximum(d_fifoSize, channels);
     const bool lowers = scans->value() > maximum;
     d_scansChannels = qMax(1, channels);
     scans->setMaximum(maximum);

@@ -1,0 +1,30 @@
+// zq7260: scripted acquisitions with the 7260 card, without a display.
+#include "zq7260_options.h"
+#include "zq7260_run.h"
+
+#include "zq7260fp_export.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zq7260"));
+    zq7260fp_export::ignoreFileSizeSignal();
+    zq7260_run::installSignalHandlers();
+
+    zq7260_options options;
+    QString error;
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    if (!options.parse(arguments, &error)) {
+        const QByteArray line = zq7260_run::messageLine(arguments.contains(QStringLiteral("--json")), "error",
+                                                        error + QStringLiteral(" (zq7260 --help tells the options)"));
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        return zq7260_run::Usage;
+    }
+    zq7260_run run(options, stdout, stderr);
+    return run.exec();
+}
