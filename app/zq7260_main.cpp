@@ -1,6 +1,7 @@
 // zq7260: scripted acquisitions with the 7260 card, without a display.
 #include "zq7260_options.h"
 #include "zq7260_run.h"
+#include "zq7260_scpiCardServer.h"
 
 #include "zq7260fp_export.h"
 
@@ -24,6 +25,13 @@ int main(int argc, char *argv[])
                                                         error + QStringLiteral(" (zq7260 --help tells the options)"));
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         return zq7260_run::Usage;
+    }
+    if (!options.listen.isEmpty() && !options.help && !options.version && !options.scan) {
+        zq7260_scpiCardServer::Options server;
+        QString why;
+        zq7260_scpiServer::parseListenArgument(options.listen, &server.address, &server.port, &why);
+        server.keepConfiguration = options.keep;
+        return zq7260_runScpiServer(server, options.demo, options.descriptor, options.fcNumber);
     }
     zq7260_run run(options, stdout, stderr);
     return run.exec();

@@ -1,8 +1,11 @@
 #include "zq7260_options.h"
 
+#include "zq7260_scpiServer.h"
+
 #include "zq7260fp_card.h"
 
 #include <QCommandLineOption>
+#include <QHostAddress>
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -220,9 +223,10 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(QStringLiteral("version"));
     const QCommandLineOption scanOption(QStringLiteral("scan"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QString(), QStringLiteral("address"));
     parser.addOptions({deviceOption, demoOption, keepOption, showOption, configOption, acquisitionsOption, timeOption,
                        continuousOption, outputOption, formatOption, quietOption, jsonOption, helpOption, versionOption,
-                       scanOption});
+                       scanOption, listenOption});
     if (!parser.parse(QStringList{QStringLiteral("zq7260")} + arguments)) {
         *error = parser.errorText();
         return false;
@@ -265,6 +269,27 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
         *error = demo ? QStringLiteral("--demo and -d exclude each other")
                       : QStringLiteral("no card: give -d DESCRIPTOR[:fc=N] or --demo");
         return false;
+    }
+    if (parser.isSet(listenOption)) {
+        // The server takes its settings and acquisitions from its clients.
+        listen = parser.value(listenOption);
+        for (const QCommandLineOption *option : {&configOption, &acquisitionsOption, &timeOption, &continuousOption,
+                                                 &outputOption, &formatOption, &showOption}) {
+            if (parser.isSet(*option)) {
+                *error = QStringLiteral("--listen: -%1%2 is a client's to ask")
+                             .arg(option->names().first().size() > 1 ? QStringLiteral("-") : QString(),
+                                  option->names().first());
+                return false;
+            }
+        }
+        QHostAddress address;
+        quint16 port = 0;
+        QString why;
+        if (!zq7260_scpiServer::parseListenArgument(listen, &address, &port, &why)) {
+            *error = QStringLiteral("--listen: %1").arg(why);
+            return false;
+        }
+        return true;
     }
     for (const QString &text : parser.values(configOption)) {
         if (!parseSettings(text, &settings, error))
@@ -312,6 +337,7 @@ QString zq7260_options::helpText()
     return QStringLiteral(
         "Usage: zq7260 (-d DESCRIPTOR[:fc=N] | --demo) [options]\n"
         "       zq7260 --scan [--json]\n"
+        "       zq7260 (-d DESCRIPTOR[:fc=N] | --demo) [--keep] --listen [ADDRESS:]PORT\n"
         "Acquires with a Zentrix 7260 ADC function card and writes the data as the panel saves them.\n"
         "\n"
         "  --scan                 list every 7260 the search finds: descriptor, card number,\n"
@@ -331,6 +357,11 @@ QString zq7260_options::helpText()
         "  -o FILE                write to FILE (format by its suffix); DIR/ one file per acquisition\n"
         "  -O csv|hdf5            the format whatever the suffix; without -o, CSV on standard output;\n"
         "                         several acquisitions in HDF5 go into one recording file\n"
+        "  --listen [ADDRESS:]PORT\n"
+        "                         serve the card to SCPI clients such as PyVISA until SIGINT or\n"
+        "                         SIGTERM: on 127.0.0.1 unless ADDRESS names another, port 5025 by\n"
+        "                         default (see docs/scpi-server.md); exits 0, 3 when the card does\n"
+        "                         not open, 4 when the address cannot be listened on\n"
         "  -q                     quiet: nothing on standard error but failures\n"
         "  --json                 every line on standard error is a JSON object\n"
         "  -h, --help             this text\n"

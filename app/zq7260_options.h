@@ -39,6 +39,7 @@ public:
     bool help = false;
     bool version = false;
     bool scan = false;
+    QString listen; // --listen [ADDRESS:]PORT; empty when not given
     bool continuous = false;
     int acquisitions = 1;
     double seconds = -1; // --time; -1 when not given

@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,6 +92,7 @@ class tst_cli : public QObject
     Q_OBJECT
 
 private slots:
+    void listenServesTheCard();
     void badValues_data();
     void badValues();
     void settingsParsed();
@@ -153,6 +156,12 @@ void tst_cli::badValues_data()
     QTest::newRow("interval too long") << QStringList{demo, "-c", "interval=1s"} << "longer than the longest";
     QTest::newRow("conversion too short") << QStringList{demo, "-c", "conversion=1us"} << "outside 5.12e-05 s";
     QTest::newRow("card scan limit") << QStringList{"-d", "VXI0::3::INSTR", "-c", "scans=16385"} << "at most 16384";
+    QTest::newRow("listen port") << QStringList{demo, "--listen", "127.0.0.1:99999"} << "--listen: ";
+    QTest::newRow("listen address") << QStringList{demo, "--listen", "nowhere:5025"} << "--listen: ";
+    QTest::newRow("listen and -c") << QStringList{demo, "--listen", "0", "-c", "scans=10"}
+                                   << "--listen: -c is a client's to ask";
+    QTest::newRow("listen and -o") << QStringList{demo, "--listen", "0", "-o", "a.csv"}
+                                   << "--listen: -o is a client's to ask";
 }
 
 void tst_cli::badValues()
@@ -600,6 +609,52 @@ void tst_cli::interruptStopsAndKeepsWholeFiles()
     const Outcome next = runCli(
         {QStringLiteral("-d"), QStringLiteral("VXI0::3::INSTR"), QStringLiteral("-c"), QStringLiteral("scans=2")});
     QCOMPARE(next.status, 0);
+}
+
+// --listen serves the card to SCPI clients until SIGTERM: a client asks who it is and acquires.
+void tst_cli::listenServesTheCard()
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZQ_SIM_SYSTEM"), QString());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ZQ7260_PATH), {QStringLiteral("-d"), QStringLiteral("VXI0::3::INSTR"),
+                                                QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    QVERIFY(process.waitForStarted());
+    // The server says where it listens: port 0 lets the system choose.
+    QByteArray err;
+    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:([0-9]+)"));
+    QRegularExpressionMatch match;
+    for (int i = 0; i < 100 && process.state() == QProcess::Running; ++i) {
+        match = listening.match(QString::fromLocal8Bit(err));
+        if (match.hasMatch())
+            break;
+        process.waitForReadyRead(100);
+        err += process.readAllStandardError();
+    }
+    QVERIFY2(match.hasMatch(), err.constData());
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(match.captured(1).toUInt()));
+    QVERIFY(client.waitForConnected(5000));
+    const auto ask = [&client](const QByteArray &query) {
+        client.write(query + '\n');
+        QByteArray answer;
+        for (int i = 0; i < 100 && !answer.endsWith('\n'); ++i) {
+            client.waitForReadyRead(100);
+            answer += client.readAll();
+        }
+        return answer.trimmed();
+    };
+    QVERIFY2(ask("*IDN?").startsWith("Zentrix,7260,"), err.constData());
+    client.write("CONF:CHAN (@1,2);:CONF:SCAN 50;:INIT\n");
+    QCOMPARE(ask("*OPC?"), QByteArray("1"));
+    QVERIFY(ask("STAT:ACQ?").startsWith("IDLE"));
+    QCOMPARE(ask("SYST:ERR?"), QByteArray("0,\"No error\""));
+    client.disconnectFromHost();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_cli)
