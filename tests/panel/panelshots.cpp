@@ -3,7 +3,9 @@
 // mouse, with two cursors and the statistics table, with a curve hidden from the legend, with the
 // "Save..." menu open and during a repeat) and after one on a simulated card, both configuration
 // dialogs, the picture size dialog, the About dialog and the card selection tree of the built-in
-// simulated system; and the CSV file of the simulated card's acquisition.
+// simulated system, the connection question, the Enter Address dialog and the Record dialog; and
+// the CSV file of the simulated card's acquisition. `scripts/zq shots` runs it to make the user
+// guide's pictures.
 // Usage: panelshots <output folder>
 #include "zqtest_panel.h"
 
@@ -13,9 +15,11 @@
 #include "zq7260fp_dataControls.h"
 #include "zq7260fp_export.h"
 #include "zq7260fp_pictureSizeDialog.h"
+#include "zq7260fp_recordDialog.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
+#include "zq5500fp_fc_enteraddress.h"
 #include "zq5500fp_fc_select.h"
 #include "zq7260fp_plotLegend.h"
 #include "zq7260fp_plotTools.h"
@@ -28,10 +32,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -70,6 +76,11 @@ void acquire(zqtest::TestPanel *panel, bool trigger)
 
 int main(int argc, char *argv[])
 {
+    // The pictures show no remembered descriptor or preference of the user running it.
+    const QTemporaryDir home;
+    qputenv("ALLUSERSPROFILE", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: panelshots <output folder>\n");
@@ -132,6 +143,9 @@ int main(int argc, char *argv[])
         zq7260fp_pictureSizeDialog sizeDialog(panel->plot->size(), panel.get());
         save(&sizeDialog, "picture-size-dialog");
 
+        zq7260fp_recordDialog recordDialog(panel.get());
+        save(&recordDialog, "record-dialog");
+
         // Repeat and recording on, during the third acquisition of a repeat.
         data->repeatBox->setChecked(true);
         panel->daqPanel->scans->setValue(20);
@@ -162,6 +176,22 @@ int main(int argc, char *argv[])
         }
         save(panel->aboutDialog, "about-demo");
         panel->aboutDialog->hide();
+    }
+
+    // The question the panel starts with, and the dialog of "Enter Address".
+    {
+        zqtest::BoxAnswerer answerer;
+        answerer.act([](QWidget *box) {
+            save(box, "connect-question");
+            box->close();
+        });
+        zq5500fp_fcSelect select(&fc, false);
+        select.connectFC();
+
+        zq5500fp_fcEnterAddress enterAddress(&fc);
+        enterAddress.rows[0]->descriptorBox->setEditText(QStringLiteral("TCPIP::192.168.2.60::INSTR"));
+        enterAddress.rows[0]->fcNumberBox->setCurrentIndex(1);
+        save(&enterAddress, "enter-address");
     }
 
     // The built-in default system: two cards, so Auto Find offers the tree.
