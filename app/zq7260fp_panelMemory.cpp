@@ -49,23 +49,27 @@ void zq7260fp_panelMemory::restore(QAbstractButton *autoscaleSwitch)
 void zq7260fp_panelMemory::showStatisticsIfRemembered()
 {
     m_panelShown = true;
-    if (m_preferences->statistics())
+    if (m_preferences && m_plotTools && m_preferences->statistics())
         m_plotTools->statisticsAction()->setChecked(true);
 }
 
 void zq7260fp_panelMemory::storePlaces()
 {
+    if (!m_preferences)
+        return;
     const bool maximized = m_panel->isMaximized();
     QRect place = maximized ? m_preferences->windowPlace() : zq7260fp_windowPlace::of(m_panel);
     if (!place.isValid())
         place = m_panel->normalGeometry();
     m_preferences->setWindowPlace(place, maximized);
-    if (m_statisticsShown && m_statisticsWindow->isVisible())
+    if (m_statisticsShown && m_statisticsWindow && m_statisticsWindow->isVisible())
         m_preferences->setStatisticsPlace(zq7260fp_windowPlace::of(m_statisticsWindow));
 }
 
 bool zq7260fp_panelMemory::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_preferences || !m_plotTools || !m_statisticsWindow)
+        return QObject::eventFilter(watched, event);
     if (watched == m_panel) {
         if (event->type() == QEvent::Show && !m_panelShown) {
             // Once the panel is on the screen, so that the statistics window is placed beside it.

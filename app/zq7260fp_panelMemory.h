@@ -7,6 +7,7 @@
 #define APP_ZQ7260FP_PANELMEMORY_H
 
 #include <QObject>
+#include <QPointer>
 
 class QAbstractButton;
 class QWidget;
@@ -33,10 +34,11 @@ private:
     void restore(QAbstractButton *autoscaleSwitch);
     void showStatisticsIfRemembered();
 
+    // The panel's children, of which this is one: gone one by one when the panel is destroyed.
     QWidget *m_panel;
-    zq7260fp_preferences *m_preferences;
-    zq7260fp_plotTools *m_plotTools;
-    QWidget *m_statisticsWindow;
+    QPointer<zq7260fp_preferences> m_preferences;
+    QPointer<zq7260fp_plotTools> m_plotTools;
+    QPointer<QWidget> m_statisticsWindow;
     bool m_panelShown = false;
     bool m_statisticsShown = false;
 };

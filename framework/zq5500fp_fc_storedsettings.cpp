@@ -58,6 +58,8 @@ zq5500fp_storedSettings::zq5500fp_storedSettings(const QString &path, qint64 lim
     if (!copy.isValid())
         return;
     m_settings = std::make_unique<QSettings>(copy.path(), QSettings::IniFormat);
+    // The settings class reads the file at its first question, and only then knows its status.
+    m_settings->allKeys();
     m_formatError = m_settings->status() == QSettings::FormatError;
     m_folder = copy.takeFolder();
 }
