@@ -12,8 +12,8 @@
 
 namespace {
 
-const char *const folderKeys[zq7260fp_preferences::FolderKindCount] = {"Folders/save", "Folders/record",
-                                                                        "Folders/open", "Folders/setup"};
+const char *const folderKeys[zq7260fp_preferences::FolderKindCount] = {"Folders/save", "Folders/record", "Folders/open",
+                                                                       "Folders/setup"};
 const char *const windowKeys[4] = {"Window/x", "Window/y", "Window/width", "Window/height"};
 const char *const statisticsKeys[4] = {"Statistics/x", "Statistics/y", "Statistics/width", "Statistics/height"};
 const char windowMaximizedKey[] = "Window/maximized";
@@ -240,8 +240,7 @@ void zq7260fp_preferences::store(const Values &values)
     if (zq5500fp_storedSettings::store(m_path, values, &error, 0600))
         return;
     m_writable = false;
-    qWarning("The preferences are not written, and the changes of this run are not remembered: %s.",
-             qPrintable(error));
+    qWarning("The preferences are not written, and the changes of this run are not remembered: %s.", qPrintable(error));
 }
 
 void zq7260fp_preferences::setWindowPlace(const QRect &place, bool maximized)

@@ -39,8 +39,9 @@ const QString fileName = QStringLiteral("Tarvex/zq7260fp.ini");
 
 QString rectText(const QRect &rect)
 {
-    return rect.isValid() ? QStringLiteral("%1,%2,%3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
-                          : QStringLiteral("none");
+    return rect.isValid()
+               ? QStringLiteral("%1,%2,%3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+               : QStringLiteral("none");
 }
 
 // The preferences a run found, one "name=value" line each, for the parent to compare.
@@ -277,13 +278,20 @@ void tst_preferences::hostileFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("line"); // the part of the one line that says why
-    QTest::newRow("pipe") << "pipe" << "it is not a regular file";
-    QTest::newRow("link to a preference file") << "link to a preference file" << "it is a symbolic link";
-    QTest::newRow("link to /dev/zero") << "link to /dev/zero" << "it is a symbolic link";
-    QTest::newRow("link to nothing") << "link to nothing" << "it is a symbolic link";
-    QTest::newRow("huge file") << "huge file" << "it is larger than";
-    QTest::newRow("folder") << "folder" << "it is a folder";
-    QTest::newRow("garbage") << "garbage" << "not in the INI format";
+    QTest::newRow("pipe") << "pipe"
+                          << "it is not a regular file";
+    QTest::newRow("link to a preference file") << "link to a preference file"
+                                               << "it is a symbolic link";
+    QTest::newRow("link to /dev/zero") << "link to /dev/zero"
+                                       << "it is a symbolic link";
+    QTest::newRow("link to nothing") << "link to nothing"
+                                     << "it is a symbolic link";
+    QTest::newRow("huge file") << "huge file"
+                               << "it is larger than";
+    QTest::newRow("folder") << "folder"
+                            << "it is a folder";
+    QTest::newRow("garbage") << "garbage"
+                             << "not in the INI format";
 }
 
 void tst_preferences::hostileFile()
@@ -371,7 +379,8 @@ void tst_preferences::badValues_data()
                               << "";
     QTest::newRow("a channel beyond Vref")
         << QByteArray("[Plot]\nhiddenChannels=\"3,26\"\nautoscale=false\n")
-        << "window=none maximized=0|hidden= autoscale=0 statistics=0|restore=0 compression=0" << "Plot/hiddenChannels";
+        << "window=none maximized=0|hidden= autoscale=0 statistics=0|restore=0 compression=0"
+        << "Plot/hiddenChannels";
     QTest::newRow("words for switches") << QByteArray("[Plot]\nautoscale=maybe\nstatistics=yes\n")
                                         << "window=none maximized=0|hidden= autoscale=1 statistics=0|restore=0 "
                                            "compression=0"
@@ -498,14 +507,14 @@ void tst_preferences::fit_data()
     QTest::newRow("larger than the screen") << QRect(-50, -50, 3000, 2000) << QVector<QRect>{primary} << primary;
     QTest::newRow("off every screen") << QRect(50000, 50000, 800, 600) << QVector<QRect>{primary, second}
                                       << QRect(560, 220, 800, 600);
-    QTest::newRow("on the second screen") << QRect(2000, 100, 800, 600) << QVector<QRect>{primary, second}
-                                          << QRect(2000, 100, 800, 600);
-    QTest::newRow("on a second screen that is gone") << QRect(2000, 100, 800, 600) << QVector<QRect>{primary}
-                                                     << QRect(560, 220, 800, 600);
-    QTest::newRow("mostly on the second screen") << QRect(1800, 900, 800, 600) << QVector<QRect>{primary, second}
-                                                 << QRect(1920, 400, 800, 600);
-    QTest::newRow("a panel below the taskbar") << QRect(0, 1000, 800, 600)
-                                               << QVector<QRect>{QRect(0, 40, 1920, 1040)} << QRect(0, 480, 800, 600);
+    QTest::newRow("on the second screen")
+        << QRect(2000, 100, 800, 600) << QVector<QRect>{primary, second} << QRect(2000, 100, 800, 600);
+    QTest::newRow("on a second screen that is gone")
+        << QRect(2000, 100, 800, 600) << QVector<QRect>{primary} << QRect(560, 220, 800, 600);
+    QTest::newRow("mostly on the second screen")
+        << QRect(1800, 900, 800, 600) << QVector<QRect>{primary, second} << QRect(1920, 400, 800, 600);
+    QTest::newRow("a panel below the taskbar")
+        << QRect(0, 1000, 800, 600) << QVector<QRect>{QRect(0, 40, 1920, 1040)} << QRect(0, 480, 800, 600);
     QTest::newRow("no place") << QRect() << QVector<QRect>{primary} << QRect();
 }
 
@@ -530,7 +539,8 @@ void tst_preferences::placeOffEveryScreen()
     QWidget *statistics = panel->plotTools->statisticsPanel();
     QTRY_VERIFY(statistics->isVisible());
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    for (const QWidget *window : {static_cast<const QWidget *>(panel.get()), static_cast<const QWidget *>(statistics)}) {
+    for (const QWidget *window :
+         {static_cast<const QWidget *>(panel.get()), static_cast<const QWidget *>(statistics)}) {
         const QRect placed = zq7260fp_windowPlace::of(window);
         QVERIFY2(area.contains(placed), qPrintable(rectText(placed) + QStringLiteral(" in ") + rectText(area)));
     }
