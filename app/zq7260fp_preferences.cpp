@@ -258,18 +258,21 @@ void zq7260fp_preferences::setWindowPlace(const QRect &place, bool maximized)
 
 QString zq7260fp_preferences::folder(FolderKind kind) const
 {
-    return kind >= 0 && kind < FolderKindCount ? m_folders[kind] : QString();
+    // A kind from a cast integer may be beyond the enumeration.
+    const int index = int(kind);
+    return index >= 0 && index < FolderKindCount ? m_folders[index] : QString();
 }
 
 void zq7260fp_preferences::setFolder(FolderKind kind, const QString &folder)
 {
-    if (kind < 0 || kind >= FolderKindCount || folder.isEmpty())
+    const int index = int(kind);
+    if (index < 0 || index >= FolderKindCount || folder.isEmpty())
         return;
     const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
-    if (absolute == m_folders[kind])
+    if (absolute == m_folders[index])
         return;
-    m_folders[kind] = absolute;
-    store({{key(folderKeys[kind]), absolute}});
+    m_folders[index] = absolute;
+    store({{key(folderKeys[index]), absolute}});
 }
 
 void zq7260fp_preferences::setHiddenChannels(const QSet<int> &channels)
