@@ -6,9 +6,11 @@
 #include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_feConfigWidget.h"
 #include "zq7260fp_focusKeeper.h"
+#include "zq7260fp_panelMemory.h"
 #include "zq7260fp_plotLegend.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
+#include "zq7260fp_preferences.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
@@ -201,6 +203,14 @@ void zq7260fp_App::writeDefaultConfiguration()
 void zq7260fp_App::writeStartConfiguration()
 {
     m_acquisition->session().writeStartConfiguration();
+}
+
+void zq7260fp_App::usePreferences(const QString &path)
+{
+    if (m_preferences)
+        return;
+    m_preferences = new zq7260fp_preferences(path, this);
+    new zq7260fp_panelMemory(this, m_preferences, autoscaleButton, plotTools, dataCtl);
 }
 
 const zq7260fp_daqRecord &zq7260fp_App::lastAcquisition() const

@@ -32,7 +32,9 @@ class zq5500fp_led;
 class zq7260fp_daqConfigWidget;
 class zq7260fp_dataControls;
 class zq7260fp_focusKeeper;
+class zq7260fp_panelMemory;
 class zq7260fp_plotTools;
+class zq7260fp_preferences;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -70,6 +72,11 @@ public:
     const zq7260fp_acquisitionControl &acquisition() const { return *m_acquisition; }
     // Saving, printing, repeating and recording the acquisitions.
     zq7260fp_dataControls *dataControls() const { return dataCtl; }
+    // From now on the panel is remembered in the preference file at path, after it has taken what
+    // the file holds (call it before the panel is shown; once). The panel started by main does.
+    void usePreferences(const QString &path);
+    // The preferences in use; null until usePreferences.
+    zq7260fp_preferences *preferences() const { return m_preferences; }
 
 signals:
     // An acquisition was started (the record of the acquisition under way is set) or completed
@@ -114,6 +121,7 @@ protected:
     zq7260fp_dataControls *dataCtl = nullptr;
     zq7260fp_plotTools *plotTools = nullptr;     // readout, cursors, statistics, wheel zoom, pan, legend
     zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
+    zq7260fp_preferences *m_preferences = nullptr;
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel; rescaled when the autoscale switch is on.

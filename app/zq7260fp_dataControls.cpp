@@ -29,6 +29,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 zq7260fp_dataControls::zq7260fp_dataControls(zq7260fp_App *panel, QwtPlot *plot)
     : QObject(panel)
@@ -83,6 +84,15 @@ void zq7260fp_dataControls::buildActions()
     connect(savePictureAction, &QAction::triggered, this, &zq7260fp_dataControls::savePicture);
     connect(printAction, &QAction::triggered, this, &zq7260fp_dataControls::printPlot);
     connect(copyPictureAction, &QAction::triggered, this, &zq7260fp_dataControls::copyPicture);
+
+    saveMenu->addSeparator();
+    restoreSetupAction = saveMenu->addAction(tr("Restore the last setup at start"));
+    restoreSetupAction->setCheckable(true);
+    const QString restoreHelp = tr("When on, the panel applies the last setup saved or opened at its next start, "
+                                   "after it has written its start-up settings to the card");
+    restoreSetupAction->setWhatsThis(restoreHelp);
+    restoreSetupAction->setToolTip(restoreHelp);
+    restoreSetupAction->setStatusTip(restoreHelp);
 
     saveButton = new QPushButton(tr("Save..."));
     saveButton->setMenu(saveMenu);
@@ -154,15 +164,39 @@ QString zq7260fp_dataControls::windowTitle(const QString &what) const
     return zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP ") + what);
 }
 
-QString zq7260fp_dataControls::askSaveName(const QString &title, const QString &name, const QStringList &filters,
-                                           const QStringList &suffixes, int *filterIndex)
+QString zq7260fp_dataControls::folder(zq7260fp_preferences::FolderKind kind) const
+{
+    const QString remembered = m_preferences ? m_preferences->folder(kind) : QString();
+    return !remembered.isEmpty() && QFileInfo(remembered).isDir() ? remembered : m_folder;
+}
+
+void zq7260fp_dataControls::folderChosen(zq7260fp_preferences::FolderKind kind, const QString &folder)
+{
+    m_folder = folder;
+    if (m_preferences)
+        m_preferences->setFolder(kind, folder);
+}
+
+void zq7260fp_dataControls::setPreferences(zq7260fp_preferences *preferences)
+{
+    m_preferences = preferences;
+    {
+        const QSignalBlocker blocker(restoreSetupAction);
+        restoreSetupAction->setChecked(preferences->restoreLastSetup());
+    }
+    connect(restoreSetupAction, &QAction::toggled, preferences, &zq7260fp_preferences::setRestoreLastSetup);
+}
+
+QString zq7260fp_dataControls::askSaveName(zq7260fp_preferences::FolderKind kind, const QString &title,
+                                           const QString &name, const QStringList &filters, const QStringList &suffixes,
+                                           int *filterIndex)
 {
     QString filter = filters.value(0);
-    QString path = QFileDialog::getSaveFileName(m_panel, title, QDir(m_folder).filePath(name),
+    QString path = QFileDialog::getSaveFileName(m_panel, title, QDir(folder(kind)).filePath(name),
                                                 filters.join(QStringLiteral(";;")), &filter);
     if (path.isEmpty())
         return QString();
-    m_folder = QFileInfo(path).absolutePath();
+    folderChosen(kind, QFileInfo(path).absolutePath());
     const int index = qMax(0, filters.indexOf(filter));
     if (filterIndex)
         *filterIndex = index;
@@ -189,7 +223,8 @@ void zq7260fp_dataControls::saveData()
     // Taken now: acquisitions that complete while the dialog is open do not change what is saved.
     const zq7260fp_daqRecord record = m_panel->lastAcquisition();
     const QString path = askSaveName(
-        windowTitle(tr("Save Data")), zq7260fp_export::baseName(record.started) + QStringLiteral(".csv"),
+        zq7260fp_preferences::Save, windowTitle(tr("Save Data")),
+        zq7260fp_export::baseName(record.started) + QStringLiteral(".csv"),
         {tr("CSV files (*.csv)"), tr("HDF5 files (*.h5)"), tr("sigrok sessions (*.sr)"), tr("All files (*)")},
         {QStringLiteral("csv"), QStringLiteral("h5"), QStringLiteral("sr")});
     if (path.isEmpty())
@@ -216,7 +251,8 @@ void zq7260fp_dataControls::savePicture()
     QStringList suffixes;
     for (const zq7260fp_picture::Format format : {zq7260fp_picture::Png, zq7260fp_picture::Svg, zq7260fp_picture::Pdf})
         suffixes.append(zq7260fp_picture::suffix(format));
-    const QString path = askSaveName(windowTitle(tr("Save Picture")), name, zq7260fp_picture::fileFilters(), suffixes);
+    const QString path = askSaveName(zq7260fp_preferences::Save, windowTitle(tr("Save Picture")), name,
+                                     zq7260fp_picture::fileFilters(), suffixes);
     if (path.isEmpty())
         return;
     zq7260fp_pictureSizeDialog sizeDialog(m_plot->size(), m_panel);
@@ -265,17 +301,17 @@ void zq7260fp_dataControls::recordClicked(bool on)
     bool started = false;
     if (choice.oneFile()) {
         const QString path =
-            askSaveName(windowTitle(tr("Record to File")),
+            askSaveName(zq7260fp_preferences::Record, windowTitle(tr("Record to File")),
                         zq7260fp_export::baseName(QDateTime::currentDateTime()) + QStringLiteral(".h5"),
                         {tr("HDF5 files (*.h5)"), tr("All files (*)")}, {QStringLiteral("h5")});
         // The setup is not kept as a file yet: the recording's setup attribute stays empty.
         started = !path.isEmpty() && m_recorder->startFile(path, QString(), &error);
     } else {
-        const QString folder =
-            QFileDialog::getExistingDirectory(m_panel, windowTitle(tr("Record to Folder")), m_folder);
+        const QString folder = QFileDialog::getExistingDirectory(m_panel, windowTitle(tr("Record to Folder")),
+                                                                 this->folder(zq7260fp_preferences::Record));
         started = !folder.isEmpty() && m_recorder->start(folder, &error);
         if (started)
-            m_folder = folder;
+            folderChosen(zq7260fp_preferences::Record, folder);
     }
     if (!started) {
         recordBox->setChecked(false);

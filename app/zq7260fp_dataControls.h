@@ -6,6 +6,8 @@
 #ifndef APP_ZQ7260FP_DATACONTROLS_H
 #define APP_ZQ7260FP_DATACONTROLS_H
 
+#include "zq7260fp_preferences.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -37,10 +39,11 @@ public:
     QAction *savePictureAction;
     QAction *printAction;
     QAction *copyPictureAction;
-    QCheckBox *repeatBox; // "Repeat"
-    QCheckBox *recordBox; // "Record..."
-    QLabel *recordStatus; // below it: "Recording: 12 files in ~/runs" (or "12 acquisitions in
-                          // ~/runs/x.h5"), and what still waits
+    QAction *restoreSetupAction; // "Restore the last setup at start", checkable, off by default
+    QCheckBox *repeatBox;        // "Repeat"
+    QCheckBox *recordBox;        // "Record..."
+    QLabel *recordStatus;        // below it: "Recording: 12 files in ~/runs" (or "12 acquisitions in
+                                 // ~/runs/x.h5"), and what still waits
 
     // At a completion: whether the next acquisition follows, which is so when the repeat switch
     // is on and the continuous-acquisition button (buttonPressed) is still down.
@@ -55,6 +58,12 @@ public:
 
     // The folder the file dialogs open in: the last one chosen in this run, the home folder first.
     QString folder() const { return m_folder; }
+    // The folder a dialog of kind opens in: with preferences the last one of that kind, when it is
+    // still there; otherwise folder(). folderChosen tells what the user chose in a dialog of kind.
+    QString folder(zq7260fp_preferences::FolderKind kind) const;
+    void folderChosen(zq7260fp_preferences::FolderKind kind, const QString &folder);
+    // The preferences that keep the folders and the restore switch from run to run (none at first).
+    void setPreferences(zq7260fp_preferences *preferences);
     zq7260fp_recorder *recorder() const { return m_recorder; }
     // The printer the print dialog sets up, kept for the next print.
     QPrinter *printer();
@@ -87,8 +96,8 @@ private:
     void showRecordStatus();
     // Asks for a file to save with the standard dialog; empty when the user cancels. A name
     // typed without a suffix gets the one of the chosen filter (suffixes in filter order).
-    QString askSaveName(const QString &title, const QString &name, const QStringList &filters,
-                        const QStringList &suffixes, int *filterIndex = nullptr);
+    QString askSaveName(zq7260fp_preferences::FolderKind kind, const QString &title, const QString &name,
+                        const QStringList &filters, const QStringList &suffixes, int *filterIndex = nullptr);
     QString windowTitle(const QString &what) const;
 
     zq7260fp_App *m_panel;
@@ -96,6 +105,7 @@ private:
     zq7260fp_recorder *m_recorder;
     std::unique_ptr<QPrinter> m_printer;
     QString m_folder;
+    zq7260fp_preferences *m_preferences = nullptr;
     bool m_continuing = false; // the next start continues a repeat
     bool m_hasData = false;    // an acquisition has completed
     int m_run = 0;             // which acquisition of the present repeat

@@ -124,8 +124,15 @@ void tst_savedata::nothingToSaveYet()
 {
     QVERIFY(openDemo());
     zq7260fp_dataControls *data = panel->dataControls();
-    for (QAction *action : data->saveMenu->actions())
-        QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    // Every entry that saves is disabled; the start-up switch below them is not.
+    for (QAction *action : data->saveMenu->actions()) {
+        if (action != data->restoreSetupAction && !action->isSeparator())
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    }
+    QVERIFY(data->saveMenu->actions().contains(data->restoreSetupAction));
+    QVERIFY(data->restoreSetupAction->isEnabled());
+    QVERIFY(data->restoreSetupAction->isCheckable());
+    QVERIFY(!data->restoreSetupAction->isChecked());
     QVERIFY(data->saveButton->isEnabled());
     QSignalSpy triggered(data->saveDataAction, &QAction::triggered);
     pressCtrlS();
@@ -324,7 +331,8 @@ void tst_savedata::menuButton()
     });
     QTest::mouseClick(panel->dataControls()->saveButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone());
-    QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture"}));
+    QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture", "",
+                                   "Restore the last setup at start"}));
     QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()),
              QString());
 }
