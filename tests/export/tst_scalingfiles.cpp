@@ -96,8 +96,8 @@ void tst_scalingfiles::rows()
 {
     QTest::addColumn<QVariantMap>("scaling");
     QTest::newRow("Ch 1 in degrees") << QVariantMap{{"Ch 1", entry(100, -50, Celsius)}};
-    QTest::newRow("three units, one channel in volts")
-        << QVariantMap{{"Ch 1", entry(0.5, 0, "A")}, {"Ch 2", entry(-2.5e3, 1e-3, "mbar")}, {"Vref", entry(1e-3, 0, "kV")}};
+    QTest::newRow("three units, one channel in volts") << QVariantMap{
+        {"Ch 1", entry(0.5, 0, "A")}, {"Ch 2", entry(-2.5e3, 1e-3, "mbar")}, {"Vref", entry(1e-3, 0, "kV")}};
     QTest::newRow("none") << QVariantMap();
 }
 
