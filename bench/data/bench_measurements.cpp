@@ -46,8 +46,8 @@ zq7260fp_daqRecord acquisition(int channels, int scans, double interval)
         for (int j = 0; j < scans; ++j) {
             seed = seed * 1664525u + 1013904223u;
             const double noise = (double(seed >> 8) / double(1u << 24) - 0.5) * 0.02;
-            record.values[k * scans + j] = 8.0 * std::sin(2 * M_PI * 10.0 * (1.0 + 0.25 * k) * j * interval + 0.7 * k)
-                                           + noise;
+            record.values[k * scans + j] =
+                8.0 * std::sin(2 * M_PI * 10.0 * (1.0 + 0.25 * k) * j * interval + 0.7 * k) + noise;
         }
     }
     return record;

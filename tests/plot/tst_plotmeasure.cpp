@@ -12,6 +12,7 @@
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_digitCtrl.h"
 #include "zq7260fp_channelScaleDialog.h"
+#include "zq7260fp_channelStatistics.h"
 #include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_measurements.h"
 #include "zq7260fp_plotCursors.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -111,6 +113,7 @@ private slots:
     void statisticsWindow_data();
     void statisticsWindow();
     void betweenTheCursors();
+    void sampleAxis();
     void scalingDialog();
     void scalingDialogRefuses_data();
     void scalingDialogRefuses();
@@ -304,6 +307,36 @@ void tst_plotmeasure::betweenTheCursors()
     // The table is brought up to date when it is looked at.
     table = panel->plotTools->table()->table();
     QCOMPARE(table->item(0, zq7260fp_statisticsPanel::FrequencyColumn)->data(CopyRole).toDouble(), *whole.frequency);
+}
+
+// Without the clock divider the x axis counts samples: periods and edges in samples, the frequency
+// per sample, in the table and in its copy's titles.
+void tst_plotmeasure::sampleAxis()
+{
+    zq7260fp_daqRecord record;
+    record.channels = {0};
+    record.triggerSource = 2;
+    record.scans = 100;
+    for (int j = 0; j < record.scans; ++j)
+        record.values.append((j / 10) % 2 ? -1.0 : 1.0); // a period of 20 samples, 5 of them
+    const zq7260fp_measurements m = zq7260fp_measurements::measure(record.values.constData(), record.scans, 1.0);
+    QVERIFY(m.period);
+    QCOMPARE(*m.period, 20.0);
+    zq7260fp_statisticsPanel window;
+    window.setMeasurements(record, zq7260fp_channelStatistics::compute(record), -1, -1, QString(), {m});
+    const QTableWidget *table = window.table();
+    QCOMPARE(table->item(0, zq7260fp_statisticsPanel::PeriodColumn)->text(), QString("20 samples"));
+    QCOMPARE(table->item(0, zq7260fp_statisticsPanel::FrequencyColumn)->text(), QString("0.05 per sample"));
+    QCOMPARE(table->item(0, zq7260fp_statisticsPanel::DutyCycleColumn)->text(), QString("50.00 %"));
+    QCOMPARE(table->item(0, zq7260fp_statisticsPanel::RiseTimeColumn)->text(), QString("0.8 samples"));
+    const QString header = window.tableText().section('\n', 0, 0);
+    QVERIFY2(header.endsWith("\tFrequency (1/sample)\tPeriod (samples)\tDuty cycle (%)\tRise time (samples)\t"
+                             "Fall time (samples)\tAC RMS (V)"),
+             qPrintable(header));
+    // Each column is as wide as its text.
+    const QFontMetrics metrics(table->font());
+    for (int c = zq7260fp_statisticsPanel::FrequencyColumn; c < zq7260fp_statisticsPanel::ColumnCount; ++c)
+        QVERIFY(table->columnWidth(c) >= metrics.horizontalAdvance(table->item(0, c)->text()));
 }
 
 // The legend's context menu on Ch 1 opens its dialog; 100 °C/V with -50 °C shows Ch 1 in °C in
