@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -333,8 +332,8 @@ void zq7260fp_statisticsPanel::rebuildRows()
             set(row, column, dash, QVariant());
     };
     // A measurement: shown by text(), copied as copy times the value.
-    const auto putMeasured = [&](int row, int column, const std::optional<double> &value,
-                                 const std::function<QString(double)> &text, double copy = 1.0) {
+    const auto putMeasured = [&](int row, int column, const std::optional<double> &value, const auto &text,
+                                 double copy = 1.0) {
         if (value)
             set(row, column, text(*value), plain(copy * *value));
         else
