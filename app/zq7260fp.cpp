@@ -134,6 +134,11 @@ void zq7260fp_App::buildPanel()
         plotTools->zoomerCreated(created);
     });
     connect(plot, &zq7260fp_plotWidget::curvesCreated, plotTools, &zq7260fp_plotTools::curvesCreated);
+    // The channels' scaling goes with the acquisitions kept (and their files) and the plot.
+    connect(plotTools, &zq7260fp_plotTools::scalesChanged, this, [this](const zq7260fp_channelScales &scales) {
+        m_acquisition->setScales(scales);
+        plot->setScales(scales);
+    });
     panelLayout->addLayout(controlRow);
 
     showAutoscale(true);

@@ -141,6 +141,17 @@ private:
     int m_columnsWidth = 0;
 };
 
+// The units of the rows shown: of each channel that is not hidden, in list order.
+QStringList shownUnits(const zq7260fp_daqRecord &record, const QSet<int> &hidden)
+{
+    QStringList units;
+    for (const int channel : record.channels) {
+        if (!hidden.contains(channel))
+            units.append(record.scales.of(channel).unit());
+    }
+    return units;
+}
+
 } // namespace
 
 zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
@@ -156,22 +167,28 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     m_table = new StatisticsTable(0, ColumnCount, this);
     const QChar delta(0x0394);
     // Short titles keep the columns as narrow as their values; the full names are their tips.
-    const QStringList titles{tr("Channel"), tr("Cursor 1"), tr("Cursor 2"), tr("%1V").arg(delta), tr("Min"), tr("Max"),
-                             tr("Pk-pk"),   tr("Mean"),     tr("RMS"),      tr("Std dev")};
+    const QStringList titles{tr("Channel"), tr("Cursor 1"), tr("Cursor 2"), tr("%1V").arg(delta),
+                             tr("Min"),     tr("Max"),      tr("Pk-pk"),    tr("Mean"),
+                             tr("RMS"),     tr("Std dev"),  tr("Freq"),     tr("Period"),
+                             tr("Duty"),    tr("Rise"),     tr("Fall"),     tr("AC RMS")};
     const QStringList names{tr("Channel"),
-                            tr("Volts at cursor 1"),
-                            tr("Volts at cursor 2"),
-                            tr("%1V: volts at cursor 2 less volts at cursor 1").arg(delta),
+                            tr("Value at cursor 1"),
+                            tr("Value at cursor 2"),
+                            tr("%1V: the value at cursor 2 less the value at cursor 1").arg(delta),
                             tr("Minimum"),
                             tr("Maximum"),
                             tr("Peak-to-peak"),
                             tr("Mean"),
                             tr("RMS: root of the mean square"),
-                            tr("Standard deviation")};
-    const QStringList copyTitles{
-        tr("Channel"),     tr("At cursor 1 (V)"),       tr("At cursor 2 (V)"),  tr("%1V (V)").arg(delta),
-        tr("Minimum (V)"), tr("Maximum (V)"),           tr("Peak-to-peak (V)"), tr("Mean (V)"),
-        tr("RMS (V)"),     tr("Standard deviation (V)")};
+                            tr("Standard deviation"),
+                            tr("Frequency: the inverse of the period"),
+                            tr("Period: the mean time between rising crossings of the mean, over two or more "
+                               "whole periods"),
+                            tr("Duty cycle: the part of the period above the mean"),
+                            tr("Rise time from 10 % to 90 % of the way from the lowest value to the highest"),
+                            tr("Fall time from 90 % to 10 % of the way from the highest value to the lowest"),
+                            tr("AC RMS: the root of the mean square about the mean")};
+    const QStringList copyTitles = this->copyTitles();
     for (int c = 0; c < ColumnCount; ++c) {
         auto *header = new QTableWidgetItem(titles.at(c));
         header->setToolTip(names.at(c));
@@ -189,11 +206,14 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QString tableHelp = tr("Statistics per visible channel of the last acquisition: between the cursors when "
-                                 "both are set, otherwise over the whole acquisition. The standard deviation is "
-                                 "taken about the mean over the scans themselves. The first columns give each "
-                                 "channel's volts at cursor 1 and at cursor 2 and their difference. Ctrl+C copies "
-                                 "the whole table as tab-separated text.");
+    const QString tableHelp =
+        tr("Statistics per visible channel of the last acquisition: between the cursors when both are set, "
+           "otherwise over the whole acquisition. The standard deviation is taken about the mean over the scans "
+           "themselves. The first columns give each channel's value at cursor 1 and at cursor 2 and their "
+           "difference, in volts or in the unit of the channel's scaling. The measurements: frequency, period and "
+           "duty cycle from the crossings of the mean (with a hysteresis of 5 % of the peak-to-peak value), which "
+           "need two whole periods; rise and fall time from 10 % to 90 %; the RMS about the mean. A dash marks a "
+           "value the signal does not allow. Ctrl+C copies the whole table as tab-separated text.");
     m_table->setWhatsThis(tableHelp);
     m_table->setToolTip(tr("Statistics per visible channel (Ctrl+C copies the table)"));
 
@@ -217,10 +237,12 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
 
 void zq7260fp_statisticsPanel::setMeasurements(const zq7260fp_daqRecord &record,
                                                const QVector<zq7260fp_channelStatistics> &statistics, int scan1,
-                                               int scan2, const QString &summary)
+                                               int scan2, const QString &summary,
+                                               const QVector<zq7260fp_measurements> &measurements)
 {
     m_record = record;
     m_statistics = statistics;
+    m_measurements = measurements;
     m_scans[0] = scan1;
     m_scans[1] = scan2;
     m_summary->setText(summary);
@@ -271,7 +293,10 @@ bool zq7260fp_statisticsPanel::setCell(int row, int column, const QString &text,
 void zq7260fp_statisticsPanel::rebuildRows()
 {
     m_rowsStale = false;
-    const QString volts = tr("V");
+    if (fittedKey() != m_fittedFor)
+        fitColumns();
+    QString volts = tr("V");
+    const bool time = m_record.timeAxis();
     const QString dash = zq7260fp_plotFormat::dash();
     const int scans = m_record.hasData() ? m_record.scans : 0;
     // The rows whose text changed, first and last, per column.
@@ -306,6 +331,23 @@ void zq7260fp_statisticsPanel::rebuildRows()
         else
             set(row, column, dash, QVariant());
     };
+    // A measurement: shown by text(), copied as copy times the value.
+    const auto putMeasured = [&](int row, int column, const std::optional<double> &value, const auto &text,
+                                 double copy = 1.0) {
+        if (value)
+            set(row, column, text(*value), plain(copy * *value));
+        else
+            set(row, column, dash, QVariant());
+    };
+    const auto frequencyText = [&](double f) {
+        return time ? zq7260fp_plotFormat::significant(f, tr("Hz"))
+                    : tr("%1 per sample").arg(QString::number(f, 'g', 5));
+    };
+    const auto timeText = [&](double t) {
+        return time ? zq7260fp_plotFormat::significant(t, tr("s")) : tr("%1 samples").arg(QString::number(t, 'g', 5));
+    };
+    const auto percentText = [&](double d) { return tr("%1 %").arg(QString::number(100.0 * d, 'f', 2)); };
+    const auto spreadText = [&](double v) { return zq7260fp_plotFormat::spread(v, volts); };
 
     int rows = 0;
     for (int k = 0; k < m_record.channelCount(); ++k)
@@ -325,6 +367,7 @@ void zq7260fp_statisticsPanel::rebuildRows()
                 continue;
             const QString name = zq7260fp_daqRecord::channelName(channel);
             set(row, ChannelColumn, name, name);
+            volts = m_record.scales.of(channel).unit();
             double v1 = 0.0;
             double v2 = 0.0;
             const bool has1 = valueAt(k, 0, &v1);
@@ -340,6 +383,13 @@ void zq7260fp_statisticsPanel::rebuildRows()
             put(row, MeanColumn, s.isValid(), s.mean);
             put(row, RmsColumn, s.isValid(), s.rms);
             putSpread(row, StdDevColumn, s.isValid(), s.stdDev);
+            const zq7260fp_measurements m = k < m_measurements.size() ? m_measurements.at(k) : zq7260fp_measurements();
+            putMeasured(row, FrequencyColumn, m.frequency, frequencyText);
+            putMeasured(row, PeriodColumn, m.period, timeText);
+            putMeasured(row, DutyCycleColumn, m.dutyCycle, percentText, 100.0);
+            putMeasured(row, RiseTimeColumn, m.riseTime, timeText);
+            putMeasured(row, FallTimeColumn, m.fallTime, timeText);
+            putMeasured(row, AcRmsColumn, m.acRms, spreadText);
             ++row;
         }
     }
@@ -368,10 +418,23 @@ void zq7260fp_statisticsPanel::fitColumns()
     int names = 0;
     for (int id = 0; id < zq7260fp_daqRecord::MaxChannels; ++id)
         names = std::max(names, metrics.horizontalAdvance(zq7260fp_daqRecord::channelName(id)));
-    const int values = widestValueText(metrics, tr("V"));
+    m_fittedFor = fittedKey();
+    // The channels' values in their units, the measurements in theirs.
+    QStringList units = zq7260fp_channelScales::units(m_record);
+    units.append(tr("V"));
+    int values = 0;
+    for (const QString &unit : qAsConst(units))
+        values = std::max(values, widestValueText(metrics, unit));
+    int measured = std::max({values, widestValueText(metrics, tr("Hz")), widestValueText(metrics, tr("s"))});
+    if (!m_record.timeAxis()) {
+        const QString digits = QStringLiteral("-1.2345e-05");
+        measured = std::max({measured, metrics.horizontalAdvance(tr("%1 per sample").arg(digits)),
+                             metrics.horizontalAdvance(tr("%1 samples").arg(digits))});
+    }
     int total = 0;
     for (int c = 0; c < ColumnCount; ++c) {
-        const int width = std::max(header->sectionSizeHint(c), (c == ChannelColumn ? names : values) + margin);
+        const int text = c == ChannelColumn ? names : c >= FrequencyColumn ? measured : values;
+        const int width = std::max(header->sectionSizeHint(c), text + margin);
         header->resizeSection(c, width);
         total += width;
     }
@@ -475,10 +538,11 @@ QString zq7260fp_statisticsPanel::tableText() const
 {
     table(); // the rows up to date
     QStringList lines;
-    QStringList header;
-    for (int c = 0; c < ColumnCount; ++c) {
-        header.append(m_table->horizontalHeaderItem(c)->data(CopyRole).toString());
-    }
+    const QStringList rowUnits = shownUnits(m_record, m_hidden);
+    const bool oneUnit = QSet<QString>(rowUnits.begin(), rowUnits.end()).size() <= 1;
+    QStringList header = copyTitles();
+    if (!oneUnit)
+        header.append(tr("Unit"));
     lines.append(header.join(QLatin1Char('\t')));
     for (int r = 0; r < m_table->rowCount(); ++r) {
         QStringList fields;
@@ -486,9 +550,38 @@ QString zq7260fp_statisticsPanel::tableText() const
             const QTableWidgetItem *item = m_table->item(r, c);
             fields.append(item ? item->data(CopyRole).toString() : QString());
         }
+        if (!oneUnit)
+            fields.append(r < rowUnits.size() ? rowUnits.at(r) : QString());
         lines.append(fields.join(QLatin1Char('\t')));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString zq7260fp_statisticsPanel::fittedKey() const
+{
+    QStringList units = zq7260fp_channelScales::units(m_record);
+    units.removeDuplicates();
+    units.append(m_record.timeAxis() ? QStringLiteral("t") : QStringLiteral("n"));
+    return units.join(QLatin1Char('\n'));
+}
+
+QStringList zq7260fp_statisticsPanel::copyTitles() const
+{
+    const QStringList units = shownUnits(m_record, m_hidden);
+    const bool oneUnit = QSet<QString>(units.begin(), units.end()).size() <= 1;
+    // The unit of the channels' values, in brackets: none when the rows' units differ.
+    const QString u = oneUnit ? QStringLiteral(" (%1)").arg(units.isEmpty() ? tr("V") : units.first()) : QString();
+    const QString t = m_record.timeAxis() || m_record.channelCount() == 0 ? tr(" (s)") : tr(" (samples)");
+    const QString f = m_record.timeAxis() || m_record.channelCount() == 0 ? tr(" (Hz)") : tr(" (1/sample)");
+    const QChar delta(0x0394);
+    return {tr("Channel"),          tr("At cursor 1") + u,
+            tr("At cursor 2") + u,  tr("%1V").arg(delta) + u,
+            tr("Minimum") + u,      tr("Maximum") + u,
+            tr("Peak-to-peak") + u, tr("Mean") + u,
+            tr("RMS") + u,          tr("Standard deviation") + u,
+            tr("Frequency") + f,    tr("Period") + t,
+            tr("Duty cycle (%)"),   tr("Rise time") + t,
+            tr("Fall time") + t,    tr("AC RMS") + u};
 }
 
 void zq7260fp_statisticsPanel::copyToClipboard()
