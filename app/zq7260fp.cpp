@@ -6,6 +6,7 @@
 #include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_feConfigWidget.h"
 #include "zq7260fp_focusKeeper.h"
+#include "zq7260fp_historyControls.h"
 #include "zq7260fp_plotLegend.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
@@ -132,6 +133,9 @@ void zq7260fp_App::buildPanel()
         plotTools->zoomerCreated(created);
     });
     connect(plot, &zq7260fp_plotWidget::curvesCreated, plotTools, &zq7260fp_plotTools::curvesCreated);
+    historyCtl = new zq7260fp_historyControls(this, plot, plotTools,
+                                              [this](const zq7260fp_daqRecord &record) { updatePlot(record); });
+    statusLayout->addWidget(historyCtl->label());
     panelLayout->addLayout(controlRow);
 
     showAutoscale(true);

@@ -32,6 +32,7 @@ class zq5500fp_led;
 class zq7260fp_daqConfigWidget;
 class zq7260fp_dataControls;
 class zq7260fp_focusKeeper;
+class zq7260fp_historyControls;
 class zq7260fp_plotTools;
 struct zq7260_instrEnv;
 
@@ -70,6 +71,8 @@ public:
     const zq7260fp_acquisitionControl &acquisition() const { return *m_acquisition; }
     // Saving, printing, repeating and recording the acquisitions.
     zq7260fp_dataControls *dataControls() const { return dataCtl; }
+    // The history of the run's acquisitions and the reference.
+    zq7260fp_historyControls *historyControls() const { return historyCtl; }
 
 signals:
     // An acquisition was started (the record of the acquisition under way is set) or completed
@@ -114,6 +117,7 @@ protected:
     zq7260fp_dataControls *dataCtl = nullptr;
     zq7260fp_plotTools *plotTools = nullptr;     // readout, cursors, statistics, wheel zoom, pan, legend
     zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
+    zq7260fp_historyControls *historyCtl = nullptr;
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel; rescaled when the autoscale switch is on.

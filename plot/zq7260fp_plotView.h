@@ -52,6 +52,7 @@ public:
 
     // The entries of the plot's context menu.
     void setMenuActions(const QList<QAction *> &actions);
+    const QList<QAction *> &menuActions() const { return m_menuActions; }
     // Opens the context menu at a global position.
     void openMenu(const QPoint &globalPos);
 

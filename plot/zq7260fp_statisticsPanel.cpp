@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -141,6 +142,16 @@ private:
     int m_columnsWidth = 0;
 };
 
+// The list position of the reference's channel of this name, -1 when it has none.
+int referencePosition(const zq7260fp_daqRecord &reference, const QString &name)
+{
+    for (int r = 0; r < reference.channelCount(); ++r) {
+        if (zq7260fp_daqRecord::channelName(reference.channels.at(r)) == name)
+            return r;
+    }
+    return -1;
+}
+
 } // namespace
 
 zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
@@ -153,11 +164,21 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     m_summary->setWhatsThis(tr("Says over which scans the statistics were taken, and the cursors' times with "
                                "their difference and its inverse."));
 
-    m_table = new StatisticsTable(0, ColumnCount, this);
+    m_table = new StatisticsTable(0, AllColumnCount, this);
     const QChar delta(0x0394);
     // Short titles keep the columns as narrow as their values; the full names are their tips.
-    const QStringList titles{tr("Channel"), tr("Cursor 1"), tr("Cursor 2"), tr("%1V").arg(delta), tr("Min"), tr("Max"),
-                             tr("Pk-pk"),   tr("Mean"),     tr("RMS"),      tr("Std dev")};
+    const QStringList titles{tr("Channel"),
+                             tr("Cursor 1"),
+                             tr("Cursor 2"),
+                             tr("%1V").arg(delta),
+                             tr("Min"),
+                             tr("Max"),
+                             tr("Pk-pk"),
+                             tr("Mean"),
+                             tr("RMS"),
+                             tr("Std dev"),
+                             tr("%1Ref 1").arg(delta),
+                             tr("%1Ref 2").arg(delta)};
     const QStringList names{tr("Channel"),
                             tr("Volts at cursor 1"),
                             tr("Volts at cursor 2"),
@@ -167,12 +188,26 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
                             tr("Peak-to-peak"),
                             tr("Mean"),
                             tr("RMS: root of the mean square"),
-                            tr("Standard deviation")};
-    const QStringList copyTitles{
-        tr("Channel"),     tr("At cursor 1 (V)"),       tr("At cursor 2 (V)"),  tr("%1V (V)").arg(delta),
-        tr("Minimum (V)"), tr("Maximum (V)"),           tr("Peak-to-peak (V)"), tr("Mean (V)"),
-        tr("RMS (V)"),     tr("Standard deviation (V)")};
-    for (int c = 0; c < ColumnCount; ++c) {
+                            tr("Standard deviation"),
+                            tr("%1V against the reference at cursor 1: volts at cursor 1 less the reference's volts "
+                               "of the same channel at that time")
+                                .arg(delta),
+                            tr("%1V against the reference at cursor 2: volts at cursor 2 less the reference's volts "
+                               "of the same channel at that time")
+                                .arg(delta)};
+    const QStringList copyTitles{tr("Channel"),
+                                 tr("At cursor 1 (V)"),
+                                 tr("At cursor 2 (V)"),
+                                 tr("%1V (V)").arg(delta),
+                                 tr("Minimum (V)"),
+                                 tr("Maximum (V)"),
+                                 tr("Peak-to-peak (V)"),
+                                 tr("Mean (V)"),
+                                 tr("RMS (V)"),
+                                 tr("Standard deviation (V)"),
+                                 tr("%1V against reference at cursor 1 (V)").arg(delta),
+                                 tr("%1V against reference at cursor 2 (V)").arg(delta)};
+    for (int c = 0; c < AllColumnCount; ++c) {
         auto *header = new QTableWidgetItem(titles.at(c));
         header->setToolTip(names.at(c));
         header->setData(CopyRole, copyTitles.at(c));
@@ -212,7 +247,44 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     layout->addWidget(m_table, 1);
 
     fitColumns();
+    setReference(zq7260fp_daqRecord());
     setMeasurements(zq7260fp_daqRecord(), {}, -1, -1, QString());
+}
+
+void zq7260fp_statisticsPanel::setReference(const zq7260fp_daqRecord &reference)
+{
+    m_reference = reference;
+    const bool shown = hasReference();
+    if (m_table->isColumnHidden(ReferenceDelta1Column) == shown) {
+        m_table->setColumnHidden(ReferenceDelta1Column, !shown);
+        m_table->setColumnHidden(ReferenceDelta2Column, !shown);
+        fitColumns();
+        if (isVisible())
+            fitToScreen();
+    }
+    rowsChanged();
+}
+
+int zq7260fp_statisticsPanel::referenceScan(const zq7260fp_daqRecord &shown, int scan,
+                                            const zq7260fp_daqRecord &reference)
+{
+    const int scans = reference.hasData() ? reference.scans : 0;
+    if (scan < 0 || scans == 0 || shown.timeAxis() != reference.timeAxis())
+        return -1;
+    qint64 at = scan;
+    if (shown.timeAxis()) {
+        // The reference's scan nearest the time, within half its interval of it.
+        if (!(reference.scanInterval > 0.0))
+            return -1;
+        const double t = shown.x(scan);
+        const double nearest = std::round(t / reference.scanInterval);
+        if (!(nearest >= 0.0 && nearest < double(scans)))
+            return -1;
+        at = qint64(nearest);
+        if (!(std::fabs(reference.x(int(at)) - t) <= reference.scanInterval / 2))
+            return -1;
+    }
+    return at < scans ? int(at) : -1;
 }
 
 void zq7260fp_statisticsPanel::setMeasurements(const zq7260fp_daqRecord &record,
@@ -275,8 +347,8 @@ void zq7260fp_statisticsPanel::rebuildRows()
     const QString dash = zq7260fp_plotFormat::dash();
     const int scans = m_record.hasData() ? m_record.scans : 0;
     // The rows whose text changed, first and last, per column.
-    int firstChanged[ColumnCount];
-    int lastChanged[ColumnCount];
+    int firstChanged[AllColumnCount];
+    int lastChanged[AllColumnCount];
     std::fill(std::begin(firstChanged), std::end(firstChanged), -1);
     std::fill(std::begin(lastChanged), std::end(lastChanged), -1);
     const auto set = [&](int row, int column, const QString &text, const QVariant &copy) {
@@ -340,11 +412,22 @@ void zq7260fp_statisticsPanel::rebuildRows()
             put(row, MeanColumn, s.isValid(), s.mean);
             put(row, RmsColumn, s.isValid(), s.rms);
             putSpread(row, StdDevColumn, s.isValid(), s.stdDev);
+            if (hasReference()) {
+                // Paired by the channel's name; a channel the reference lacks has a dash.
+                const int r = referencePosition(m_reference, name);
+                for (int c = 0; c < 2; ++c) {
+                    const double live = c == 0 ? v1 : v2;
+                    const bool has = c == 0 ? has1 : has2;
+                    const int at = r >= 0 && has ? referenceScan(m_record, m_scans[c], m_reference) : -1;
+                    const bool valid = at >= 0;
+                    put(row, ReferenceDelta1Column + c, valid, valid ? live - m_reference.channelValues(r)[at] : 0.0);
+                }
+            }
             ++row;
         }
     }
     const QAbstractItemModel *model = m_table->model();
-    for (int c = 0; c < ColumnCount; ++c) {
+    for (int c = 0; c < AllColumnCount; ++c) {
         if (firstChanged[c] >= 0) {
             m_table->viewport()->update(m_table->visualRect(model->index(firstChanged[c], c))
                                             .united(m_table->visualRect(model->index(lastChanged[c], c))));
@@ -370,10 +453,11 @@ void zq7260fp_statisticsPanel::fitColumns()
         names = std::max(names, metrics.horizontalAdvance(zq7260fp_daqRecord::channelName(id)));
     const int values = widestValueText(metrics, tr("V"));
     int total = 0;
-    for (int c = 0; c < ColumnCount; ++c) {
+    for (int c = 0; c < AllColumnCount; ++c) {
         const int width = std::max(header->sectionSizeHint(c), (c == ChannelColumn ? names : values) + margin);
         header->resizeSection(c, width);
-        total += width;
+        if (!m_table->isColumnHidden(c))
+            total += width;
     }
     m_table->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
     static_cast<StatisticsTable *>(m_table)->setColumnsWidth(total);
@@ -476,13 +560,16 @@ QString zq7260fp_statisticsPanel::tableText() const
     table(); // the rows up to date
     QStringList lines;
     QStringList header;
-    for (int c = 0; c < ColumnCount; ++c) {
-        header.append(m_table->horizontalHeaderItem(c)->data(CopyRole).toString());
+    for (int c = 0; c < AllColumnCount; ++c) {
+        if (!m_table->isColumnHidden(c))
+            header.append(m_table->horizontalHeaderItem(c)->data(CopyRole).toString());
     }
     lines.append(header.join(QLatin1Char('\t')));
     for (int r = 0; r < m_table->rowCount(); ++r) {
         QStringList fields;
-        for (int c = 0; c < ColumnCount; ++c) {
+        for (int c = 0; c < AllColumnCount; ++c) {
+            if (m_table->isColumnHidden(c))
+                continue;
             const QTableWidgetItem *item = m_table->item(r, c);
             fields.append(item ? item->data(CopyRole).toString() : QString());
         }
