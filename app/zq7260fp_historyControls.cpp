@@ -1,7 +1,6 @@
 #include "zq7260fp_historyControls.h"
 
 #include "zq7260fp.h"
-#include "zq7260fp_dataControls.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
 #include "zq7260fp_plotWidget.h"
@@ -13,7 +12,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 
 namespace {
 
@@ -59,17 +57,12 @@ zq7260fp_historyControls::zq7260fp_historyControls(zq7260fp_App *panel, zq7260fp
     connect(m_useAsReference, &QAction::triggered, this, &zq7260fp_historyControls::useAsReference);
     connect(m_clearReference, &QAction::triggered, this, &zq7260fp_historyControls::clearReference);
 
-    // In the plot's menu and in the data menu, after what they hold.
+    // In the plot's menu, after what it holds.
     QList<QAction *> menu = tools->view()->menuActions();
     auto *separator = new QAction(this);
     separator->setSeparator(true);
     menu << separator << m_back << m_forward << m_useAsReference << m_clearReference;
     tools->view()->setMenuActions(menu);
-    if (zq7260fp_dataControls *data = panel->dataControls()) {
-        data->saveMenu->addSeparator();
-        data->saveMenu->addAction(m_useAsReference);
-        data->saveMenu->addAction(m_clearReference);
-    }
 
     connect(panel, &zq7260fp_App::acquisitionStarted, this, &zq7260fp_historyControls::returnToLive);
     connect(panel, &zq7260fp_App::acquisitionCompleted, this, &zq7260fp_historyControls::acquisitionCompleted);

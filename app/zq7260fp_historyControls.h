@@ -4,8 +4,7 @@
 // readout, cursors and statistics, and a line below the scan counter says which one is shown.
 // Starting an acquisition returns to live data. "Use as Reference" pins the acquisition shown:
 // it is drawn dimmed behind the curves shown, and the statistics give the volts at the cursors
-// against it; "Clear Reference" lets it go. The actions are the window's, in the plot's menu and
-// in the "Save..." menu.
+// against it; "Clear Reference" lets it go. The actions are the window's, and in the plot's menu.
 #ifndef APP_ZQ7260FP_HISTORYCONTROLS_H
 #define APP_ZQ7260FP_HISTORYCONTROLS_H
 
