@@ -180,8 +180,7 @@ void zq7260fp_historyControls::useAsReference()
 
 void zq7260fp_historyControls::setReference(const zq7260fp_daqRecord &record, const QString &title)
 {
-    const zq7260fp_daqRecord kept = record; // record may be an entry the history moves
-    m_history.setReference(kept, title);
+    m_history.setReference(record, title);
     referenceChanged();
 }
 

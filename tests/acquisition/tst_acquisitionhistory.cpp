@@ -26,6 +26,20 @@ zq7260fp_daqRecord record(int sequence, int channels = 1, int scans = 100)
     return r;
 }
 
+// True when both runs of n doubles hold the same bits (a NaN included, and -0 told from 0).
+bool sameBits(const double *a, const double *b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        quint64 x = 0;
+        quint64 y = 0;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 QList<int> sequences(const zq7260fp_acquisitionHistory &history)
 {
     QList<int> list;
@@ -177,11 +191,11 @@ void tst_acquisitionhistory::entriesCopyTheirScans()
     QCOMPARE(kept.values.size(), 100);
     QCOMPARE(kept.values.capacity(), 100);
     QVERIFY(!kept.values.isSharedWith(read.values));
-    QCOMPARE(std::memcmp(kept.values.constData(), read.values.constData(), 100 * sizeof(double)), 0);
+    QVERIFY(sameBits(kept.values.constData(), read.values.constData(), 100));
     // The buffer written again by the next read leaves the entry as it was.
     const QVector<double> before = kept.values;
     read.values.data()[0] = -1.0;
-    QCOMPARE(std::memcmp(kept.values.constData(), before.constData(), 100 * sizeof(double)), 0);
+    QVERIFY(sameBits(kept.values.constData(), before.constData(), 100));
     QCOMPARE(kept.channels, (QVector<int>{0, 1}));
     QCOMPARE(kept.scans, 50);
     QCOMPARE(kept.sequence, 7);

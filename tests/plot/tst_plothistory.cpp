@@ -46,6 +46,20 @@ double demoVolts(int k, int n, int j, int s)
     return std::sin(a) * ((n - k) * 10.0) / n;
 }
 
+// True when both runs of n doubles hold the same bits (a NaN included, and -0 told from 0).
+bool sameBits(const double *a, const double *b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        quint64 x = 0;
+        quint64 y = 0;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 // The plot shows record: one curve per channel whose points are the record's, bit for bit.
 bool showsRecord(zqtest::TestPanel *panel, const zq7260fp_daqRecord &record)
 {
@@ -56,12 +70,12 @@ bool showsRecord(zqtest::TestPanel *panel, const zq7260fp_daqRecord &record)
         const QVector<double> x = zqtest::xValues(curves.at(k));
         ZQ_COMPARE(curves.at(k)->title().text(), zq7260fp_daqRecord::channelName(record.channels.at(k)));
         ZQ_COMPARE(y.size(), record.scans);
-        ZQ_VERIFY(std::memcmp(y.constData(), record.channelValues(k), sizeof(double) * record.scans) == 0);
+        ZQ_VERIFY(sameBits(y.constData(), record.channelValues(k), record.scans));
         QVector<double> wantedX(record.scans);
         for (int i = 0; i < record.scans; ++i)
             wantedX[i] = record.x(i);
         ZQ_COMPARE(x.size(), record.scans);
-        ZQ_VERIFY(std::memcmp(x.constData(), wantedX.constData(), sizeof(double) * record.scans) == 0);
+        ZQ_VERIFY(sameBits(x.constData(), wantedX.constData(), record.scans));
     }
     // The cursors and the statistics are those of the record.
     ZQ_COMPARE(panel->plotTools->cursors()->record().sequence, record.sequence);
