@@ -227,7 +227,9 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     const QString tableHelp = tr("Statistics per visible channel of the last acquisition: between the cursors when "
                                  "both are set, otherwise over the whole acquisition. The standard deviation is "
                                  "taken about the mean over the scans themselves. The first columns give each "
-                                 "channel's volts at cursor 1 and at cursor 2 and their difference. Ctrl+C copies "
+                                 "channel's volts at cursor 1 and at cursor 2 and their difference; with a reference, "
+                                 "the last two give each cursor's volts less the reference's of the same channel at "
+                                 "the same time, a dash where the reference has no such channel. Ctrl+C copies "
                                  "the whole table as tab-separated text.");
     m_table->setWhatsThis(tableHelp);
     m_table->setToolTip(tr("Statistics per visible channel (Ctrl+C copies the table)"));
