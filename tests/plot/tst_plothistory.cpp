@@ -100,6 +100,8 @@ private slots:
     void browsing();
     void referenceOfOtherChannels();
     void referenceCleared();
+    void referenceScan_data();
+    void referenceScan();
 
 private:
     [[nodiscard]] bool openCardPanel();
@@ -370,6 +372,52 @@ void tst_plothistory::referenceCleared()
     QVERIFY(table->isColumnHidden(zq7260fp_statisticsPanel::ReferenceDelta2Column));
     QVERIFY(!history()->clearReferenceAction()->isEnabled());
     QVERIFY(history()->label()->isHidden());
+}
+
+void tst_plothistory::referenceScan_data()
+{
+    QTest::addColumn<int>("shownTrigger"); // 0 the clock divider (seconds), 2 software (samples)
+    QTest::addColumn<double>("shownInterval");
+    QTest::addColumn<int>("referenceTrigger");
+    QTest::addColumn<double>("referenceInterval");
+    QTest::addColumn<int>("referenceScans");
+    QTest::addColumn<int>("scan");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("same timing") << 0 << 1.024e-3 << 0 << 1.024e-3 << 100 << 37 << 37;
+    QTest::newRow("reference twice as slow") << 0 << 1.024e-3 << 0 << 2.048e-3 << 100 << 38 << 19;
+    QTest::newRow("between two of the reference") << 0 << 1.024e-3 << 0 << 3.072e-3 << 100 << 4 << 1;
+    QTest::newRow("reference twice as fast") << 0 << 51.2e-6 << 0 << 25.6e-6 << 100 << 40 << 80;
+    QTest::newRow("beyond the reference") << 0 << 1.024e-3 << 0 << 1.024e-3 << 30 << 30 << -1;
+    QTest::newRow("last of the reference") << 0 << 1.024e-3 << 0 << 1.024e-3 << 30 << 29 << 29;
+    QTest::newRow("samples") << 2 << 1.024e-3 << 2 << 5e-3 << 100 << 99 << 99;
+    QTest::newRow("seconds against samples") << 0 << 1.024e-3 << 2 << 1.024e-3 << 100 << 5 << -1;
+    QTest::newRow("no cursor") << 0 << 1.024e-3 << 0 << 1.024e-3 << 100 << -1 << -1;
+    QTest::newRow("reference without scans") << 0 << 1.024e-3 << 0 << 1.024e-3 << 0 << 0 << -1;
+}
+
+// The reference's scan at a cursor is the one at the cursor's time (the nearest), or sample.
+void tst_plothistory::referenceScan()
+{
+    QFETCH(int, shownTrigger);
+    QFETCH(double, shownInterval);
+    QFETCH(int, referenceTrigger);
+    QFETCH(double, referenceInterval);
+    QFETCH(int, referenceScans);
+    QFETCH(int, scan);
+    QFETCH(int, expected);
+    zq7260fp_daqRecord shown;
+    shown.channels = {0};
+    shown.triggerSource = shownTrigger;
+    shown.scanInterval = shownInterval;
+    shown.scans = 100;
+    shown.values = QVector<double>(100, 1.0);
+    zq7260fp_daqRecord reference;
+    reference.channels = {0};
+    reference.triggerSource = referenceTrigger;
+    reference.scanInterval = referenceInterval;
+    reference.scans = referenceScans;
+    reference.values = QVector<double>(referenceScans, 2.0);
+    QCOMPARE(zq7260fp_statisticsPanel::referenceScan(shown, scan, reference), expected);
 }
 
 QTEST_MAIN(tst_plothistory)
