@@ -41,6 +41,8 @@ zq7260fp_historyControls::zq7260fp_historyControls(zq7260fp_App *panel, zq7260fp
     , m_label(new QLabel)
 {
     m_label->setAlignment(Qt::AlignCenter);
+    // Wrapped: a long title takes another line rather than widening the row of controls.
+    m_label->setWordWrap(true);
     m_label->setAutoFillBackground(true);
     m_label->hide();
 
