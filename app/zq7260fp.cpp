@@ -7,6 +7,7 @@
 #include "zq7260fp_feConfigWidget.h"
 #include "zq7260fp_focusKeeper.h"
 #include "zq7260fp_panelMemory.h"
+#include "zq7260fp_historyControls.h"
 #include "zq7260fp_plotLegend.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
@@ -139,6 +140,9 @@ void zq7260fp_App::buildPanel()
         m_acquisition->setScales(scales);
         plot->setScales(scales);
     });
+    historyCtl = new zq7260fp_historyControls(this, plot, plotTools,
+                                              [this](const zq7260fp_daqRecord &record) { updatePlot(record); });
+    statusLayout->addWidget(historyCtl->label());
     panelLayout->addLayout(controlRow);
 
     showAutoscale(true);

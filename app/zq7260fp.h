@@ -33,6 +33,7 @@ class zq7260fp_daqConfigWidget;
 class zq7260fp_dataControls;
 class zq7260fp_focusKeeper;
 class zq7260fp_panelMemory;
+class zq7260fp_historyControls;
 class zq7260fp_plotTools;
 class zq7260fp_preferences;
 struct zq7260_instrEnv;
@@ -77,6 +78,8 @@ public:
     void usePreferences(const QString &path);
     // The preferences in use; null until usePreferences.
     zq7260fp_preferences *preferences() const { return m_preferences; }
+    // The history of the run's acquisitions and the reference.
+    zq7260fp_historyControls *historyControls() const { return historyCtl; }
 
 signals:
     // An acquisition was started (the record of the acquisition under way is set) or completed
@@ -122,6 +125,7 @@ protected:
     zq7260fp_plotTools *plotTools = nullptr;     // readout, cursors, statistics, wheel zoom, pan, legend
     zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
     zq7260fp_preferences *m_preferences = nullptr;
+    zq7260fp_historyControls *historyCtl = nullptr;
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel; rescaled when the autoscale switch is on.

@@ -58,6 +58,7 @@ public:
     int menuChannel() const { return m_menuChannel; }
     // The channel of the legend entry at a position of the legend, -1 when none is there.
     int legendChannelAt(const QPoint &legendPos) const;
+    const QList<QAction *> &menuActions() const { return m_menuActions; }
     // Opens the context menu at a global position.
     void openMenu(const QPoint &globalPos);
 

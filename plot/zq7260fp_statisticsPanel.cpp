@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -152,6 +153,16 @@ QStringList shownUnits(const zq7260fp_daqRecord &record, const QSet<int> &hidden
     return units;
 }
 
+// The list position of the reference's channel of this name, -1 when it has none.
+int referencePosition(const zq7260fp_daqRecord &reference, const QString &name)
+{
+    for (int r = 0; r < reference.channelCount(); ++r) {
+        if (zq7260fp_daqRecord::channelName(reference.channels.at(r)) == name)
+            return r;
+    }
+    return -1;
+}
+
 } // namespace
 
 zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
@@ -164,13 +175,27 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     m_summary->setWhatsThis(tr("Says over which scans the statistics were taken, and the cursors' times with "
                                "their difference and its inverse."));
 
-    m_table = new StatisticsTable(0, ColumnCount, this);
+    m_table = new StatisticsTable(0, AllColumnCount, this);
     const QChar delta(0x0394);
     // Short titles keep the columns as narrow as their values; the full names are their tips.
-    const QStringList titles{tr("Channel"), tr("Cursor 1"), tr("Cursor 2"), tr("%1V").arg(delta),
-                             tr("Min"),     tr("Max"),      tr("Pk-pk"),    tr("Mean"),
-                             tr("RMS"),     tr("Std dev"),  tr("Freq"),     tr("Period"),
-                             tr("Duty"),    tr("Rise"),     tr("Fall"),     tr("AC RMS")};
+    const QStringList titles{tr("Channel"),
+                             tr("Cursor 1"),
+                             tr("Cursor 2"),
+                             tr("%1V").arg(delta),
+                             tr("Min"),
+                             tr("Max"),
+                             tr("Pk-pk"),
+                             tr("Mean"),
+                             tr("RMS"),
+                             tr("Std dev"),
+                             tr("Freq"),
+                             tr("Period"),
+                             tr("Duty"),
+                             tr("Rise"),
+                             tr("Fall"),
+                             tr("AC RMS"),
+                             tr("%1Ref 1").arg(delta),
+                             tr("%1Ref 2").arg(delta)};
     const QStringList names{tr("Channel"),
                             tr("Value at cursor 1"),
                             tr("Value at cursor 2"),
@@ -187,9 +212,15 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
                             tr("Duty cycle: the part of the period above the mean"),
                             tr("Rise time from 10 % to 90 % of the way from the lowest value to the highest"),
                             tr("Fall time from 90 % to 10 % of the way from the highest value to the lowest"),
-                            tr("AC RMS: the root of the mean square about the mean")};
+                            tr("AC RMS: the root of the mean square about the mean"),
+                            tr("%1V against the reference at cursor 1: the value at cursor 1 less the reference's "
+                               "value of the same channel at that time")
+                                .arg(delta),
+                            tr("%1V against the reference at cursor 2: the value at cursor 2 less the reference's "
+                               "value of the same channel at that time")
+                                .arg(delta)};
     const QStringList copyTitles = this->copyTitles();
-    for (int c = 0; c < ColumnCount; ++c) {
+    for (int c = 0; c < AllColumnCount; ++c) {
         auto *header = new QTableWidgetItem(titles.at(c));
         header->setToolTip(names.at(c));
         header->setData(CopyRole, copyTitles.at(c));
@@ -210,7 +241,9 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
         tr("Statistics per visible channel of the last acquisition: between the cursors when both are set, "
            "otherwise over the whole acquisition. The standard deviation is taken about the mean over the scans "
            "themselves. The first columns give each channel's value at cursor 1 and at cursor 2 and their "
-           "difference, in volts or in the unit of the channel's scaling. The measurements: frequency, period and "
+           "difference, in volts or in the unit of the channel's scaling; with a reference, the last two give "
+           "each cursor's value less the reference's of the same channel at the same time, a dash where the "
+           "reference has no such channel. The measurements: frequency, period and "
            "duty cycle from the crossings of the mean (with a hysteresis of 5 % of the peak-to-peak value), which "
            "need two whole periods; rise and fall time from 10 % to 90 %; the RMS about the mean. A dash marks a "
            "value the signal does not allow. Ctrl+C copies the whole table as tab-separated text.");
@@ -232,7 +265,44 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     layout->addWidget(m_table, 1);
 
     fitColumns();
+    setReference(zq7260fp_daqRecord());
     setMeasurements(zq7260fp_daqRecord(), {}, -1, -1, QString());
+}
+
+void zq7260fp_statisticsPanel::setReference(const zq7260fp_daqRecord &reference)
+{
+    m_reference = reference;
+    const bool shown = hasReference();
+    if (m_table->isColumnHidden(ReferenceDelta1Column) == shown) {
+        m_table->setColumnHidden(ReferenceDelta1Column, !shown);
+        m_table->setColumnHidden(ReferenceDelta2Column, !shown);
+        fitColumns();
+        if (isVisible())
+            fitToScreen();
+    }
+    rowsChanged();
+}
+
+int zq7260fp_statisticsPanel::referenceScan(const zq7260fp_daqRecord &shown, int scan,
+                                            const zq7260fp_daqRecord &reference)
+{
+    const int scans = reference.hasData() ? reference.scans : 0;
+    if (scan < 0 || scans == 0 || shown.timeAxis() != reference.timeAxis())
+        return -1;
+    qint64 at = scan;
+    if (shown.timeAxis()) {
+        // The reference's scan nearest the time, within half its interval of it.
+        if (!(reference.scanInterval > 0.0))
+            return -1;
+        const double t = shown.x(scan);
+        const double nearest = std::round(t / reference.scanInterval);
+        if (!(nearest >= 0.0 && nearest < double(scans)))
+            return -1;
+        at = qint64(nearest);
+        if (!(std::fabs(reference.x(int(at)) - t) <= reference.scanInterval / 2))
+            return -1;
+    }
+    return at < scans ? int(at) : -1;
 }
 
 void zq7260fp_statisticsPanel::setMeasurements(const zq7260fp_daqRecord &record,
@@ -300,8 +370,8 @@ void zq7260fp_statisticsPanel::rebuildRows()
     const QString dash = zq7260fp_plotFormat::dash();
     const int scans = m_record.hasData() ? m_record.scans : 0;
     // The rows whose text changed, first and last, per column.
-    int firstChanged[ColumnCount];
-    int lastChanged[ColumnCount];
+    int firstChanged[AllColumnCount];
+    int lastChanged[AllColumnCount];
     std::fill(std::begin(firstChanged), std::end(firstChanged), -1);
     std::fill(std::begin(lastChanged), std::end(lastChanged), -1);
     const auto set = [&](int row, int column, const QString &text, const QVariant &copy) {
@@ -390,11 +460,25 @@ void zq7260fp_statisticsPanel::rebuildRows()
             putMeasured(row, RiseTimeColumn, m.riseTime, timeText);
             putMeasured(row, FallTimeColumn, m.fallTime, timeText);
             putMeasured(row, AcRmsColumn, m.acRms, spreadText);
+            if (hasReference()) {
+                // Paired by the channel's name; a channel the reference lacks has a dash. The
+                // reference holds volts: it is compared in the unit of the channel shown.
+                const int r = referencePosition(m_reference, name);
+                const zq7260fp_channelScale scale = m_record.scales.of(channel);
+                for (int c = 0; c < 2; ++c) {
+                    const double live = c == 0 ? v1 : v2;
+                    const bool has = c == 0 ? has1 : has2;
+                    const int at = r >= 0 && has ? referenceScan(m_record, m_scans[c], m_reference) : -1;
+                    const bool valid = at >= 0;
+                    put(row, ReferenceDelta1Column + c, valid,
+                        valid ? live - scale.apply(m_reference.channelValues(r)[at]) : 0.0);
+                }
+            }
             ++row;
         }
     }
     const QAbstractItemModel *model = m_table->model();
-    for (int c = 0; c < ColumnCount; ++c) {
+    for (int c = 0; c < AllColumnCount; ++c) {
         if (firstChanged[c] >= 0) {
             m_table->viewport()->update(m_table->visualRect(model->index(firstChanged[c], c))
                                             .united(m_table->visualRect(model->index(lastChanged[c], c))));
@@ -432,11 +516,12 @@ void zq7260fp_statisticsPanel::fitColumns()
                              metrics.horizontalAdvance(tr("%1 samples").arg(digits))});
     }
     int total = 0;
-    for (int c = 0; c < ColumnCount; ++c) {
-        const int text = c == ChannelColumn ? names : c >= FrequencyColumn ? measured : values;
+    for (int c = 0; c < AllColumnCount; ++c) {
+        const int text = c == ChannelColumn ? names : c >= FrequencyColumn && c < ColumnCount ? measured : values;
         const int width = std::max(header->sectionSizeHint(c), text + margin);
         header->resizeSection(c, width);
-        total += width;
+        if (!m_table->isColumnHidden(c))
+            total += width;
     }
     m_table->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
     static_cast<StatisticsTable *>(m_table)->setColumnsWidth(total);
@@ -540,13 +625,20 @@ QString zq7260fp_statisticsPanel::tableText() const
     QStringList lines;
     const QStringList rowUnits = shownUnits(m_record, m_hidden);
     const bool oneUnit = QSet<QString>(rowUnits.begin(), rowUnits.end()).size() <= 1;
-    QStringList header = copyTitles();
+    const QStringList titles = copyTitles();
+    QStringList header;
+    for (int c = 0; c < AllColumnCount; ++c) {
+        if (!m_table->isColumnHidden(c))
+            header.append(titles.at(c));
+    }
     if (!oneUnit)
         header.append(tr("Unit"));
     lines.append(header.join(QLatin1Char('\t')));
     for (int r = 0; r < m_table->rowCount(); ++r) {
         QStringList fields;
-        for (int c = 0; c < ColumnCount; ++c) {
+        for (int c = 0; c < AllColumnCount; ++c) {
+            if (m_table->isColumnHidden(c))
+                continue;
             const QTableWidgetItem *item = m_table->item(r, c);
             fields.append(item ? item->data(CopyRole).toString() : QString());
         }
@@ -574,14 +666,24 @@ QStringList zq7260fp_statisticsPanel::copyTitles() const
     const QString t = m_record.timeAxis() || m_record.channelCount() == 0 ? tr(" (s)") : tr(" (samples)");
     const QString f = m_record.timeAxis() || m_record.channelCount() == 0 ? tr(" (Hz)") : tr(" (1/sample)");
     const QChar delta(0x0394);
-    return {tr("Channel"),          tr("At cursor 1") + u,
-            tr("At cursor 2") + u,  tr("%1V").arg(delta) + u,
-            tr("Minimum") + u,      tr("Maximum") + u,
-            tr("Peak-to-peak") + u, tr("Mean") + u,
-            tr("RMS") + u,          tr("Standard deviation") + u,
-            tr("Frequency") + f,    tr("Period") + t,
-            tr("Duty cycle (%)"),   tr("Rise time") + t,
-            tr("Fall time") + t,    tr("AC RMS") + u};
+    return {tr("Channel"),
+            tr("At cursor 1") + u,
+            tr("At cursor 2") + u,
+            tr("%1V").arg(delta) + u,
+            tr("Minimum") + u,
+            tr("Maximum") + u,
+            tr("Peak-to-peak") + u,
+            tr("Mean") + u,
+            tr("RMS") + u,
+            tr("Standard deviation") + u,
+            tr("Frequency") + f,
+            tr("Period") + t,
+            tr("Duty cycle (%)"),
+            tr("Rise time") + t,
+            tr("Fall time") + t,
+            tr("AC RMS") + u,
+            tr("%1V against reference at cursor 1").arg(delta) + u,
+            tr("%1V against reference at cursor 2").arg(delta) + u};
 }
 
 void zq7260fp_statisticsPanel::copyToClipboard()

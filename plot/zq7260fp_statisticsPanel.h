@@ -45,7 +45,12 @@ public:
         RiseTimeColumn,
         FallTimeColumn,
         AcRmsColumn,
-        ColumnCount
+        ColumnCount, // the columns always shown
+        // Against the reference, shown only while there is one: the volts at each cursor less
+        // the reference's volts of the same channel at the same time (or sample).
+        ReferenceDelta1Column = ColumnCount,
+        ReferenceDelta2Column,
+        AllColumnCount
     };
 
     explicit zq7260fp_statisticsPanel(QWidget *parent = nullptr);
@@ -57,6 +62,12 @@ public:
     void setMeasurements(const zq7260fp_daqRecord &record, const QVector<zq7260fp_channelStatistics> &statistics,
                          int scan1, int scan2, const QString &summary,
                          const QVector<zq7260fp_measurements> &measurements = {});
+    // The reference the cursors' volts are compared with; a record without channels clears it.
+    void setReference(const zq7260fp_daqRecord &reference);
+    bool hasReference() const { return m_reference.channelCount() > 0; }
+    // The reference's scan at the time (or sample) of scan of shown, -1 when the reference has
+    // none there or counts on another axis (seconds against samples).
+    static int referenceScan(const zq7260fp_daqRecord &shown, int scan, const zq7260fp_daqRecord &reference);
     // The channel ids whose curves are hidden: their rows are left out.
     void setHiddenChannels(const QSet<int> &hidden);
 
@@ -105,6 +116,7 @@ private:
     QTableWidget *m_table;
     QPushButton *m_copyButton;
     zq7260fp_daqRecord m_record;
+    zq7260fp_daqRecord m_reference;
     QVector<zq7260fp_channelStatistics> m_statistics;
     QVector<zq7260fp_measurements> m_measurements;
     QString m_fittedFor;

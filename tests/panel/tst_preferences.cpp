@@ -102,7 +102,7 @@ ZQ_CHILD_SCENARIO(firstRun)
     QWidget *statistics = panel->plotTools->statisticsPanel();
     if (!statistics->isVisible())
         return;
-    statistics->move(32, 42);
+    statistics->move(6, 42); // inside the screen however wide the table makes the window
     zq7260fp_dataControls *data = panel->dataControls();
     data->folderChosen(zq7260fp_preferences::Save, qEnvironmentVariable("FOLDER_Save"));
     data->folderChosen(zq7260fp_preferences::Record, qEnvironmentVariable("FOLDER_Record"));
@@ -250,7 +250,7 @@ void tst_preferences::restoredInNewProcess()
     const QString placed = valueOf(first.output, QStringLiteral("placed"));
     const QString statisticsPlaced = valueOf(first.output, QStringLiteral("statisticsPlaced"));
     QVERIFY2(placed.startsWith(QStringLiteral("124,78,")), qPrintable(first.output));
-    QVERIFY2(statisticsPlaced.startsWith(QStringLiteral("32,42,")), qPrintable(first.output));
+    QVERIFY2(statisticsPlaced.startsWith(QStringLiteral("6,42,")), qPrintable(first.output));
     QVERIFY(QFileInfo(path()).isFile());
 
     const zqtest::ChildResult next = zqtest::runChild("nextRun", env, 30000);
