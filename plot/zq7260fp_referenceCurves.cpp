@@ -1,5 +1,6 @@
 #include "zq7260fp_referenceCurves.h"
 
+#include "zq7260fp_channelScale.h"
 #include "zq7260fp_plotCurve.h"
 #include "zq7260fp_plotWidget.h"
 #include "zq7260fp_withoutReplot.h"
@@ -45,10 +46,12 @@ void zq7260fp_referenceCurves::clear()
 
 void zq7260fp_referenceCurves::shownChanged(const zq7260fp_daqRecord &shown)
 {
-    // Only the channels matter for the pairs; the scans stay with the record the plot holds.
-    if (shown.channels == m_shown.channels)
+    // Only the channels and their scaling matter for the pairs; the scans stay with the record
+    // the plot holds.
+    if (shown.channels == m_shown.channels && shown.scales == m_shown.scales)
         return;
     m_shown.channels = shown.channels;
+    m_shown.scales = shown.scales;
     rebuild();
 }
 
@@ -106,8 +109,17 @@ void zq7260fp_referenceCurves::rebuild()
             curve->setItemAttribute(QwtPlotItem::AutoScale, false);
             curve->setZ(Z);
             curve->setPen(dimmed(zq7260fp_plotWidget::curveColours[k]), 0.0, Qt::SolidLine);
-            if (scans > 0)
+            // The reference holds volts; it is drawn in the unit of the channel it pairs with.
+            const zq7260fp_channelScale scale = m_shown.scales.of(m_shown.channels.at(k));
+            if (scans > 0 && scale.isIdentity()) {
                 curve->setPoints(m_x, m_reference.values, r * scans, scans);
+            } else if (scans > 0) {
+                QVector<double> scaled(scans);
+                const double *volts = m_reference.channelValues(r);
+                for (int i = 0; i < scans; ++i)
+                    scaled[i] = scale.apply(volts[i]);
+                curve->setPoints(m_x, scaled, 0, scans);
+            }
             curve->setVisible(!m_hidden.contains(m_shown.channels.at(k)));
             curve->attach(m_plot); // the plot owns it while attached
             m_curves.append(curve);

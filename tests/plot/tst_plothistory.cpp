@@ -18,6 +18,8 @@
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
 #include "zq7260fp_plotWidget.h"
+#include "zq7260fp_channelScale.h"
+#include "zq7260fp_channelScales.h"
 #include "zq7260fp_referenceCurves.h"
 #include "zq7260fp_statisticsPanel.h"
 #include "zq_resources.h"
@@ -100,6 +102,7 @@ private slots:
     void browsing();
     void referenceOfOtherChannels();
     void referenceCleared();
+    void referenceInChannelUnits();
     void referenceScan_data();
     void referenceScan();
 
@@ -372,6 +375,39 @@ void tst_plothistory::referenceCleared()
     QVERIFY(table->isColumnHidden(zq7260fp_statisticsPanel::ReferenceDelta2Column));
     QVERIFY(!history()->clearReferenceAction()->isEnabled());
     QVERIFY(history()->label()->isHidden());
+}
+
+// A scaled channel shows its reference in its own unit: the curve and the differences at the
+// cursors take the reference's volts through the channel's scaling.
+void tst_plothistory::referenceInChannelUnits()
+{
+    constexpr int S = 100;
+    QVERIFY(zqtest::setUp(panel.get(), {0}, S));
+    QVERIFY(acquireOnce());
+    history()->useAsReferenceAction()->trigger();
+    const auto celsius = zq7260fp_channelScale::make(100.0, -50.0, QStringLiteral("\u00b0C"));
+    QVERIFY(celsius.has_value());
+    zq7260fp_channelScales scales;
+    QVERIFY(scales.set(0, *celsius));
+    panel->plotTools->setScales(scales);
+    QVERIFY(acquireOnce());
+
+    const QList<QwtPlotCurve *> reference = history()->referenceCurves()->curves();
+    QCOMPARE(reference.size(), 1);
+    const QVector<double> y = zqtest::yValues(reference.at(0));
+    QCOMPARE(y.size(), S);
+    for (int j = 0; j < S; ++j)
+        QCOMPARE(y.at(j), celsius->apply(demoVolts(0, 1, j, S)));
+
+    QWidget *canvas = panel->plot->canvas();
+    const zq7260fp_daqRecord &shown = panel->lastAcquisition();
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, zqtest::canvasPoint(panel->plot, shown.x(10), 0));
+    QCOMPARE(panel->plotTools->cursors()->scan(0), 10);
+    const QTableWidget *table = panel->plotTools->table()->table();
+    // The same demo volts twice: the difference in degrees is 0, not the offset.
+    const double live = celsius->apply(demoVolts(0, 1, 10, S));
+    QCOMPARE(table->item(0, zq7260fp_statisticsPanel::ReferenceDelta1Column)->data(CopyRole).toDouble(),
+             live - celsius->apply(demoVolts(0, 1, 10, S)));
 }
 
 void tst_plothistory::referenceScan_data()
