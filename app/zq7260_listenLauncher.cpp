@@ -42,10 +42,9 @@ int zq7260_listenLauncher::exec(char *argv[], bool json)
         error = errno;
     }
     const QString where = path.isEmpty() ? paths.join(QStringLiteral(" or ")) : path;
-    const QByteArray line =
-        zq7260_run::messageLine(json, "error",
-                                QStringLiteral("--listen: cannot start the server program %1: %2")
-                                    .arg(where, QString::fromLocal8Bit(std::strerror(error))));
+    const QByteArray line = zq7260_run::messageLine(json, "error",
+                                                    QStringLiteral("--listen: cannot start the server program %1: %2")
+                                                        .arg(where, QString::fromLocal8Bit(std::strerror(error))));
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     return NotStarted;
 }

@@ -5,7 +5,7 @@
 //   bare loop (zq7260_bareLoop.h), on a simulated card that acquires at once (timeScale 0). The
 //   floor is that loop as a whole process too, a program that links only the driver and the CSV
 //   writer; the same loop in this process is printed beside it, without a program's start;
-// - zq7260 --version as a whole process against a bare QCoreApplication program.
+// - zq7260 --version as a whole process against a bare QCoreApplication program, in turns.
 // Each figure is the best of nine runs. Prints "figure | value | floor | ratio" lines.
 #include "zq7260_bareLoop.h"
 
@@ -74,13 +74,26 @@ int main()
         const QStringList folders = {cliFolder, bareProcessFolder, bareFolder};
         for (const QString &folder : folders)
             QDir().mkpath(folder);
-        const double c = runProcess(QStringLiteral(ZQ7260_PATH),
-                                    {QStringLiteral("-d"), QStringLiteral("VXI0::3::INSTR"), QStringLiteral("-q"),
-                                     QStringLiteral("-c"), QStringLiteral("channels=1-4:scans=%1").arg(Scans),
-                                     QStringLiteral("--acquisitions"), QString::number(Acquisitions),
-                                     QStringLiteral("-o"), cliFolder},
-                                    system);
-        const double p = runProcess(QStringLiteral(ZQ_BARE_LOOP_PATH), {bareProcessFolder}, system);
+        // zq7260 and its floor in turns, each as often after the other.
+        double c = -1, p = -1;
+        const auto runCli = [&]() {
+            c = runProcess(QStringLiteral(ZQ7260_PATH),
+                           {QStringLiteral("-d"), QStringLiteral("VXI0::3::INSTR"), QStringLiteral("-q"),
+                            QStringLiteral("-c"), QStringLiteral("channels=1-4:scans=%1").arg(Scans),
+                            QStringLiteral("--acquisitions"), QString::number(Acquisitions), QStringLiteral("-o"),
+                            cliFolder},
+                           system);
+        };
+        const auto runBareProcess = [&]() {
+            p = runProcess(QStringLiteral(ZQ_BARE_LOOP_PATH), {bareProcessFolder}, system);
+        };
+        if (round % 2 == 0) {
+            runCli();
+            runBareProcess();
+        } else {
+            runBareProcess();
+            runCli();
+        }
         const double b = bench::bareLoop(bareFolder);
         // The state checked: each wrote every acquisition.
         bool written = true;
@@ -93,12 +106,28 @@ int main()
         cli = std::min(cli, c);
         bareProcess = std::min(bareProcess, p);
         bare = std::min(bare, b);
-        const double v = runProcess(QStringLiteral(ZQ7260_PATH), {QStringLiteral("--version")}, system);
-        const double f = runProcess(QStringLiteral(ZQ_BARE_PATH), {QStringLiteral("--version")}, system);
-        if (v < 0 || f < 0)
-            return 1;
-        version = std::min(version, v);
-        bareVersion = std::min(bareVersion, f);
+        // In turns, each as often after the other: the first program to start after the synced
+        // files of the acquisitions finds the machine busier.
+        for (int turn = 0; turn < 4; ++turn) {
+            double v = -1, f = -1;
+            const auto runVersion = [&]() {
+                v = runProcess(QStringLiteral(ZQ7260_PATH), {QStringLiteral("--version")}, system);
+            };
+            const auto runBare = [&]() {
+                f = runProcess(QStringLiteral(ZQ_BARE_PATH), {QStringLiteral("--version")}, system);
+            };
+            if (turn % 2 == 0) {
+                runBare();
+                runVersion();
+            } else {
+                runVersion();
+                runBare();
+            }
+            if (v < 0 || f < 0)
+                return 1;
+            version = std::min(version, v);
+            bareVersion = std::min(bareVersion, f);
+        }
     }
     row("zq7260: 100 acquisitions (200 scans x 4 channels) to CSV", cli, bareProcess);
     // Beside it, the same loop in this process, which starts no program and loads nothing.
