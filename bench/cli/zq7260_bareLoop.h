@@ -48,12 +48,12 @@ inline double bareLoop(const QString &folder)
         record.started = QDateTime::currentDateTime();
         ViInt32 state = 1, count = 0;
         while (ok && state != 0)
-            ok = zq7260_getDAQstatus(vi, &state, &count, NULL) == VI_SUCCESS;
+            ok = zq7260_getDAQstatus(vi, &state, &count, nullptr) == VI_SUCCESS;
         ViInt32 scans = 0;
-        ok =
-            ok
-            && zq7260_readAcquisition(vi, -1, zq7260_GROUP_BY_CHANNEL, NULL, &scans, record.values.data()) == VI_SUCCESS
-            && zq7260_stopDAQ(vi) == VI_SUCCESS;
+        ok = ok
+             && zq7260_readAcquisition(vi, -1, zq7260_GROUP_BY_CHANNEL, nullptr, &scans, record.values.data())
+                    == VI_SUCCESS
+             && zq7260_stopDAQ(vi) == VI_SUCCESS;
         record.scans = scans;
         record.sequence = k;
         QString error;
