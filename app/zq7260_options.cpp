@@ -1,11 +1,8 @@
 #include "zq7260_options.h"
 
-#include "zq7260_scpiServer.h"
-
 #include "zq7260fp_card.h"
 
 #include <QCommandLineOption>
-#include <QHostAddress>
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -282,13 +279,7 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
                 return false;
             }
         }
-        QHostAddress address;
-        quint16 port = 0;
-        QString why;
-        if (!zq7260_scpiServer::parseListenArgument(listen, &address, &port, &why)) {
-            *error = QStringLiteral("--listen: %1").arg(why);
-            return false;
-        }
+        // The address itself is checked by zq7260-listen, the program that serves it.
         return true;
     }
     for (const QString &text : parser.values(configOption)) {
