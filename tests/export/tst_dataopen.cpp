@@ -398,8 +398,9 @@ void tst_dataopen::commandLineBadFile()
     const std::unique_ptr<zq7260fp_App> window = zq7260fp_showMainWindow(&fc, &splash, path);
     QVERIFY(answerer.waitDone());
     QCOMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen.first().text, QStringLiteral("The file %1 cannot be opened: No such file or directory.")
-                                             .arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(
+        answerer.seen.first().text,
+        QStringLiteral("The file %1 cannot be opened: No such file or directory.").arg(QDir::toNativeSeparators(path)));
     QVERIFY(window->isDemo()); // the panel is there, without a card and without data
     QVERIFY(!window->showsOtherAcquisition());
 }
