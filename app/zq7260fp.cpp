@@ -136,7 +136,8 @@ void zq7260fp_App::buildPanel()
     panelLayout->addWidget(plot);
     // Saved acquisitions: opened from the data menu, and stepped through below the plot.
     m_opener = new zq7260fp_dataOpener(this);
-    dataCtl->saveMenu->insertAction(dataCtl->saveDataAction, m_opener->openAction);
+    dataCtl->saveMenu->addSeparator();
+    dataCtl->saveMenu->addAction(m_opener->openAction);
     panelLayout->addWidget(m_opener->browser);
     plotTools = new zq7260fp_plotTools(plot, plot->stripLegend(), autoscaleButton, this);
     plotTools->zoomerCreated(zoomer);

@@ -67,9 +67,11 @@ void zq7260fp_dataControls::buildActions()
 {
     saveMenu = new QMenu(m_panel);
     saveMenu->setToolTipsVisible(true);
-    saveDataAction = addEntry(tr("Save Data..."), tr("Saves the last completed acquisition as a CSV file (one row per "
-                                                     "scan, one column per channel, the settings in '#' lines), an "
-                                                     "HDF5 file or a sigrok session, as its suffix says"));
+    saveDataAction =
+        addEntry(tr("Save Data..."),
+                 tr("Saves the acquisition shown (the last completed one, or one opened) as a CSV file (one row per "
+                    "scan, one column per channel, the settings in '#' lines), an "
+                    "HDF5 file or a sigrok session, as its suffix says"));
     saveDataAction->setShortcut(QKeySequence::Save);
     saveDataAction->setShortcutContext(Qt::WindowShortcut);
     // On the window as well, so that Ctrl+S works with the menu closed.

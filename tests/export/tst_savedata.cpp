@@ -10,6 +10,7 @@
 #include "zqtest.h"
 
 #include "zq7260fp_dataControls.h"
+#include "zq7260fp_dataOpener.h"
 #include "zq7260fp_export.h"
 
 #include "zq5500fp_app_messages.h"
@@ -124,8 +125,12 @@ void tst_savedata::nothingToSaveYet()
 {
     QVERIFY(openDemo());
     zq7260fp_dataControls *data = panel->dataControls();
+    // Opening a saved acquisition is there from the start.
+    QAction *const openAction = panel->dataOpener()->openAction;
+    QVERIFY(data->saveMenu->actions().contains(openAction));
+    QVERIFY(openAction->isEnabled());
     for (QAction *action : data->saveMenu->actions())
-        QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        QVERIFY2(action == openAction || action->isSeparator() || !action->isEnabled(), qPrintable(action->text()));
     QVERIFY(data->saveButton->isEnabled());
     QSignalSpy triggered(data->saveDataAction, &QAction::triggered);
     pressCtrlS();
@@ -324,7 +329,8 @@ void tst_savedata::menuButton()
     });
     QTest::mouseClick(panel->dataControls()->saveButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone());
-    QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture"}));
+    QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture", "",
+                                   "Open Data...\tCtrl+O"}));
     QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()),
              QString());
 }
