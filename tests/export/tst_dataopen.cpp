@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QSplashScreen>
@@ -95,6 +96,7 @@ private slots:
     void commandLineBadFile();
     void fileArgument_data();
     void fileArgument();
+    void twoFilesRefused();
 
 private:
     bool openDemo();
@@ -426,6 +428,19 @@ void tst_dataopen::fileArgument()
     QCOMPARE(zq7260fp_fileArgument(arguments, &found, &usage), ok);
     QCOMPARE(found, file);
     QCOMPARE(usage.isEmpty(), ok);
+}
+
+// The program itself, with the toolkit's option taken by the toolkit: two files are refused at
+// once, before any window, with the usage line and exit status 2.
+void tst_dataopen::twoFilesRefused()
+{
+    QProcess process;
+    process.start(QStringLiteral(ZQ7260FP_EXE), {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                                 QStringLiteral("a.csv"), QStringLiteral("b.csv")});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY2(process.readAllStandardError().contains("[toolkit options] [FILE]"), "no usage line");
 }
 
 ZQ_TEST_MAIN(tst_dataopen)
