@@ -220,6 +220,26 @@ QString typeText(mode_t mode)
     return tr("something else");
 }
 
+// Whether name in loc is a link within the file: the library follows an external link into another
+// file, which could be anything, a FIFO among them.
+bool hardLink(hid_t loc, const char *name)
+{
+    H5L_info_t info;
+    return H5Lexists(loc, name, H5P_DEFAULT) > 0 && H5Lget_info(loc, name, &info, H5P_DEFAULT) >= 0
+           && info.type == H5L_TYPE_HARD;
+}
+
+// Whether the dataset's values are all in the file itself: not in external files, nor mapped from
+// other datasets (a virtual dataset), both of which could lead anywhere.
+bool storedInFile(hid_t dataset)
+{
+    const Id properties(H5Dget_create_plist(dataset), H5Pclose);
+    if (!properties.valid() || H5Pget_external_count(properties) != 0)
+        return false;
+    const H5D_layout_t layout = H5Pget_layout(properties);
+    return layout == H5D_CONTIGUOUS || layout == H5D_CHUNKED || layout == H5D_COMPACT;
+}
+
 } // namespace
 
 zq7260fp_hdf5Reader::zq7260fp_hdf5Reader() = default;
@@ -288,6 +308,8 @@ bool zq7260fp_hdf5Reader::open(const QString &path, QString *error)
 
     if (H5Lexists(m_file, "acquisitions", H5P_DEFAULT) <= 0)
         return fail(tr("/acquisitions is missing"));
+    if (!hardLink(m_file, "acquisitions"))
+        return fail(tr("/acquisitions is a link out of the file"));
     H5O_info_t info;
     if (H5Oget_info_by_name(m_file, "acquisitions", &info, H5P_DEFAULT) < 0 || info.type != H5O_TYPE_GROUP)
         return fail(tr("/acquisitions is not a group"));
@@ -347,6 +369,11 @@ bool zq7260fp_hdf5Reader::read(int index, zq7260fp_daqRecord *record, QString *e
 
     // The acquisition's settings.
     const QByteArray groupName = groupPath.toUtf8();
+    {
+        const Id acquisitions(H5Gopen2(m_file, "acquisitions", H5P_DEFAULT), H5Gclose);
+        if (!acquisitions.valid() || !hardLink(acquisitions, m_names.at(index).toUtf8().constData()))
+            return fail(tr("%1 is a link out of the file").arg(groupPath));
+    }
     H5O_info_t info;
     if (H5Oget_info_by_name(m_file, groupName.constData(), &info, H5P_DEFAULT) < 0 || info.type != H5O_TYPE_GROUP)
         return fail(tr("%1 is not a group").arg(groupPath));
@@ -395,9 +422,16 @@ bool zq7260fp_hdf5Reader::read(int index, zq7260fp_daqRecord *record, QString *e
     const QString voltsPath = groupPath + QStringLiteral("/volts");
     if (H5Lexists(group, "volts", H5P_DEFAULT) <= 0)
         return fail(tr("%1 is missing").arg(voltsPath));
+    if (!hardLink(group, "volts"))
+        return fail(tr("%1 is a link out of the file").arg(voltsPath));
+    H5O_info_t voltsInfo;
+    if (H5Oget_info_by_name(group, "volts", &voltsInfo, H5P_DEFAULT) < 0 || voltsInfo.type != H5O_TYPE_DATASET)
+        return fail(tr("%1 is not a dataset").arg(voltsPath));
     const Id dataset(H5Dopen2(group, "volts", H5P_DEFAULT), H5Dclose);
     if (!dataset.valid())
         return fail(tr("%1 is not a dataset").arg(voltsPath));
+    if (!storedInFile(dataset))
+        return fail(tr("%1 keeps its values outside the file").arg(voltsPath));
     const Id type(H5Dget_type(dataset), H5Tclose);
     if (!type.valid() || H5Tget_class(type) != H5T_FLOAT || H5Tget_size(type) != 8)
         return fail(tr("%1 is not float64").arg(voltsPath));

@@ -22,6 +22,16 @@ def huge_volts(f):
     f[first].attrs["scans"] = np.int64(3000000)
 
 
+def external_volts(f):
+    del f[first + "/volts"]
+    f.create_dataset(first + "/volts", shape=(200, 6), dtype="f8", external=[(f"{out}/fifo.h5", 0, 200 * 6 * 8)])
+
+
+def external_acquisition(f):
+    del f[first]
+    f[first] = h5py.ExternalLink(f"{out}/fifo.h5", "/acquisitions/000001")
+
+
 cases = {
     "no-format": lambda f: f.attrs.__delitem__("format"),
     "other-format": lambda f: f.attrs.__setitem__("format", "some other recording"),
@@ -43,6 +53,10 @@ cases = {
     "volts-1d": lambda f: replace_volts(f, np.zeros(1200)),
     "volts-group": lambda f: (f.__delitem__(first + "/volts"), f.create_group(first + "/volts")),
     "volts-huge": huge_volts,
+    "volts-external": external_volts,
+    "acquisition-external": external_acquisition,
+    "acquisitions-external": lambda f: (f.__delitem__("acquisitions"),
+                                        f.__setitem__("acquisitions", h5py.ExternalLink(f"{out}/fifo.h5", "/x"))),
 }
 for name, damage in cases.items():
     path = f"{out}/{name}.h5"

@@ -37,10 +37,11 @@ void tst_hdf5reader::initTestCase()
     const QString good = m_dir.filePath(QStringLiteral("good.h5"));
     QString error;
     QVERIFY2(zq7260fp_hdf5Recording::save(good, zqtest::dataAcquisition(1), QString(), 0, &error), qPrintable(error));
+    // A FIFO, which no reading may open: the links out of the file below lead to it.
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo.h5"))).constData(), 0600), 0);
     QByteArray output;
     QVERIFY2(zqtest::runPython({QStringLiteral(ZQ_TEST_DATA_DIR "/h5break.py"), good, m_dir.path()}, &output, &error),
              qPrintable(error));
-    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo.h5"))).constData(), 0600), 0);
 }
 
 void tst_hdf5reader::savedAcquisition_data()
@@ -142,6 +143,12 @@ void tst_hdf5reader::malformed_data()
         << "volts-shape.h5" << true << a + "/volts has the shape (200, 5), where the attributes say (200, 6).";
     QTest::newRow("volts of one dimension")
         << "volts-1d.h5" << true << a + "/volts is not of two dimensions (scans, channels).";
+    QTest::newRow("acquisitions in another file")
+        << "acquisitions-external.h5" << false << "/acquisitions is a link out of the file.";
+    QTest::newRow("acquisition in another file")
+        << "acquisition-external.h5" << true << a + " is a link out of the file.";
+    QTest::newRow("volts in another file")
+        << "volts-external.h5" << true << a + "/volts keeps its values outside the file.";
     QTest::newRow("volts beyond the limit") << "volts-huge.h5" << true
                                             << a
                                                    + "/volts holds more than 16777216 values, more than the panel "
