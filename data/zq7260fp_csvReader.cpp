@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -207,13 +208,23 @@ public:
 private:
     bool fail(const QString &reason)
     {
-        m_error = tr("The file %1 cannot be opened: line %2: %3.").arg(m_path).arg(m_lines.number()).arg(reason);
+        m_error = tr("The file %1 cannot be opened: line %2: %3.")
+                      .arg(m_path)
+                      .arg(m_line > 0 ? m_line : m_lines.number())
+                      .arg(reason);
         return false;
     }
     bool headerField(const Line &line);
     bool columns(const Line &line, bool *isData);
     bool rows(const Line *first);
-    bool row(const Line &line, int scan, qint64 capacity);
+    const char *row(const char *p, const char *end, int scan, qint64 capacity);
+    // The end of the line at p, without its "\r".
+    static const char *lineEnd(const char *p, const char *end)
+    {
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *e = nl ? nl : end;
+        return e > p && e[-1] == '\r' ? e - 1 : e;
+    }
     bool badCell(const char *cell, const char *lineEnd, int column);
 
     Lines m_lines;
@@ -226,6 +237,7 @@ private:
     bool m_triggerSet = false;
     bool m_intervalSet = false;
     int m_scansLine = 0; // the line of "# scans", 0 without one
+    int m_line = 0;      // the line of the row being read, once the rows are read
     int m_scans = -1;
     int m_columns = 0;
     double m_x[2] = {0.0, 0.0}; // the first two times, for an interval no '#' line gave
@@ -386,28 +398,35 @@ bool Parser::rows(const Line *first)
 {
     zq7260fp_daqRecord &r = *m_record;
     const int channels = r.channelCount();
-    // At most one scan a line: room for them all at once, grouped by channel as the record holds
-    // them, and given back to the scans read at the end.
-    const qint64 capacity = (first ? 1 : 0) + std::count(m_lines.rest(), m_lines.end(), '\n')
-                            + (m_lines.rest() < m_lines.end() && m_lines.end()[-1] != '\n' ? 1 : 0);
-    if (capacity * channels > zq7260fp_csvReader::MaxValues) {
-        return fail(
-            tr("the file holds more than %1 values, more than the panel opens").arg(zq7260fp_csvReader::MaxValues));
-    }
-    r.values.resize(int(capacity * channels));
-    m_values = r.values.data();
+    // The rows are read straight from the text, each number's end telling the cell's end and the
+    // line's, without finding the lines first.
+    const char *p = first ? first->begin : m_lines.rest();
+    const char *const end = m_lines.end();
+    m_line = first ? m_lines.number() - 1 : m_lines.number();
+    // Room for every row at once, by channel as the record holds them: a row takes two bytes a
+    // column at least (a digit and a comma or the line end), so the text holds no more rows than
+    // that, and no more than the values an acquisition may have. Left uninitialised: the pages
+    // the rows do not reach are never touched.
+    const qint64 mostValues = zq7260fp_csvReader::MaxValues;
+    const qint64 capacity = std::min<qint64>((end - p) / (2 * m_columns) + 1, mostValues / channels);
+    const std::unique_ptr<double[]> store(new double[size_t(capacity * channels)]);
+    m_values = store.get();
 
     int scans = 0;
-    if (first && !row(*first, scans++, capacity))
-        return false;
-    Line line;
-    while (m_lines.next(&line)) {
-        if (line.empty()) {
-            if (m_lines.onlyBlankLeft())
-                break;
-            return fail(tr("the line is empty"));
+    while (p < end) {
+        ++m_line;
+        if (*p == '\n' || *p == '\r') {
+            const char *lineEnd = *p == '\r' && p + 1 < end && p[1] == '\n' ? p + 2 : p + 1;
+            if (*p == '\n' || lineEnd == p + 2 || lineEnd == end) {
+                if (std::all_of(p, end, [](char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; }))
+                    break;
+                return fail(tr("the line is empty"));
+            }
         }
-        if (!row(line, scans++, capacity))
+        if (scans == capacity)
+            return fail(tr("the file holds more than %1 values, more than the panel opens").arg(mostValues));
+        p = row(p, end, scans++, capacity);
+        if (!p)
             return false;
     }
     if (scans == 0)
@@ -420,11 +439,10 @@ bool Parser::rows(const Line *first)
                       .arg(scans);
         return false;
     }
-    if (scans < capacity) {
-        for (int k = 1; k < channels; ++k)
-            std::memmove(m_values + qint64(k) * scans, m_values + k * capacity, sizeof(double) * size_t(scans));
-        r.values.resize(scans * channels);
-    }
+    r.values.resize(scans * channels);
+    for (int k = 0; k < channels; ++k)
+        std::memcpy(r.values.data() + qint64(k) * scans, m_values + k * capacity, sizeof(double) * size_t(scans));
+    m_values = nullptr;
     r.scans = scans;
     r.scansAsked = scans;
     if (m_timeColumn && !m_intervalSet && scans > 1)
@@ -432,29 +450,48 @@ bool Parser::rows(const Line *first)
     return true;
 }
 
-inline bool Parser::row(const Line &line, int scan, qint64 capacity)
+// The row at p: its numbers kept as scan; where the next line begins, or null when the row is
+// not one of the file's (m_error says why).
+inline const char *Parser::row(const char *p, const char *end, int scan, qint64 capacity)
 {
-    const char *p = line.begin;
     const int first = m_xColumn ? 1 : 0;
+    const char *const lineBegin = p;
     for (int c = 0; c < m_columns; ++c) {
         double value;
-        const char *q = readNumber(p, line.end, &value);
-        if (!q || !std::isfinite(value) || (q < line.end && *q != ','))
-            return badCell(p, line.end, c);
+        const char *q = readNumber(p, end, &value);
+        if (!q || !std::isfinite(value)) {
+            badCell(p, lineEnd(p, end), c);
+            return nullptr;
+        }
         if (c >= first)
             m_values[(c - first) * capacity + scan] = value;
         else if (scan < 2)
             m_x[scan] = value;
-        if (c + 1 < m_columns) {
-            if (q == line.end)
-                return fail(tr("the row has %1 cells, the header row %2").arg(c + 1).arg(m_columns));
+        const char next = q < end ? *q : '\n';
+        if (next == ',') {
+            if (c + 1 == m_columns) {
+                const char *e = lineEnd(lineBegin, end);
+                const int cells = 1 + int(std::count(lineBegin, e, ','));
+                fail(tr("the row has %1 cells, the header row %2").arg(cells).arg(m_columns));
+                return nullptr;
+            }
             p = q + 1;
-        } else if (q != line.end) {
-            const int cells = 1 + int(std::count(line.begin, line.end, ','));
-            return fail(tr("the row has %1 cells, the header row %2").arg(cells).arg(m_columns));
+            continue;
         }
+        const bool atLineEnd = next == '\n' || (next == '\r' && (q + 1 == end || q[1] == '\n'));
+        if (!atLineEnd) {
+            badCell(p, lineEnd(p, end), c);
+            return nullptr;
+        }
+        if (c + 1 < m_columns) {
+            fail(tr("the row has %1 cells, the header row %2").arg(c + 1).arg(m_columns));
+            return nullptr;
+        }
+        if (q == end)
+            return end;
+        return q + (next == '\r' && q + 1 < end ? 2 : 1);
     }
-    return true;
+    return end; // not reached: there is a column
 }
 
 bool Parser::badCell(const char *cell, const char *lineEnd, int column)

@@ -165,8 +165,8 @@ int main(int argc, char *argv[])
             parsePlot.push_back(clock.nsecsElapsed() / 1e6);
         }
         const QByteArray label = QByteArray::number(size.second) + " x " + QByteArray::number(size.first);
-        bench::printFigure(("open CSV " + label + " in the panel vs bare parse [ms]").constData(),
-                           bench::median(open), bench::median(parse));
+        bench::printFigure(("open CSV " + label + " in the panel vs bare parse [ms]").constData(), bench::median(open),
+                           bench::median(parse));
         bench::printFigure(("open CSV " + label + " in the panel vs bare parse + plot [ms]").constData(),
                            bench::median(open), bench::median(parsePlot));
     }

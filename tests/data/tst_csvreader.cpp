@@ -139,6 +139,12 @@ void tst_csvreader::malformed_data()
     QTest::newRow("more channels than the card") << wide + "\n"
                                                  << "line 1: the file has 27 columns; the panel shows at "
                                                     "most 26 channels.";
+    QByteArray tall = "a\n";
+    tall.reserve(int(2 * zq7260fp_csvReader::MaxValues + 8));
+    for (qint64 row = 0; row <= zq7260fp_csvReader::MaxValues; ++row)
+        tall += "1\n";
+    QTest::newRow("more values than an acquisition holds")
+        << tall << "line 16777218: the file holds more than 16777216 values, more than the panel opens.";
     QTest::newRow("empty line between rows") << QByteArray("a\n1\n\n2\n") << "line 3: the line is empty.";
     QTest::newRow("header only") << QByteArray("a,b\n") << "line 1: no row of values follows the header row.";
     QTest::newRow("quote left open") << QByteArray("\"a,b\n1\n") << "line 1: a quote of the header row is not closed.";
