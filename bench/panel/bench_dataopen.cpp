@@ -71,7 +71,10 @@ bool plotted(const BenchPanel &panel, const zq7260fp_daqRecord &record)
         const double *values = record.channelValues(k);
         for (int j = 0; j < record.scans; ++j) {
             const double y = curve->sample(j).y();
-            if (std::memcmp(&y, values + j, sizeof y) != 0)
+            quint64 shown, written;
+            std::memcpy(&shown, &y, sizeof shown);
+            std::memcpy(&written, values + j, sizeof written);
+            if (shown != written)
                 return false;
         }
     }
