@@ -29,6 +29,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -88,6 +90,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void recording();
+    void commandLineProgramFiles();
     void otherProgram();
     void notWhileAcquiring();
     void dropped();
@@ -278,6 +281,47 @@ void tst_dataopen::recording()
     QVERIFY(saveWithKeys(saved, answerer));
     QCOMPARE(contents(saved), zq7260fp_export::csv(records[1]));
     QVERIFY(answerer.failures().isEmpty());
+}
+
+// What zq7260 writes opens too: its CSV file reads back to a record that writes the very same
+// file, and each acquisition of its HDF5 recording is what h5py reads there, bit for bit; the
+// plot shows them.
+void tst_dataopen::commandLineProgramFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString csvPath = dir.filePath(QStringLiteral("cli.csv"));
+    const QString h5Path = dir.filePath(QStringLiteral("cli.h5"));
+    const auto run = [](const QStringList &arguments) {
+        QProcess process;
+        process.start(QStringLiteral(ZQ7260_EXE), arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+               && process.exitCode() == 0;
+    };
+    QVERIFY(run({"--demo", "-c", "channels=1-3,Vref:scans=50:trigger=software", "-o", csvPath, "-q"}));
+    QVERIFY(run({"--demo", "-c", "channels=2,Gnd:scans=40", "--acquisitions", "3", "-o", h5Path, "-q"}));
+
+    QVERIFY(openDemo());
+    QString error;
+    QVERIFY2(panel->dataOpener()->open(csvPath, &error), qPrintable(error));
+    QCOMPARE(zq7260fp_export::csv(panel->shownAcquisition()), contents(csvPath));
+    QCOMPARE(panel->shownAcquisition().channels, (QVector<int>{0, 1, 2, 25}));
+    QCOMPARE(plotDifference(panel->plot, panel->shownAcquisition()), QString());
+
+    const QJsonObject file = zqtest::readRecording(h5Path, false, &error);
+    QVERIFY2(!file.isEmpty(), qPrintable(error));
+    const QJsonArray groups = file.value(QLatin1String("acquisitions")).toArray();
+    QCOMPARE(groups.size(), 3);
+    QVERIFY2(panel->dataOpener()->open(h5Path, &error), qPrintable(error));
+    QCOMPARE(panel->dataOpener()->acquisitions(), 3);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            QVERIFY(panel->dataOpener()->showAcquisition(i));
+        const zq7260fp_daqRecord &shown = panel->shownAcquisition();
+        const QString why = zqtest::compareAcquisition(groups.at(i).toObject(), shown, i + 1);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(plotDifference(panel->plot, shown), QString());
+    }
 }
 
 void tst_dataopen::otherProgram()

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!zq7260fp_csvReader::parse(zq7260fp_export::csv(record), name, &again, &error))
         fail("the record's own file does not read back");
     if (again.channels != record.channels || again.scans != record.scans
-        || std::memcmp(again.values.constData(), record.values.constData(), sizeof(double) * size_t(record.values.size()))
+        || std::memcmp(again.values.constData(), record.values.constData(),
+                       sizeof(double) * size_t(record.values.size()))
                != 0)
         fail("the record's own file reads back otherwise");
     return 0;
