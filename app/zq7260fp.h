@@ -56,6 +56,8 @@ public:
     // A viewer of the saved acquisitions in file: no connection question, demo mode, and the
     // file opened (a failure told in a warning box).
     zq7260fp_App(zq5500fp_genFC *fc, const QString &file);
+    // A name in quotes would take the (fc, bool) constructor below: it must be a QString.
+    zq7260fp_App(zq5500fp_genFC *fc, const char *file) = delete;
     ~zq7260fp_App() override;
 
     // The lamp text for an acquisition state; states the card should never report say so.
