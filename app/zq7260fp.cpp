@@ -4,6 +4,8 @@
 
 #include "zq7260fp_acquisitionControl.h"
 #include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_dataControls.h"
+#include "zq7260fp_dataOpener.h"
 #include "zq7260fp_feConfigWidget.h"
 #include "zq7260fp_focusKeeper.h"
 #include "zq7260fp_panelMemory.h"
@@ -34,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -65,6 +68,12 @@ zq7260fp_App::zq7260fp_App(zq5500fp_genFC *fc, bool startInDemo)
     : zq5500fp_AppFC(fc, false, startInDemo)
 {
     buildPanel();
+}
+
+zq7260fp_App::zq7260fp_App(zq5500fp_genFC *fc, const QString &file)
+    : zq7260fp_App(fc, true)
+{
+    m_opener->openFile(file);
 }
 
 zq7260fp_App::~zq7260fp_App() = default;
@@ -128,6 +137,11 @@ void zq7260fp_App::buildPanel()
     zq5500fp_setHelp(plot, tr("Displays the data acquired from all selected channels"));
     buildDataControls(configLayout, controlLayout);
     panelLayout->addWidget(plot);
+    // Saved acquisitions: opened from the data menu, and stepped through below the plot.
+    m_opener = new zq7260fp_dataOpener(this);
+    dataCtl->saveMenu->addSeparator();
+    dataCtl->saveMenu->addAction(m_opener->openAction);
+    panelLayout->addWidget(m_opener->browser);
     plotTools = new zq7260fp_plotTools(plot, plot->stripLegend(), autoscaleButton, this);
     plotTools->zoomerCreated(zoomer);
     connect(plot, &zq7260fp_plotWidget::zoomerCreated, this, [this](QwtPlotZoomer *created) {

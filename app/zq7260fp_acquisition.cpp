@@ -95,6 +95,7 @@ void zq7260fp_App::startContDAQ()
         return;
     takeAcquisitionState();
     holdControls(true);
+    showLiveTitle();
     // While repeating, the last completed acquisition stays plotted, with its count, until the
     // next one replaces it. Otherwise nothing of this acquisition is counted yet, and an earlier
     // count must not stand for it.

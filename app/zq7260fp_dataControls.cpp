@@ -43,6 +43,7 @@ zq7260fp_dataControls::zq7260fp_dataControls(zq7260fp_App *panel, QwtPlot *plot)
 
     connect(panel, &zq7260fp_App::acquisitionStarted, this, &zq7260fp_dataControls::acquisitionStarted);
     connect(panel, &zq7260fp_App::acquisitionCompleted, this, &zq7260fp_dataControls::acquisitionCompleted);
+    connect(panel, &zq7260fp_App::acquisitionShown, this, &zq7260fp_dataControls::acquisitionShown);
     // The button released ends a repeat, whether the user or the panel released it.
     connect(panel, &zq5500fp_app::stopCont, this, [this]() { m_continuing = false; });
     connect(m_recorder, &zq7260fp_recorder::failed, this, &zq7260fp_dataControls::recordFailed);
@@ -67,9 +68,11 @@ void zq7260fp_dataControls::buildActions()
 {
     saveMenu = new QMenu(m_panel);
     saveMenu->setToolTipsVisible(true);
-    saveDataAction = addEntry(tr("Save Data..."), tr("Saves the last completed acquisition as a CSV file (one row per "
-                                                     "scan, one column per channel, the settings in '#' lines), an "
-                                                     "HDF5 file or a sigrok session, as its suffix says"));
+    saveDataAction =
+        addEntry(tr("Save Data..."),
+                 tr("Saves the acquisition shown (the last completed one, or one opened) as a CSV file (one row per "
+                    "scan, one column per channel, the settings in '#' lines), an "
+                    "HDF5 file or a sigrok session, as its suffix says"));
     saveDataAction->setShortcut(QKeySequence::Save);
     saveDataAction->setShortcutContext(Qt::WindowShortcut);
     // On the window as well, so that Ctrl+S works with the menu closed.
@@ -144,6 +147,9 @@ void zq7260fp_dataControls::acquisitionStarted()
 {
     m_run = m_continuing ? m_run + 1 : 1;
     // A repeat keeps the last acquisition plotted; otherwise the plot is empty until the completion.
+    // After an opened acquisition, only a completed one is left to save.
+    m_hasData = m_panel->lastAcquisition().hasData();
+    saveDataAction->setEnabled(m_hasData);
     const bool plotted = m_continuing && m_hasData;
     for (QAction *action : {savePictureAction, printAction, copyPictureAction})
         action->setEnabled(plotted);
@@ -157,6 +163,14 @@ void zq7260fp_dataControls::acquisitionCompleted()
         action->setEnabled(true);
     if (m_recorder->isRecording())
         m_recorder->record(m_panel->lastAcquisition());
+}
+
+// An opened acquisition is saved, printed and copied as a completed one is; it is not recorded.
+void zq7260fp_dataControls::acquisitionShown()
+{
+    m_hasData = true;
+    for (QAction *action : {saveDataAction, savePictureAction, printAction, copyPictureAction})
+        action->setEnabled(true);
 }
 
 QString zq7260fp_dataControls::windowTitle(const QString &what) const
@@ -221,7 +235,7 @@ void zq7260fp_dataControls::saveData()
     if (!m_hasData)
         return;
     // Taken now: acquisitions that complete while the dialog is open do not change what is saved.
-    const zq7260fp_daqRecord record = m_panel->lastAcquisition();
+    const zq7260fp_daqRecord record = m_panel->shownAcquisition();
     const QString path = askSaveName(
         zq7260fp_preferences::Save, windowTitle(tr("Save Data")),
         zq7260fp_export::baseName(record.started) + QStringLiteral(".csv"),
@@ -247,7 +261,7 @@ void zq7260fp_dataControls::savePicture()
 {
     if (!savePictureAction->isEnabled())
         return;
-    const QString name = zq7260fp_export::baseName(m_panel->lastAcquisition().started) + QStringLiteral(".png");
+    const QString name = zq7260fp_export::baseName(m_panel->shownAcquisition().started) + QStringLiteral(".png");
     QStringList suffixes;
     for (const zq7260fp_picture::Format format : {zq7260fp_picture::Png, zq7260fp_picture::Svg, zq7260fp_picture::Pdf})
         suffixes.append(zq7260fp_picture::suffix(format));

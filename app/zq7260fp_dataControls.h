@@ -87,6 +87,7 @@ private:
     QAction *addEntry(const QString &text, const QString &help);
     void acquisitionStarted();
     void acquisitionCompleted();
+    void acquisitionShown();
     void recordClicked(bool on);
     void recordFailed(const QString &message);
     void recordStopped(const QString &message);

@@ -273,4 +273,40 @@ QString compareStatistics(const QJsonObject &statistics, int firstRow, const zq7
     return QString();
 }
 
+QString recordDifference(const zq7260fp_daqRecord &read, const zq7260fp_daqRecord &written)
+{
+    const auto differs = [](const char *what, const QString &a, const QString &b) {
+        return QStringLiteral("%1: read %2, written %3").arg(QLatin1String(what), a, b);
+    };
+    const auto number = [](double v) { return QString::number(v, 'g', 17); };
+    if (read.channels != written.channels)
+        return QStringLiteral("channels differ");
+    if (read.triggerSource != written.triggerSource)
+        return differs("trigger source", QString::number(read.triggerSource), QString::number(written.triggerSource));
+    if (!sameBits(read.scanInterval, written.scanInterval))
+        return differs("scan interval", number(read.scanInterval), number(written.scanInterval));
+    if (!sameBits(read.conversionTime, written.conversionTime))
+        return differs("conversion time", number(read.conversionTime), number(written.conversionTime));
+    if (read.gain != written.gain || read.filter != written.filter)
+        return QStringLiteral("gain or filter differ");
+    if (!sameBits(read.vref, written.vref))
+        return differs("reference", number(read.vref), number(written.vref));
+    if (read.demo != written.demo || read.model != written.model || read.driverRevision != written.driverRevision
+        || read.libRevision != written.libRevision)
+        return differs("card", read.model, written.model);
+    if (!read.demo && (read.descriptor != written.descriptor || read.cardNumber != written.cardNumber))
+        return differs("descriptor", read.descriptor, written.descriptor);
+    if (read.started != written.started || read.started.offsetFromUtc() != written.started.offsetFromUtc())
+        return differs("start", read.started.toString(Qt::ISODateWithMs), written.started.toString(Qt::ISODateWithMs));
+    if (read.scans != written.scans || read.scansAsked != written.scans)
+        return differs("scans", QString::number(read.scans), QString::number(written.scans));
+    if (read.values.size() != written.values.size())
+        return differs("values", QString::number(read.values.size()), QString::number(written.values.size()));
+    for (int i = 0; i < read.values.size(); ++i)
+        if (!sameBits(read.values[i], written.values[i]))
+            return differs("value", number(read.values[i]), number(written.values[i]))
+                   + QStringLiteral(" at %1").arg(i);
+    return QString();
+}
+
 } // namespace zqtest

@@ -10,6 +10,7 @@
 #include "zqtest.h"
 
 #include "zq7260fp_dataControls.h"
+#include "zq7260fp_dataOpener.h"
 #include "zq7260fp_export.h"
 
 #include "zq5500fp_app_messages.h"
@@ -124,9 +125,13 @@ void tst_savedata::nothingToSaveYet()
 {
     QVERIFY(openDemo());
     zq7260fp_dataControls *data = panel->dataControls();
-    // Every entry that saves is disabled; the start-up switch below them is not.
+    // Every entry that saves is disabled; opening a saved acquisition and the start-up switch are
+    // there from the start.
+    QAction *const openAction = panel->dataOpener()->openAction;
+    QVERIFY(data->saveMenu->actions().contains(openAction));
+    QVERIFY(openAction->isEnabled());
     for (QAction *action : data->saveMenu->actions()) {
-        if (action != data->restoreSetupAction && !action->isSeparator())
+        if (action != data->restoreSetupAction && action != openAction && !action->isSeparator())
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     }
     QVERIFY(data->saveMenu->actions().contains(data->restoreSetupAction));
@@ -332,7 +337,7 @@ void tst_savedata::menuButton()
     QTest::mouseClick(panel->dataControls()->saveButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone());
     QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture", "",
-                                   "Restore the last setup at start"}));
+                                   "Restore the last setup at start", "", "Open Data...\tCtrl+O"}));
     QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()),
              QString());
 }
