@@ -4,11 +4,13 @@
 
 #include "zq7260fp_acquisitionControl.h"
 #include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_dataControls.h"
 #include "zq7260fp_feConfigWidget.h"
 #include "zq7260fp_focusKeeper.h"
 #include "zq7260fp_plotLegend.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
+#include "zq7260fp_setupControl.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
@@ -24,6 +26,7 @@
 #include <qwt_plot.h>
 #include <qwt_plot_zoomer.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -176,6 +179,19 @@ void zq7260fp_App::buildPanel()
     connect(fePanel, &zq7260fp_feConfigWidget::calibrated, daqPanel, &zq7260fp_daqConfigWidget::setConfig);
     connect(this, &zq5500fp_app::resetPressed, this, &zq7260fp_App::resetDevice);
 
+    zq7260fp_setupControl::Parts setupParts;
+    setupParts.panel = this;
+    setupParts.frontEnd = fePanel;
+    setupParts.acquisition = daqPanel;
+    setupParts.plot = plot;
+    setupParts.plotTools = plotTools;
+    setupParts.autoscale = autoscaleButton;
+    setupParts.demo = d_demo != 0;
+    setupParts.running = [this]() { return m_acquisition->isRunning(); };
+    setupCtl = new zq7260fp_setupControl(setupParts, this);
+    connect(dataCtl->saveSetupAction, &QAction::triggered, setupCtl, &zq7260fp_setupControl::saveSetup);
+    connect(dataCtl->openSetupAction, &QAction::triggered, setupCtl, &zq7260fp_setupControl::openSetup);
+
     focusKeeper = new zq7260fp_focusKeeper(this, plot->canvas());
     setupShortcuts();
 }
@@ -201,6 +217,11 @@ void zq7260fp_App::writeDefaultConfiguration()
 void zq7260fp_App::writeStartConfiguration()
 {
     m_acquisition->session().writeStartConfiguration();
+}
+
+zq7260fp_setup zq7260fp_App::currentSetup() const
+{
+    return setupCtl ? setupCtl->currentSetup() : zq7260fp_setup();
 }
 
 const zq7260fp_daqRecord &zq7260fp_App::lastAcquisition() const

@@ -10,6 +10,7 @@
 #include "zq7260fp_card.h"
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_plotWidget.h"
+#include "zq7260fp_setup.h"
 
 #include <visa.h>
 
@@ -33,6 +34,7 @@ class zq7260fp_daqConfigWidget;
 class zq7260fp_dataControls;
 class zq7260fp_focusKeeper;
 class zq7260fp_plotTools;
+class zq7260fp_setupControl;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -70,6 +72,9 @@ public:
     const zq7260fp_acquisitionControl &acquisition() const { return *m_acquisition; }
     // Saving, printing, repeating and recording the acquisitions.
     zq7260fp_dataControls *dataControls() const { return dataCtl; }
+    // The setups: the one the panel holds now, saved and opened (setup files, saved data).
+    zq7260fp_setupControl *setupControl() const { return setupCtl; }
+    zq7260fp_setup currentSetup() const;
 
 signals:
     // An acquisition was started (the record of the acquisition under way is set) or completed
@@ -114,6 +119,7 @@ protected:
     zq7260fp_dataControls *dataCtl = nullptr;
     zq7260fp_plotTools *plotTools = nullptr;     // readout, cursors, statistics, wheel zoom, pan, legend
     zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
+    zq7260fp_setupControl *setupCtl = nullptr;   // "Save Setup...", "Open Setup..."
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel; rescaled when the autoscale switch is on.

@@ -21,6 +21,7 @@ class QPushButton;
 class QwtPlot;
 class zq7260fp_App;
 class zq7260fp_recorder;
+struct zq7260fp_daqRecord;
 
 class zq7260fp_dataControls : public QObject
 {
@@ -37,6 +38,8 @@ public:
     QAction *savePictureAction;
     QAction *printAction;
     QAction *copyPictureAction;
+    QAction *saveSetupAction; // "Save Setup...", "Open Setup...": the panel's setup control
+    QAction *openSetupAction;
     QCheckBox *repeatBox; // "Repeat"
     QCheckBox *recordBox; // "Record..."
     QLabel *recordStatus; // below it: "Recording: 12 files in ~/runs" (or "12 acquisitions in
@@ -90,6 +93,8 @@ private:
     QString askSaveName(const QString &title, const QString &name, const QStringList &filters,
                         const QStringList &suffixes, int *filterIndex = nullptr);
     QString windowTitle(const QString &what) const;
+    // The setup an acquisition was made with, as a setup file's text for its HDF5 file.
+    QString recordSetupText(const zq7260fp_daqRecord &record) const;
 
     zq7260fp_App *m_panel;
     QwtPlot *m_plot;
