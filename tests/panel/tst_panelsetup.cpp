@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QProcess>
 
 namespace {
 
@@ -94,6 +95,7 @@ private slots:
     void setupFromSavedCsv();
     void demoDialogsTakeIt();
     void menuEntries();
+    void commandLineMatchesPanel();
 
 private:
     // Opens path in the panel, answering the boxes in order (error reports first, then the one
@@ -353,6 +355,57 @@ void tst_panelsetup::menuEntries()
     // Enabled before any acquisition: a setup needs no data.
     QVERIFY(panel->dataControls()->saveSetupAction->isEnabled());
     QVERIFY(panel->dataControls()->openSetupAction->isEnabled());
+}
+
+// zq7260 --setup on the same simulated system reads back what the card holds after the panel
+// opened the same file: the card's settings as --show prints them.
+void tst_panelsetup::commandLineMatchesPanel()
+{
+    const QString path = dir.filePath(QStringLiteral("both.yaml"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(setupText("  gain: 100\n  filter: 100 Hz\n  open_thermocouple_detection: on\n",
+                             acquisitionLines("[Ch 4, Ch 9, Vref]", 400, "0.001", "0.0015104", "-0.45")));
+    }
+    const QString system = dir.filePath(QStringLiteral("system.json"));
+    {
+        QFile file(system);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(zqtest::oneCardSystem());
+    }
+    QVERIFY(zqtest::loadOneCard());
+    panel = zqtest::openPanel(&fc);
+    QList<zqtest::BoxAnswerer::Seen> seen;
+    QVERIFY(open(path, {"OK"}, &seen)); // the interval is raised for three channels of 1.5 ms
+    const zqsim::CardState s = card();
+    QStringList channels;
+    for (int id = 0; id < zq7260fp_card::ChannelCount; ++id) {
+        if (s.pattern & (1u << id))
+            channels.append(id < zq7260fp_card::GroundChannel ? QString::number(id + 1) : zq7260fp_card::channelName(id));
+    }
+    const QString byPanel = QStringLiteral("channels=%1\nscans=%2\ntrigger=%3\ninterval=%4s\nconversion=%5s\n"
+                                           "gain=%6\nfilter=%7\nreference=%8\ndetection=%9\n")
+                                .arg(channels.join(QLatin1Char(',')))
+                                .arg(s.nScans)
+                                .arg(zq7260fp_card::triggerSourceText(s.itri),
+                                     zq7260fp_export::number(s.scanInterval), zq7260fp_export::number(s.convTime),
+                                     zq7260fp_card::gainText(s.gain), zq7260fp_card::filterText(s.filter),
+                                     zq7260fp_export::number(s.vrefOutput),
+                                     s.otd ? QStringLiteral("on") : QStringLiteral("off"));
+    QCOMPARE(byPanel, QStringLiteral("channels=4,9,Vref\nscans=400\ntrigger=Clock Divider\ninterval=0.004608s\n"
+                                     "conversion=0.0015104s\ngain=100\nfilter=100 Hz\nreference=-0.45\n"
+                                     "detection=on\n"));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZQ_SIM_SYSTEM"), system);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ZQ7260_PATH), {QStringLiteral("-d"), QStringLiteral("VXI0::5::INSTR:fc=2"),
+                                                 QStringLiteral("--setup"), path, QStringLiteral("--show")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), byPanel);
 }
 
 ZQ_TEST_MAIN(tst_panelsetup)
