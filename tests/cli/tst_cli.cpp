@@ -2,6 +2,8 @@
 // exit statuses, its messages, its data against the panel's CSV writer, and its interruption.
 #include "zq7260_options.h"
 #include "zq7260_run.h"
+#include "zq7260fp_setup.h"
+#include "zq7260fp_setupFile.h"
 
 #include "zq7260fp_acquisitionControl.h"
 #include "zq7260fp_cardSession.h"
@@ -119,6 +121,7 @@ private slots:
     void setupFileApplied_data();
     void setupFileApplied();
     void setupFileFaultIsUsage();
+    void recordingHoldsTheSetup();
 };
 
 void tst_cli::badValues_data()
@@ -725,6 +728,32 @@ void tst_cli::setupFileFaultIsUsage()
     QCOMPARE(missing.status, int(zq7260_run::Usage));
     QVERIFY2(missing.err.contains("none.yaml:1:1: cannot read the file: No such file or directory"),
              missing.err.constData());
+}
+
+// An HDF5 recording keeps the setup it was acquired with, which "Open Setup..." takes from it.
+void tst_cli::recordingHoldsTheSetup()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("setup.yaml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(CliSetup);
+    file.close();
+    const QString recording = dir.filePath(QStringLiteral("run.h5"));
+    const Outcome outcome = runCli({"--demo", "--setup", path, "-c", "scans=20", "-o", recording, "-q"});
+    QCOMPARE(outcome.status, 0);
+    zq7260fp_setup setup;
+    QString error;
+    QVERIFY2(zq7260fp_setupFile::read(recording, &setup, &error), qPrintable(error));
+    QCOMPARE(setup.acquisition.channels, QVector<int>({1, 2}));
+    QCOMPARE(setup.acquisition.scans, 20);
+    QCOMPARE(setup.acquisition.triggerSource, 2);
+    QCOMPARE(setup.acquisition.scanInterval, 0.003072);
+    QCOMPARE(setup.acquisition.conversionTime, 0.0015104);
+    QCOMPARE(setup.frontEnd.gain, 1);
+    QCOMPARE(setup.frontEnd.filter, 1);
+    QVERIFY(setup.frontEnd.detection);
+    QCOMPARE(setup.acquisition.reference, std::optional<double>(0.45));
 }
 
 QTEST_GUILESS_MAIN(tst_cli)
