@@ -113,6 +113,7 @@ private slots:
     void filesNotRead_data();
     void filesNotRead();
     void savedFileReadsBack();
+    void documentedExampleReads();
 };
 
 void tst_setupfile::roundTrip_data()
@@ -345,6 +346,22 @@ void tst_setupfile::savedFileReadsBack()
     QVERIFY(QFile::link(path, link));
     QVERIFY(!zq7260fp_setupFile::save(link, zq7260fp_setup(), &error));
     QVERIFY2(error.contains(QStringLiteral("link")), qPrintable(error));
+}
+
+// The example of docs/setup-files.md is a setup the panel reads, and writes back as it is shown.
+void tst_setupfile::documentedExampleReads()
+{
+    QFile doc(QStringLiteral(ZQ_SOURCE_DIR "/docs/setup-files.md"));
+    QVERIFY(doc.open(QIODevice::ReadOnly));
+    const QByteArray text = doc.readAll();
+    const int start = text.indexOf("```yaml\n");
+    QVERIFY(start >= 0);
+    const int end = text.indexOf("```\n", start + 8);
+    const QByteArray example = text.mid(start + 8, end - start - 8);
+    zq7260fp_setup setup;
+    QString error;
+    QVERIFY2(zq7260fp_setupFile::parse(example, QStringLiteral("setup-files.md"), &setup, &error), qPrintable(error));
+    QCOMPARE(QString::fromUtf8(zq7260fp_setupFile::yaml(setup)), QString::fromUtf8(example));
 }
 
 QTEST_GUILESS_MAIN(tst_setupfile)
