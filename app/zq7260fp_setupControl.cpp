@@ -233,11 +233,11 @@ void zq7260fp_setupControl::applyView(const zq7260fp_setup::View &view, QStringL
         }
         cursors->place(c, *x);
         if (!cursors->isSet(c) || cursors->x(c) != *x)
-            differences->append(tr("Cursor %1: asked at %2, placed on the nearest scan at %3")
-                                    .arg(c + 1)
-                                    .arg(cursorText(*x, record.triggerSource),
-                                         cursors->isSet(c) ? cursorText(cursors->x(c), record.triggerSource)
-                                                           : tr("none")));
+            differences->append(
+                tr("Cursor %1: asked at %2, placed on the nearest scan at %3")
+                    .arg(c + 1)
+                    .arg(cursorText(*x, record.triggerSource),
+                         cursors->isSet(c) ? cursorText(cursors->x(c), record.triggerSource) : tr("none")));
     }
 }
 
@@ -257,8 +257,8 @@ void zq7260fp_setupControl::compare(const zq7260fp_setup &asked, const zq7260fp_
     const zq7260fp_setup::Acquisition &aa = asked.acquisition, &ha = held.acquisition;
     differ(aa.channels == ha.channels, tr("Channels"), channelList(aa.channels), channelList(ha.channels));
     differ(aa.scans == ha.scans, tr("Scans"), QString::number(aa.scans), QString::number(ha.scans));
-    differ(aa.triggerSource == ha.triggerSource, tr("Trigger source"), zq7260fp_card::triggerSourceText(aa.triggerSource),
-           zq7260fp_card::triggerSourceText(ha.triggerSource));
+    differ(aa.triggerSource == ha.triggerSource, tr("Trigger source"),
+           zq7260fp_card::triggerSourceText(aa.triggerSource), zq7260fp_card::triggerSourceText(ha.triggerSource));
     differ(aa.scanInterval == ha.scanInterval, tr("Scan interval"), tr("%1 s").arg(number(aa.scanInterval)),
            tr("%1 s").arg(number(ha.scanInterval)));
     differ(aa.conversionTime == ha.conversionTime, tr("Conversion time"), tr("%1 s").arg(number(aa.conversionTime)),

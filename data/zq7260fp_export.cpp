@@ -68,7 +68,8 @@ QVector<zq7260fp_export::Field> zq7260fp_export::headerFields(const zq7260fp_daq
     fields.append({QStringLiteral("reference [V]"), number(record.vref)});
     // What else a setup needs (zq7260fp_setupFile reads a setup from these lines): the front
     // end's detection, and the output triggers, which the panel keeps off.
-    fields.append({QStringLiteral("open-thermocouple detection"), record.detection ? QStringLiteral("on") : QStringLiteral("off")});
+    fields.append({QStringLiteral("open-thermocouple detection"),
+                   record.detection ? QStringLiteral("on") : QStringLiteral("off")});
     fields.append({QStringLiteral("output triggers"), QStringLiteral("off, off, off")});
     return fields;
 }

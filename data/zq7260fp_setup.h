@@ -23,8 +23,8 @@ struct zq7260fp_setup
 
     struct FrontEnd
     {
-        int gain = 0;   // index: factor 1, 10, 100, 1000
-        int filter = 0; // index: "Bypass", "1 KHz", "100 Hz", "10 Hz"
+        int gain = 0;           // index: factor 1, 10, 100, 1000
+        int filter = 0;         // index: "Bypass", "1 KHz", "100 Hz", "10 Hz"
         bool detection = false; // open-thermocouple detection
     };
 
@@ -32,8 +32,8 @@ struct zq7260fp_setup
     {
         QVector<int> channels{0}; // channel ids, ascending: the card's order
         int scans = 100;
-        int triggerSource = 0;        // 0 is the clock divider
-        double scanInterval = 1.024e-3; // seconds
+        int triggerSource = 0;           // 0 is the clock divider
+        double scanInterval = 1.024e-3;  // seconds
         double conversionTime = 5.12e-5; // seconds per channel
         std::optional<double> reference; // the reference output, volts; none: left as it is
         // The three output-trigger lines; the panel drives them off, so a setup asks for off.
@@ -51,7 +51,7 @@ struct zq7260fp_setup
     {
         QVector<int> hiddenChannels; // channel ids whose curves are hidden, ascending
         bool autoscale = true;
-        Range x{0.0, 1.0};   // the bottom axis (seconds or samples), when autoscale is off
+        Range x{0.0, 1.0};    // the bottom axis (seconds or samples), when autoscale is off
         Range y{-10.0, 10.0}; // volts, when autoscale is off
         // Each cursor's x value (seconds, or a sample number), when it is placed.
         std::array<std::optional<double>, 2> cursors;

@@ -182,7 +182,6 @@ void checkText(const QByteArray &text)
     }
 }
 
-
 // The setup file's reader, over yaml-cpp's tree.
 
 Place placeOf(const YAML::Node &node)
@@ -227,7 +226,8 @@ void checkKeys(const YAML::Node &map, const QStringList &known, const QString &w
         if (!known.contains(key))
             fail(placeOf(it->first),
                  QStringLiteral("unknown key %1 in %2 (known keys: %3)")
-                     .arg(quoted(key), what, known.isEmpty() ? QStringLiteral("none") : known.join(QStringLiteral(", "))));
+                     .arg(quoted(key), what,
+                          known.isEmpty() ? QStringLiteral("none") : known.join(QStringLiteral(", "))));
     }
 }
 
@@ -325,8 +325,8 @@ zq7260fp_setup::FrontEnd readFrontEnd(const YAML::Node &map)
     if (frontEnd.gain < 0)
         fail(placeOf(gain), gainRefusal(scalarText(gain)));
     const YAML::Node filter = required(map, "filter", QStringLiteral("front_end"));
-    frontEnd.filter = tableIndex(name(filter, QStringLiteral("filter")), zq7260fp_card::filterNames,
-                                 zq7260fp_card::FilterCount);
+    frontEnd.filter =
+        tableIndex(name(filter, QStringLiteral("filter")), zq7260fp_card::filterNames, zq7260fp_card::FilterCount);
     if (frontEnd.filter < 0)
         fail(placeOf(filter), filterRefusal(scalarText(filter)));
     frontEnd.detection = onOff(required(map, "open_thermocouple_detection", QStringLiteral("front_end")),
@@ -461,8 +461,9 @@ zq7260fp_setup readYaml(const QByteArray &text)
     const YAML::Node version = required(root, "version", QStringLiteral("the setup"));
     const qint64 v = integer(version, QStringLiteral("version"));
     if (v > zq7260fp_setup::Version)
-        fail(placeOf(version),
-             QStringLiteral("version %1 is newer than this panel reads (version %2)").arg(v).arg(zq7260fp_setup::Version));
+        fail(placeOf(version), QStringLiteral("version %1 is newer than this panel reads (version %2)")
+                                   .arg(v)
+                                   .arg(zq7260fp_setup::Version));
     if (v < 1)
         fail(placeOf(version), QStringLiteral("version %1 is not a setup's version (1 is)").arg(v));
     checkKeys(root,
@@ -471,17 +472,19 @@ zq7260fp_setup readYaml(const QByteArray &text)
               QStringLiteral("the setup"));
 
     zq7260fp_setup setup;
-    setup.frontEnd = readFrontEnd(section(
-        root, "front_end", {QStringLiteral("gain"), QStringLiteral("filter"), QStringLiteral("open_thermocouple_detection")}));
-    setup.acquisition = readAcquisition(
-        section(root, "acquisition",
-                {QStringLiteral("channels"), QStringLiteral("scans"), QStringLiteral("trigger_source"),
-                 QStringLiteral("scan_interval_s"), QStringLiteral("conversion_time_s"), QStringLiteral("reference_V"),
-                 QStringLiteral("output_triggers")}));
+    setup.frontEnd = readFrontEnd(
+        section(root, "front_end",
+                {QStringLiteral("gain"), QStringLiteral("filter"), QStringLiteral("open_thermocouple_detection")}));
+    setup.acquisition =
+        readAcquisition(section(root, "acquisition",
+                                {QStringLiteral("channels"), QStringLiteral("scans"), QStringLiteral("trigger_source"),
+                                 QStringLiteral("scan_interval_s"), QStringLiteral("conversion_time_s"),
+                                 QStringLiteral("reference_V"), QStringLiteral("output_triggers")}));
     if (root["view"]) {
-        setup.view = readView(section(root, "view",
-                                      {QStringLiteral("hidden_channels"), QStringLiteral("autoscale"),
-                                       QStringLiteral("x_range"), QStringLiteral("y_range"), QStringLiteral("cursors")}));
+        setup.view =
+            readView(section(root, "view",
+                             {QStringLiteral("hidden_channels"), QStringLiteral("autoscale"), QStringLiteral("x_range"),
+                              QStringLiteral("y_range"), QStringLiteral("cursors")}));
     }
     if (const YAML::Node channels = root["channel_settings"])
         readChannelSettings(channels, &setup);
@@ -617,7 +620,8 @@ zq7260fp_setup readCsv(const QByteArray &text)
             if (state == QLatin1String("on"))
                 fail(valueAt(f), outputTriggerRefusal(k + 1));
             if (state != QLatin1String("off"))
-                fail(valueAt(f), QStringLiteral("output trigger %1 must be on or off, not %2").arg(k + 1).arg(quoted(state)));
+                fail(valueAt(f),
+                     QStringLiteral("output trigger %1 must be on or off, not %2").arg(k + 1).arg(quoted(state)));
         }
     }
     return setup;
@@ -826,7 +830,8 @@ QByteArray zq7260fp_setupFile::yaml(const zq7260fp_setup &setup)
     line(QStringLiteral("  trigger_source: %1").arg(zq7260fp_card::triggerSourceText(a.triggerSource)),
          QStringLiteral("Clock Divider, Motherboard, Software or Front Panel"));
     line(QStringLiteral("  scan_interval_s: %1").arg(number(a.scanInterval)), QStringLiteral("seconds"));
-    line(QStringLiteral("  conversion_time_s: %1").arg(number(a.conversionTime)), QStringLiteral("seconds per channel"));
+    line(QStringLiteral("  conversion_time_s: %1").arg(number(a.conversionTime)),
+         QStringLiteral("seconds per channel"));
     if (a.reference)
         line(QStringLiteral("  reference_V: %1").arg(number(*a.reference)), QStringLiteral("one of the card's"));
     QStringList triggers;

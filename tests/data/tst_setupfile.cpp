@@ -173,8 +173,7 @@ void tst_setupfile::faults_data()
 
     QTest::newRow("newer version") << withLine("version:", "version: 2")
                                    << "s.yaml:1:10: version 2 is newer than this panel reads (version 1)";
-    QTest::newRow("no version") << withLine("version:", "# none")
-                                << "s.yaml:2:1: the setup has no key \"version\"";
+    QTest::newRow("no version") << withLine("version:", "# none") << "s.yaml:2:1: the setup has no key \"version\"";
     QTest::newRow("unknown key in a section")
         << withLine("  scans:", "  scnas: 100")
         << "s.yaml:8:3: unknown key \"scnas\" in acquisition (known keys: channels, scans, trigger_source, "
@@ -190,8 +189,8 @@ void tst_setupfile::faults_data()
     QTest::newRow("wrong type: text for a number")
         << withLine("  scan_interval_s:", "  scan_interval_s: 1ms")
         << "s.yaml:10:20: scan_interval_s must be a number of seconds, not \"1ms\"";
-    QTest::newRow("wrong type: quoted number") << withLine("  scans:", "  scans: \"100\"")
-                                               << "s.yaml:8:10: scans must be a whole number, not \"100\"";
+    QTest::newRow("wrong type: quoted number")
+        << withLine("  scans:", "  scans: \"100\"") << "s.yaml:8:10: scans must be a whole number, not \"100\"";
     QTest::newRow("wrong type: list for a switch")
         << withLine("  open_thermocouple_detection:", "  open_thermocouple_detection: [on]")
         << "s.yaml:5:32: open_thermocouple_detection must be on or off, not a list";
@@ -206,8 +205,7 @@ void tst_setupfile::faults_data()
     QTest::newRow("out of range: channel") << withLine("  channels:", "  channels: [Ch 1, Ch 25]")
                                            << "s.yaml:7:20: \"Ch 25\" is not a channel (Ch 1 .. Ch 24, Gnd, Vref)";
     QTest::newRow("out of range: no channel")
-        << withLine("  channels:", "  channels: []")
-        << "s.yaml:7:13: channels: at least one channel must be selected";
+        << withLine("  channels:", "  channels: []") << "s.yaml:7:13: channels: at least one channel must be selected";
     QTest::newRow("out of order: channels")
         << withLine("  channels:", "  channels: [Ch 3, Ch 1]")
         << "s.yaml:7:20: channels: Ch 1 after Ch 3; the card acquires its channels in the order Ch 1 .. Ch 24, "
@@ -305,10 +303,14 @@ void tst_setupfile::filesNotRead_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo" << "it is a FIFO, not a regular file";
-    QTest::newRow("folder") << "folder" << "it is a folder, not a regular file";
-    QTest::newRow("too large") << "large" << "it holds 2097152 bytes, more than the 1 MiB a setup may hold";
-    QTest::newRow("missing") << "missing" << "No such file or directory";
+    QTest::newRow("FIFO") << "fifo"
+                          << "it is a FIFO, not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "it is a folder, not a regular file";
+    QTest::newRow("too large") << "large"
+                               << "it holds 2097152 bytes, more than the 1 MiB a setup may hold";
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
 }
 
 void tst_setupfile::filesNotRead()

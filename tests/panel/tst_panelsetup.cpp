@@ -48,7 +48,8 @@ zq7260fp_feConfigWidget *frontEnd(zqtest::TestPanel *panel)
 // The settings of the card that a setup sets, as one comparable text.
 QString cardSettings(const zqsim::CardState &s)
 {
-    return QStringLiteral("gain %1 filter %2 otd %3 pattern %4 conv %5 interval %6 scans %7 itri %8 otri %9%10%11 vref %12")
+    return QStringLiteral(
+               "gain %1 filter %2 otd %3 pattern %4 conv %5 interval %6 scans %7 itri %8 otri %9%10%11 vref %12")
         .arg(s.gain)
         .arg(s.filter)
         .arg(s.otd)
@@ -74,8 +75,8 @@ QByteArray acquisitionLines(const QByteArray &channels, int scans, const QByteAr
                             const QByteArray &conversion, const QByteArray &reference = "0")
 {
     return "  channels: " + channels + "\n  scans: " + QByteArray::number(scans)
-           + "\n  trigger_source: Clock Divider\n  scan_interval_s: " + interval + "\n  conversion_time_s: " + conversion
-           + "\n  reference_V: " + reference + "\n  output_triggers: [off, off, off]\n";
+           + "\n  trigger_source: Clock Divider\n  scan_interval_s: " + interval + "\n  conversion_time_s: "
+           + conversion + "\n  reference_V: " + reference + "\n  output_triggers: [off, off, off]\n";
 }
 
 } // namespace
@@ -202,13 +203,13 @@ void tst_panelsetup::differences_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("settings");
 
-    const QString head =
-        QStringLiteral("The card holds these settings otherwise than the setup %1 asks:\n\n");
+    const QString head = QStringLiteral("The card holds these settings otherwise than the setup %1 asks:\n\n");
     QTest::newRow("a card that rounds")
         << QJsonObject() << setupText(DefaultFrontEnd, acquisitionLines("[Ch 1]", 100, "0.001", "0.0001"))
         << QStringList{"OK"}
-        << head + "Scan interval: asked 0.001 s, the card holds 0.001024 s\n"
-                  "Conversion time: asked 1e-04 s, the card holds 0.0001008 s"
+        << head
+               + "Scan interval: asked 0.001 s, the card holds 0.001024 s\n"
+                 "Conversion time: asked 1e-04 s, the card holds 0.0001008 s"
         << "gain 0 filter 0 otd 0 pattern 1 conv 0.0001008 interval 0.001024 scans 100 itri 0 otri 000 vref 0";
     QTest::newRow("a card that refuses the front end")
         << QJsonObject{{"faults", QJsonObject{{"zq7260_setFEconf", "zq7260_ERROR_PARAMETER_RANGE"}}}}
@@ -220,8 +221,9 @@ void tst_panelsetup::differences_data()
         << head + "Gain: asked 100, the card holds 1\nOpen-thermocouple detection: asked on, the card holds off"
         << "gain 0 filter 0 otd 0 pattern 3 conv 5.12e-05 interval 0.001024 scans 100 itri 0 otri 000 vref 0";
     QTest::newRow("a card with a smaller FIFO")
-        << QJsonObject{{"fifoSize", 1000}} << setupText(DefaultFrontEnd, acquisitionLines("[Ch 1]", 5000, "0.001024", "5.12e-05"))
-        << QStringList{"OK"} << head + "Scans: asked 5000, the card holds 1000"
+        << QJsonObject{{"fifoSize", 1000}}
+        << setupText(DefaultFrontEnd, acquisitionLines("[Ch 1]", 5000, "0.001024", "5.12e-05")) << QStringList{"OK"}
+        << head + "Scans: asked 5000, the card holds 1000"
         << "gain 0 filter 0 otd 0 pattern 1 conv 5.12e-05 interval 0.001024 scans 1000 itri 0 otri 000 vref 0";
     QTest::newRow("a card without that reference")
         << QJsonObject{{"vref", QJsonArray{0.0, 1.0, 2.0}}}
@@ -328,10 +330,9 @@ void tst_panelsetup::demoDialogsTakeIt()
     QList<zqtest::BoxAnswerer::Seen> seen;
     QVERIFY(open(path, {"OK"}, &seen));
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen.first().text,
-             QStringLiteral("The demo holds these settings otherwise than the setup %1 asks:\n\n"
-                            "Scan interval: asked 0.001 s, the demo holds 0.003072 s")
-                 .arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(seen.first().text, QStringLiteral("The demo holds these settings otherwise than the setup %1 asks:\n\n"
+                                               "Scan interval: asked 0.001 s, the demo holds 0.003072 s")
+                                    .arg(QDir::toNativeSeparators(path)));
     const zq7260fp_setup held = panel->currentSetup();
     QCOMPARE(held.frontEnd.gain, 3);
     QCOMPARE(held.frontEnd.filter, 3);
@@ -382,16 +383,16 @@ void tst_panelsetup::commandLineMatchesPanel()
     QStringList channels;
     for (int id = 0; id < zq7260fp_card::ChannelCount; ++id) {
         if (s.pattern & (1u << id))
-            channels.append(id < zq7260fp_card::GroundChannel ? QString::number(id + 1) : zq7260fp_card::channelName(id));
+            channels.append(id < zq7260fp_card::GroundChannel ? QString::number(id + 1)
+                                                              : zq7260fp_card::channelName(id));
     }
     const QString byPanel = QStringLiteral("channels=%1\nscans=%2\ntrigger=%3\ninterval=%4s\nconversion=%5s\n"
                                            "gain=%6\nfilter=%7\nreference=%8\ndetection=%9\n")
                                 .arg(channels.join(QLatin1Char(',')))
                                 .arg(s.nScans)
-                                .arg(zq7260fp_card::triggerSourceText(s.itri),
-                                     zq7260fp_export::number(s.scanInterval), zq7260fp_export::number(s.convTime),
-                                     zq7260fp_card::gainText(s.gain), zq7260fp_card::filterText(s.filter),
-                                     zq7260fp_export::number(s.vrefOutput),
+                                .arg(zq7260fp_card::triggerSourceText(s.itri), zq7260fp_export::number(s.scanInterval),
+                                     zq7260fp_export::number(s.convTime), zq7260fp_card::gainText(s.gain),
+                                     zq7260fp_card::filterText(s.filter), zq7260fp_export::number(s.vrefOutput),
                                      s.otd ? QStringLiteral("on") : QStringLiteral("off"));
     QCOMPARE(byPanel, QStringLiteral("channels=4,9,Vref\nscans=400\ntrigger=Clock Divider\ninterval=0.004608s\n"
                                      "conversion=0.0015104s\ngain=100\nfilter=100 Hz\nreference=-0.45\n"
@@ -402,7 +403,7 @@ void tst_panelsetup::commandLineMatchesPanel()
     environment.insert(QStringLiteral("ZQ_SIM_SYSTEM"), system);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ZQ7260_PATH), {QStringLiteral("-d"), QStringLiteral("VXI0::5::INSTR:fc=2"),
-                                                 QStringLiteral("--setup"), path, QStringLiteral("--show")});
+                                                QStringLiteral("--setup"), path, QStringLiteral("--show")});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), byPanel);
