@@ -124,8 +124,13 @@ void tst_savedata::nothingToSaveYet()
 {
     QVERIFY(openDemo());
     zq7260fp_dataControls *data = panel->dataControls();
-    for (QAction *action : data->saveMenu->actions())
-        QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    for (QAction *action : data->saveMenu->actions()) {
+        // The setup's entries need no acquisition.
+        if (action == data->saveSetupAction || action == data->openSetupAction)
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        else
+            QVERIFY2(!action->isEnabled() || action->isSeparator(), qPrintable(action->text()));
+    }
     QVERIFY(data->saveButton->isEnabled());
     QSignalSpy triggered(data->saveDataAction, &QAction::triggered);
     pressCtrlS();
@@ -324,7 +329,8 @@ void tst_savedata::menuButton()
     });
     QTest::mouseClick(panel->dataControls()->saveButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone());
-    QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture"}));
+    QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture", QString(),
+                                   "Save Setup...", "Open Setup..."}));
     QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()),
              QString());
 }
