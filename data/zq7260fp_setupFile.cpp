@@ -251,7 +251,7 @@ YAML::Node section(const YAML::Node &map, const char *key, const QStringList &kn
 // A value written without quotes: quotes make a number or a switch a text.
 bool plain(const YAML::Node &node)
 {
-    return node.IsScalar() && node.Tag() != "!";
+    return node.IsScalar() && node.Tag() == "?";
 }
 
 qint64 integer(const YAML::Node &node, const QString &key)

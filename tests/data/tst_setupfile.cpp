@@ -191,6 +191,8 @@ void tst_setupfile::faults_data()
         << "s.yaml:10:20: scan_interval_s must be a number of seconds, not \"1ms\"";
     QTest::newRow("wrong type: quoted number")
         << withLine("  scans:", "  scans: \"100\"") << "s.yaml:8:10: scans must be a whole number, not \"100\"";
+    QTest::newRow("wrong type: tagged number")
+        << withLine("  scans:", "  scans: !!str 100") << "s.yaml:8:10: scans must be a whole number, not \"100\"";
     QTest::newRow("wrong type: list for a switch")
         << withLine("  open_thermocouple_detection:", "  open_thermocouple_detection: [on]")
         << "s.yaml:5:32: open_thermocouple_detection must be on or off, not a list";
