@@ -30,6 +30,7 @@ public:
     double conversionTime = 0.0; // seconds per channel
     int gain = 0;                // front-end gain index
     int filter = 0;              // front-end filter index
+    bool detection = false;      // front-end open-thermocouple detection
     double vref = 0.0;           // reference output, volts
     bool demo = true;
     QString model;      // "7260-AA", "7260-AB"

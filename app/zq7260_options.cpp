@@ -221,9 +221,10 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption versionOption(QStringLiteral("version"));
     const QCommandLineOption scanOption(QStringLiteral("scan"));
     const QCommandLineOption listenOption(QStringLiteral("listen"), QString(), QStringLiteral("address"));
+    const QCommandLineOption setupOption(QStringLiteral("setup"), QString(), QStringLiteral("file"));
     parser.addOptions({deviceOption, demoOption, keepOption, showOption, configOption, acquisitionsOption, timeOption,
                        continuousOption, outputOption, formatOption, quietOption, jsonOption, helpOption, versionOption,
-                       scanOption, listenOption});
+                       scanOption, listenOption, setupOption});
     if (!parser.parse(QStringList{QStringLiteral("zq7260")} + arguments)) {
         *error = parser.errorText();
         return false;
@@ -271,7 +272,7 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
         // The server takes its settings and acquisitions from its clients.
         listen = parser.value(listenOption);
         for (const QCommandLineOption *option : {&configOption, &acquisitionsOption, &timeOption, &continuousOption,
-                                                 &outputOption, &formatOption, &showOption}) {
+                                                 &outputOption, &formatOption, &showOption, &setupOption}) {
             if (parser.isSet(*option)) {
                 *error = QStringLiteral("--listen: -%1%2 is a client's to ask")
                              .arg(option->names().first().size() > 1 ? QStringLiteral("-") : QString(),
@@ -282,6 +283,16 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
         // The address itself is checked by zq7260-listen, the program that serves it.
         return true;
     }
+    const QStringList setups = parser.values(setupOption);
+    if (setups.size() > 1) {
+        *error = QStringLiteral("--setup: give one setup file");
+        return false;
+    }
+    if (!setups.isEmpty() && setups.first().isEmpty()) {
+        *error = QStringLiteral("--setup: the file name is empty");
+        return false;
+    }
+    setup = setups.value(0);
     for (const QString &text : parser.values(configOption)) {
         if (!parseSettings(text, &settings, error))
             return false;
@@ -342,6 +353,8 @@ QString zq7260_options::helpText()
         "                         conversion=51.2us  trigger=clock|motherboard|software|front-panel\n"
         "                         gain=1|10|100|1000  filter=bypass|1khz|100hz|10hz\n"
         "                         reference=4.5 (one of the card's reference voltages)\n"
+        "  --setup FILE           apply a setup file (or the setup of a CSV or HDF5 file the panel\n"
+        "                         saved) as the panel opens it, before -c, whose values then override\n"
         "  --acquisitions N       N acquisitions (1 when not given)\n"
         "  --time DURATION        acquisitions for DURATION (10s, 5min)\n"
         "  --continuous           acquisitions until SIGINT or SIGTERM\n"

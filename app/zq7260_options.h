@@ -27,6 +27,7 @@ public:
         std::optional<int> gain;          // front-end gain index
         std::optional<int> filter;        // front-end filter index
         std::optional<double> reference;  // reference output, volts
+        std::optional<bool> detection;    // open-thermocouple detection (a setup file's; -c has no key)
     };
 
     QString descriptor; // empty with --demo
@@ -44,6 +45,7 @@ public:
     int acquisitions = 1;
     double seconds = -1; // --time; -1 when not given
     QString output;      // -o; empty: standard output
+    QString setup;       // --setup FILE: a setup file (or a saved CSV or HDF5 file), applied before -c
     Format format = Format::Csv;
     Settings settings;
 

@@ -14,6 +14,7 @@
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
 #include "zq7260fp_preferences.h"
+#include "zq7260fp_setupControl.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
@@ -29,6 +30,7 @@
 #include <qwt_plot.h>
 #include <qwt_plot_zoomer.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -139,8 +141,9 @@ void zq7260fp_App::buildPanel()
     panelLayout->addWidget(plot);
     // Saved acquisitions: opened from the data menu, and stepped through below the plot.
     m_opener = new zq7260fp_dataOpener(this);
-    dataCtl->saveMenu->addSeparator();
-    dataCtl->saveMenu->addAction(m_opener->openAction);
+    // Opening data goes between the entries that save the acquisition and those of the setups.
+    dataCtl->saveMenu->insertAction(dataCtl->saveSetupAction, m_opener->openAction);
+    dataCtl->saveMenu->insertSeparator(dataCtl->saveSetupAction);
     panelLayout->addWidget(m_opener->browser);
     plotTools = new zq7260fp_plotTools(plot, plot->stripLegend(), autoscaleButton, this);
     plotTools->zoomerCreated(zoomer);
@@ -201,6 +204,19 @@ void zq7260fp_App::buildPanel()
     connect(fePanel, &zq7260fp_feConfigWidget::calibrated, daqPanel, &zq7260fp_daqConfigWidget::setConfig);
     connect(this, &zq5500fp_app::resetPressed, this, &zq7260fp_App::resetDevice);
 
+    zq7260fp_setupControl::Parts setupParts;
+    setupParts.panel = this;
+    setupParts.frontEnd = fePanel;
+    setupParts.acquisition = daqPanel;
+    setupParts.plot = plot;
+    setupParts.plotTools = plotTools;
+    setupParts.autoscale = autoscaleButton;
+    setupParts.demo = d_demo != 0;
+    setupParts.running = [this]() { return m_acquisition->isRunning(); };
+    setupCtl = new zq7260fp_setupControl(setupParts, this);
+    connect(dataCtl->saveSetupAction, &QAction::triggered, setupCtl, &zq7260fp_setupControl::saveSetup);
+    connect(dataCtl->openSetupAction, &QAction::triggered, setupCtl, &zq7260fp_setupControl::openSetup);
+
     focusKeeper = new zq7260fp_focusKeeper(this, plot->canvas());
     setupShortcuts();
 }
@@ -234,6 +250,11 @@ void zq7260fp_App::usePreferences(const QString &path)
         return;
     m_preferences = new zq7260fp_preferences(path, this);
     new zq7260fp_panelMemory(this, m_preferences, autoscaleButton, plotTools, dataCtl);
+}
+
+zq7260fp_setup zq7260fp_App::currentSetup() const
+{
+    return setupCtl ? setupCtl->currentSetup() : zq7260fp_setup();
 }
 
 const zq7260fp_daqRecord &zq7260fp_App::lastAcquisition() const

@@ -10,6 +10,7 @@
 #include "zq7260fp_card.h"
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_plotWidget.h"
+#include "zq7260fp_setup.h"
 
 #include <visa.h>
 
@@ -37,6 +38,7 @@ class zq7260fp_panelMemory;
 class zq7260fp_historyControls;
 class zq7260fp_plotTools;
 class zq7260fp_preferences;
+class zq7260fp_setupControl;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -100,6 +102,9 @@ public:
     QString shownTitle() const { return m_shownTitle; }
     // The acquisition the plot shows: the one of showAcquisition, else the last completed one.
     const zq7260fp_daqRecord &shownAcquisition() const;
+    // The setups: the one the panel holds now, saved and opened (setup files, saved data).
+    zq7260fp_setupControl *setupControl() const { return setupCtl; }
+    zq7260fp_setup currentSetup() const;
 
 signals:
     // An acquisition was started (the record of the acquisition under way is set) or completed
@@ -148,6 +153,7 @@ protected:
     zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
     zq7260fp_preferences *m_preferences = nullptr;
     zq7260fp_historyControls *historyCtl = nullptr;
+    zq7260fp_setupControl *setupCtl = nullptr; // "Save Setup...", "Open Setup..."
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel; rescaled when the autoscale switch is on.

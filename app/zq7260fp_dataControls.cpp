@@ -7,6 +7,8 @@
 #include "zq7260fp_pictureSizeDialog.h"
 #include "zq7260fp_recordDialog.h"
 #include "zq7260fp_recorder.h"
+#include "zq7260fp_setup.h"
+#include "zq7260fp_setupFile.h"
 #include "zq7260fp_sigrokSession.h"
 
 #include "zq5500fp_app_messages.h"
@@ -83,12 +85,21 @@ void zq7260fp_dataControls::buildActions()
     copyPictureAction =
         addEntry(tr("Copy Picture"), tr("Copies the plot as it is shown to the clipboard as a picture"));
 
+    saveMenu->addSeparator();
+    saveSetupAction = addEntry(tr("Save Setup..."), tr("Saves the front end, the acquisition settings and the plot's "
+                                                       "view as a setup file (YAML)"));
+    openSetupAction = addEntry(tr("Open Setup..."), tr("Writes a setup file's settings, or those a saved CSV or HDF5 "
+                                                       "file was acquired with, to the card, and lists every one the "
+                                                       "card holds otherwise"));
+    saveSetupAction->setEnabled(true);
+    openSetupAction->setEnabled(true);
+
     connect(saveDataAction, &QAction::triggered, this, &zq7260fp_dataControls::saveData);
     connect(savePictureAction, &QAction::triggered, this, &zq7260fp_dataControls::savePicture);
     connect(printAction, &QAction::triggered, this, &zq7260fp_dataControls::printPlot);
     connect(copyPictureAction, &QAction::triggered, this, &zq7260fp_dataControls::copyPicture);
 
-    saveMenu->addSeparator();
+    // The setups' entries and the start-up switch make one group.
     restoreSetupAction = saveMenu->addAction(tr("Restore the last setup at start"));
     restoreSetupAction->setCheckable(true);
     const QString restoreHelp = tr("When on, the panel applies the last setup saved or opened at its next start, "
@@ -230,6 +241,14 @@ QString zq7260fp_dataControls::askSaveName(zq7260fp_preferences::FolderKind kind
     return path;
 }
 
+QString zq7260fp_dataControls::recordSetupText(const zq7260fp_daqRecord &record) const
+{
+    // The acquisition's own settings, with the plot's view as it is now.
+    zq7260fp_setup setup = zq7260fp_setup::fromRecord(record);
+    setup.view = m_panel->currentSetup().view;
+    return zq7260fp_setupFile::yamlText(setup);
+}
+
 void zq7260fp_dataControls::saveData()
 {
     if (!m_hasData)
@@ -248,7 +267,7 @@ void zq7260fp_dataControls::saveData()
     QString error;
     bool saved = false;
     if (suffix == QLatin1String("h5"))
-        saved = zq7260fp_hdf5Recording::save(path, record, QString(), 0, &error);
+        saved = zq7260fp_hdf5Recording::save(path, record, recordSetupText(record), 0, &error);
     else if (suffix == QLatin1String("sr"))
         saved = zq7260fp_sigrokSession::save(path, record, &error);
     else
@@ -318,8 +337,9 @@ void zq7260fp_dataControls::recordClicked(bool on)
             askSaveName(zq7260fp_preferences::Record, windowTitle(tr("Record to File")),
                         zq7260fp_export::baseName(QDateTime::currentDateTime()) + QStringLiteral(".h5"),
                         {tr("HDF5 files (*.h5)"), tr("All files (*)")}, {QStringLiteral("h5")});
-        // The setup is not kept as a file yet: the recording's setup attribute stays empty.
-        started = !path.isEmpty() && m_recorder->startFile(path, QString(), &error);
+        // The setup the recording starts with, as its setup attribute.
+        started = !path.isEmpty()
+                  && m_recorder->startFile(path, zq7260fp_setupFile::yamlText(m_panel->currentSetup()), &error);
     } else {
         const QString folder = QFileDialog::getExistingDirectory(m_panel, windowTitle(tr("Record to Folder")),
                                                                  this->folder(zq7260fp_preferences::Record));

@@ -23,6 +23,7 @@ class QPushButton;
 class QwtPlot;
 class zq7260fp_App;
 class zq7260fp_recorder;
+struct zq7260fp_daqRecord;
 
 class zq7260fp_dataControls : public QObject
 {
@@ -40,10 +41,12 @@ public:
     QAction *printAction;
     QAction *copyPictureAction;
     QAction *restoreSetupAction; // "Restore the last setup at start", checkable, off by default
-    QCheckBox *repeatBox;        // "Repeat"
-    QCheckBox *recordBox;        // "Record..."
-    QLabel *recordStatus;        // below it: "Recording: 12 files in ~/runs" (or "12 acquisitions in
-                                 // ~/runs/x.h5"), and what still waits
+    QAction *saveSetupAction;    // "Save Setup...", "Open Setup...": the panel's setup control
+    QAction *openSetupAction;
+    QCheckBox *repeatBox; // "Repeat"
+    QCheckBox *recordBox; // "Record..."
+    QLabel *recordStatus; // below it: "Recording: 12 files in ~/runs" (or "12 acquisitions in
+                          // ~/runs/x.h5"), and what still waits
 
     // At a completion: whether the next acquisition follows, which is so when the repeat switch
     // is on and the continuous-acquisition button (buttonPressed) is still down.
@@ -100,6 +103,8 @@ private:
     QString askSaveName(zq7260fp_preferences::FolderKind kind, const QString &title, const QString &name,
                         const QStringList &filters, const QStringList &suffixes, int *filterIndex = nullptr);
     QString windowTitle(const QString &what) const;
+    // The setup an acquisition was made with, as a setup file's text for its HDF5 file.
+    QString recordSetupText(const zq7260fp_daqRecord &record) const;
 
     zq7260fp_App *m_panel;
     QwtPlot *m_plot;

@@ -66,6 +66,11 @@ QVector<zq7260fp_export::Field> zq7260fp_export::headerFields(const zq7260fp_daq
     fields.append({QStringLiteral("gain"), gainText(record.gain)});
     fields.append({QStringLiteral("filter"), filterText(record.filter)});
     fields.append({QStringLiteral("reference [V]"), number(record.vref)});
+    // What else a setup needs (zq7260fp_setupFile reads a setup from these lines): the front
+    // end's detection, and the output triggers, which the panel keeps off.
+    fields.append({QStringLiteral("open-thermocouple detection"),
+                   record.detection ? QStringLiteral("on") : QStringLiteral("off")});
+    fields.append({QStringLiteral("output triggers"), QStringLiteral("off, off, off")});
     // Each scaled channel's scale and offset, which its scaled column was computed with.
     for (const int id : record.channels) {
         const zq7260fp_channelScale scale = record.scales.of(id);

@@ -2,6 +2,8 @@
 // exit statuses, its messages, its data against the panel's CSV writer, and its interruption.
 #include "zq7260_options.h"
 #include "zq7260_run.h"
+#include "zq7260fp_setup.h"
+#include "zq7260fp_setupFile.h"
 
 #include "zq7260fp_acquisitionControl.h"
 #include "zq7260fp_cardSession.h"
@@ -116,6 +118,10 @@ private slots:
     void timeBoundsTheRun();
     void interruptStopsAndKeepsWholeFiles_data();
     void interruptStopsAndKeepsWholeFiles();
+    void setupFileApplied_data();
+    void setupFileApplied();
+    void setupFileFaultIsUsage();
+    void recordingHoldsTheSetup();
 };
 
 void tst_cli::badValues_data()
@@ -368,7 +374,7 @@ void tst_cli::showReadsBack()
     const Outcome shown = runCli(set, system);
     QCOMPARE(shown.status, 0);
     QCOMPARE(shown.out, QByteArray("channels=2,3,Vref\nscans=30\ntrigger=Clock Divider\ninterval=0.001024s\n"
-                                   "conversion=0.0001008s\ngain=100\nfilter=10 Hz\nreference=-0.45\n"));
+                                   "conversion=0.0001008s\ngain=100\nfilter=10 Hz\nreference=-0.45\ndetection=off\n"));
     // The conversion time the card rounded onto its grid is told with the value it took.
     QVERIFY2(shown.err.contains("conversion: 1e-04 s is taken as 0.0001008 s"), shown.err.constData());
 }
@@ -655,6 +661,99 @@ void tst_cli::listenServesTheCard()
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+namespace {
+
+const QByteArray CliSetup = "version: 1\n"
+                            "front_end: {gain: 10, filter: 1 KHz, open_thermocouple_detection: on}\n"
+                            "acquisition:\n"
+                            "  channels: [Ch 2, Ch 3]\n"
+                            "  scans: 300\n"
+                            "  trigger_source: Software\n"
+                            "  scan_interval_s: 0.002\n"
+                            "  conversion_time_s: 0.0015104\n"
+                            "  reference_V: 0.45\n"
+                            "  output_triggers: [off, off, off]\n";
+
+} // namespace
+
+// --setup writes the setup as the panel opens it; -c's values override it.
+void tst_cli::setupFileApplied_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("the setup") << QStringList{}
+                               << QByteArray("channels=2,3\nscans=300\ntrigger=Software\ninterval=0.003072s\n"
+                                             "conversion=0.0015104s\ngain=10\nfilter=1 KHz\nreference=0.45\n"
+                                             "detection=on\n");
+    QTest::newRow("-c over it") << QStringList{"-c", "scans=50:gain=1:channels=5"}
+                                << QByteArray("channels=5\nscans=50\ntrigger=Software\ninterval=0.002048s\n"
+                                              "conversion=0.0015104s\ngain=1\nfilter=1 KHz\nreference=0.45\n"
+                                              "detection=on\n");
+}
+
+void tst_cli::setupFileApplied()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QByteArray, shown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("setup.yaml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(CliSetup);
+    file.close();
+    qputenv("ZQ_SIM_SYSTEM", QByteArray());
+    int status = -1;
+    QCOMPARE(showInProcess(QStringList{"-d", "VXI0::3::INSTR", "--setup", path} + extra, &status), shown);
+    QCOMPARE(status, 0);
+}
+
+// A faulty setup file is bad input: its one line, the usage status, nothing written anywhere.
+void tst_cli::setupFileFaultIsUsage()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("setup.yaml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(CliSetup).replace("version: 1", "version: 2"));
+    file.close();
+    const Outcome outcome = runCli({"--demo", "--setup", path});
+    QCOMPARE(outcome.status, int(zq7260_run::Usage));
+    QCOMPARE(QString::fromLocal8Bit(outcome.err),
+             QStringLiteral("zq7260: ") + path
+                 + QStringLiteral(":1:10: version 2 is newer than this panel reads (version 1)\n"));
+    QVERIFY(outcome.out.isEmpty());
+    const Outcome missing = runCli({"--demo", "--setup", dir.filePath(QStringLiteral("none.yaml"))});
+    QCOMPARE(missing.status, int(zq7260_run::Usage));
+    QVERIFY2(missing.err.contains("none.yaml:1:1: cannot read the file: No such file or directory"),
+             missing.err.constData());
+}
+
+// An HDF5 recording keeps the setup it was acquired with, which "Open Setup..." takes from it.
+void tst_cli::recordingHoldsTheSetup()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("setup.yaml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(CliSetup);
+    file.close();
+    const QString recording = dir.filePath(QStringLiteral("run.h5"));
+    const Outcome outcome = runCli({"--demo", "--setup", path, "-c", "scans=20", "-o", recording, "-q"});
+    QCOMPARE(outcome.status, 0);
+    zq7260fp_setup setup;
+    QString error;
+    QVERIFY2(zq7260fp_setupFile::read(recording, &setup, &error), qPrintable(error));
+    QCOMPARE(setup.acquisition.channels, QVector<int>({1, 2}));
+    QCOMPARE(setup.acquisition.scans, 20);
+    QCOMPARE(setup.acquisition.triggerSource, 2);
+    QCOMPARE(setup.acquisition.scanInterval, 0.003072);
+    QCOMPARE(setup.acquisition.conversionTime, 0.0015104);
+    QCOMPARE(setup.frontEnd.gain, 1);
+    QCOMPARE(setup.frontEnd.filter, 1);
+    QVERIFY(setup.frontEnd.detection);
+    QCOMPARE(setup.acquisition.reference, std::optional<double>(0.45));
 }
 
 QTEST_GUILESS_MAIN(tst_cli)

@@ -125,17 +125,16 @@ void tst_savedata::nothingToSaveYet()
 {
     QVERIFY(openDemo());
     zq7260fp_dataControls *data = panel->dataControls();
-    // Every entry that saves is disabled; opening a saved acquisition and the start-up switch are
-    // there from the start.
+    // Every entry that saves is disabled; opening a saved acquisition, the setups' entries and the
+    // start-up switch need no acquisition.
     QAction *const openAction = panel->dataOpener()->openAction;
-    QVERIFY(data->saveMenu->actions().contains(openAction));
-    QVERIFY(openAction->isEnabled());
+    const QList<QAction *> always{openAction, data->saveSetupAction, data->openSetupAction, data->restoreSetupAction};
+    for (QAction *action : always)
+        QVERIFY2(data->saveMenu->actions().contains(action) && action->isEnabled(), qPrintable(action->text()));
     for (QAction *action : data->saveMenu->actions()) {
-        if (action != data->restoreSetupAction && action != openAction && !action->isSeparator())
+        if (!always.contains(action) && !action->isSeparator())
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     }
-    QVERIFY(data->saveMenu->actions().contains(data->restoreSetupAction));
-    QVERIFY(data->restoreSetupAction->isEnabled());
     QVERIFY(data->restoreSetupAction->isCheckable());
     QVERIFY(!data->restoreSetupAction->isChecked());
     QVERIFY(data->saveButton->isEnabled());
@@ -337,7 +336,8 @@ void tst_savedata::menuButton()
     QTest::mouseClick(panel->dataControls()->saveButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone());
     QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture", "",
-                                   "Restore the last setup at start", "", "Open Data...\tCtrl+O"}));
+                                   "Open Data...\tCtrl+O", "", "Save Setup...", "Open Setup...",
+                                   "Restore the last setup at start"}));
     QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()),
              QString());
 }
