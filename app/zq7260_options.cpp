@@ -3,6 +3,7 @@
 #include "zq7260_scpiServer.h"
 
 #include "zq7260fp_card.h"
+#include "zq7260fp_hdf5Recording.h"
 
 #include <QCommandLineOption>
 #include <QHostAddress>
@@ -194,9 +195,16 @@ bool zq7260_options::parseSettings(const QString &text, Settings *settings, QStr
                 return false;
             }
             settings->reference = v;
+        } else if (key == QLatin1String("compression")) {
+            int level = -1;
+            if (!parseCount(value, 0, &level) || level > zq7260fp_hdf5Recording::MaxCompression) {
+                *error = QStringLiteral("compression: \"%1\" is no deflate level (0 for none, 1..9)").arg(value);
+                return false;
+            }
+            settings->compression = level;
         } else {
             *error = QStringLiteral("-c: unknown key \"%1\" (channels, scans, interval, conversion, trigger, gain, "
-                                    "filter, reference)")
+                                    "filter, reference, compression)")
                          .arg(key);
             return false;
         }
@@ -324,6 +332,10 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
         *error = QStringLiteral("-O hdf5: an HDF5 recording goes to a file: -o FILE.h5");
         return false;
     }
+    if (settings.compression && format != Format::Hdf5) {
+        *error = QStringLiteral("compression: only an HDF5 recording is compressed: -o FILE.h5 or -O hdf5");
+        return false;
+    }
     if (format == Format::Csv && !output.isEmpty() && !output.endsWith(QLatin1Char('/'))
         && (acquisitions > 1 || seconds > 0 || continuous)) {
         *error = QStringLiteral("-o %1: several acquisitions in CSV go to a folder: -o DIR/").arg(output);
@@ -351,6 +363,8 @@ QString zq7260_options::helpText()
         "                         conversion=51.2us  trigger=clock|motherboard|software|front-panel\n"
         "                         gain=1|10|100|1000  filter=bypass|1khz|100hz|10hz\n"
         "                         reference=4.5 (one of the card's reference voltages)\n"
+        "                         compression=0..9 (an HDF5 recording's deflate level; 0, none,\n"
+        "                         unless set)\n"
         "  --acquisitions N       N acquisitions (1 when not given)\n"
         "  --time DURATION        acquisitions for DURATION (10s, 5min)\n"
         "  --continuous           acquisitions until SIGINT or SIGTERM\n"

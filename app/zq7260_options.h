@@ -27,6 +27,7 @@ public:
         std::optional<int> gain;          // front-end gain index
         std::optional<int> filter;        // front-end filter index
         std::optional<double> reference;  // reference output, volts
+        std::optional<int> compression;   // deflate level of an HDF5 recording's volts, 0..9
     };
 
     QString descriptor; // empty with --demo

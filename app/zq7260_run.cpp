@@ -493,6 +493,8 @@ int zq7260_run::write(const zq7260fp_daqRecord &record)
     if (m_options.format == zq7260_options::Format::Hdf5) {
         if (!m_recording) {
             m_recording = std::make_unique<zq7260fp_hdf5Recording>();
+            if (m_options.settings.compression)
+                m_recording->setCompression(*m_options.settings.compression);
             if (!m_recording->open(m_options.output, record, QString(), &error))
                 return fail(WriteFailed, error);
         }

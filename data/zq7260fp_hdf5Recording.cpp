@@ -451,7 +451,8 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
         for (int j = 0; j < scans; ++j)
             times[j] = record.x(j);
         const hsize_t dims[1] = {hsize_t(scans)};
-        ok = writeDoubles(group, "time_s", 1, dims, times.constData(), m_compression);
+        // Scans numbers only, which compressing saves little of.
+        ok = writeDoubles(group, "time_s", 1, dims, times.constData(), 0);
     }
     ok = ok && H5Gflush(group) >= 0 && H5Gflush(m_acquisitionsGroup) >= 0;
 

@@ -113,6 +113,8 @@ private slots:
     void progressBarOnlyOnATerminal();
     void folderGetsOneFileEach();
     void severalHdf5InOneRecording();
+    void hdf5Compression_data();
+    void hdf5Compression();
     void timeBoundsTheRun();
     void interruptStopsAndKeepsWholeFiles_data();
     void interruptStopsAndKeepsWholeFiles();
@@ -148,6 +150,12 @@ void tst_cli::badValues_data()
     QTest::newRow("two counts") << QStringList{demo, "--continuous", "--acquisitions", "2"} << "exclude each other";
     QTest::newRow("format") << QStringList{demo, "-O", "xls"} << "\"xls\" is no format";
     QTest::newRow("hdf5 to stdout") << QStringList{demo, "-O", "hdf5"} << "an HDF5 recording goes to a file";
+    QTest::newRow("compression 10") << QStringList{demo, "-c", "compression=10", "-o", "a.h5"}
+                                    << "compression: \"10\" is no deflate level";
+    QTest::newRow("compression text") << QStringList{demo, "-c", "compression=best", "-o", "a.h5"}
+                                      << "compression: \"best\" is no deflate level";
+    QTest::newRow("compression of CSV") << QStringList{demo, "-c", "compression=6", "-o", "a.csv"}
+                                        << "only an HDF5 recording is compressed";
     QTest::newRow("several to one file") << QStringList{demo, "--acquisitions", "2", "-o", "a.csv"} << "go to a folder";
     QTest::newRow("scan limit") << QStringList{demo, "-c", "channels=1-2:scans=8193"}
                                 << "at most 8192 with 2 channel(s)";
@@ -180,7 +188,7 @@ void tst_cli::settingsParsed()
     QString error;
     QVERIFY2(zq7260_options::parseSettings(
                  QStringLiteral("channels=3-4,Gnd,1,Vref:scans=630:interval=1.024ms:conversion=51.2us:"
-                                "trigger=software:gain=100:filter=1khz:reference=-0.045"),
+                                "trigger=software:gain=100:filter=1khz:reference=-0.045:compression=6"),
                  &settings, &error),
              qPrintable(error));
     QCOMPARE(*settings.channels, (QVector<int>{2, 3, 24, 0, 25}));
@@ -191,6 +199,7 @@ void tst_cli::settingsParsed()
     QCOMPARE(*settings.gain, 2);
     QCOMPARE(*settings.filter, 1);
     QCOMPARE(*settings.reference, -0.045);
+    QCOMPARE(*settings.compression, 6);
 }
 
 void tst_cli::exitStatus_data()
@@ -542,6 +551,45 @@ void tst_cli::severalHdf5InOneRecording()
     QVERIFY(python.waitForFinished(30000));
     QCOMPARE(python.exitCode(), 0);
     QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("['000001', '000002', '000003'] (4, 2)"));
+}
+
+void tst_cli::hdf5Compression_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QByteArray>("filter");
+    QTest::newRow("off unless set") << QStringList{} << QByteArray("None None False");
+    QTest::newRow("0") << QStringList{"-c", "compression=0"} << QByteArray("None None False");
+    QTest::newRow("1") << QStringList{"-c", "compression=1"} << QByteArray("gzip 1 True");
+    QTest::newRow("9, with other settings")
+        << QStringList{"-c", "channels=1-3:compression=9"} << QByteArray("gzip 9 True");
+}
+
+// -c compression=N deflates every acquisition's volts of the recording at level N, chunked as
+// without it; none unless set.
+void tst_cli::hdf5Compression()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QByteArray, filter);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("compressed.h5"));
+    const Outcome outcome = runCli(QStringList{QStringLiteral("--demo"), QStringLiteral("--acquisitions"),
+                                               QStringLiteral("2"), QStringLiteral("-o"), path}
+                                   + settings);
+    QCOMPARE(outcome.status, 0);
+    QProcess python;
+    python.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                       : QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, h5py\n"
+                                 "f = h5py.File(sys.argv[1], 'r')\n"
+                                 "for g in f['acquisitions'].values():\n"
+                                 "    v = g['volts']\n"
+                                 "    print(v.compression, v.compression_opts, v.shuffle, v.chunks == v.shape)\n"),
+                  path});
+    QVERIFY(python.waitForFinished(30000));
+    QCOMPARE(python.exitCode(), 0);
+    QCOMPARE(python.readAllStandardOutput(), filter + " True\n" + filter + " True\n");
 }
 
 void tst_cli::timeBoundsTheRun()
