@@ -287,8 +287,8 @@ void tst_recordstructure::panelAndCommandLineAlike_data()
 }
 
 // Two acquisitions of the demo recorded through the panel and through zq7260 --demo given the
-// panel's settings with -c (the two demos start from different scan intervals): h5py finds the same structure, the same root attributes, and the same values
-// of every acquisition's settings.
+// panel's settings with -c (the two demos start from different scan intervals): h5py finds the same structure, the same
+// root attributes, and the same values of every acquisition's settings.
 void tst_recordstructure::panelAndCommandLineAlike()
 {
     QFETCH(int, compression);
@@ -305,7 +305,7 @@ void tst_recordstructure::panelAndCommandLineAlike()
     const QString cliPath = dir.filePath(QStringLiteral("cli.h5"));
     QString error;
     QStringList arguments{QStringLiteral("--demo"), QStringLiteral("-q"), QStringLiteral("--acquisitions"),
-                          QStringLiteral("2"), QStringLiteral("-o"), cliPath};
+                          QStringLiteral("2"),      QStringLiteral("-o"), cliPath};
     arguments << QStringLiteral("-c") << settingsOf(records.first());
     if (compression > 0)
         arguments << QStringLiteral("-c") << QStringLiteral("compression=%1").arg(compression);
