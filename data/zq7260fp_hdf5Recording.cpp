@@ -421,7 +421,15 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
         return false;
 
     const QByteArray name = groupName(number).toLatin1();
-    const Id group(H5Gcreate2(m_acquisitionsGroup, name.constData(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
+    // The group's attributes stay in its object header: past 8 of them HDF5 moves them into a
+    // heap and a B-tree of their own, more blocks to write and sync with every acquisition.
+    const Id groupProperties(H5Pcreate(H5P_GROUP_CREATE), H5Pclose);
+    if (!groupProperties.valid() || H5Pset_attr_phase_change(groupProperties, 16, 14) < 0) {
+        *reason = hdf5Reason();
+        return false;
+    }
+    const Id group(H5Gcreate2(m_acquisitionsGroup, name.constData(), H5P_DEFAULT, groupProperties, H5P_DEFAULT),
+                   H5Gclose);
     QStringList channelNames;
     for (const int id : record.channels)
         channelNames.append(zq7260fp_daqRecord::channelName(id));
