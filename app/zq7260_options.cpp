@@ -86,6 +86,23 @@ bool zq7260_options::parseTime(const QString &text, double *seconds)
     return true;
 }
 
+bool zq7260_options::parseSize(const QString &text, qint64 *bytes)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)\\s*(?:(b)|([kmgt])(?:i?b)?)?\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    const QString unit = match.captured(3).toLower();
+    const int power = unit.isEmpty() ? 0 : QStringLiteral("kmgt").indexOf(unit) + 1;
+    const double value = match.captured(1).toDouble() * std::pow(1024.0, power);
+    // At most 2^62 bytes, far beyond any disk.
+    if (!std::isfinite(value) || value > 4.6e18)
+        return false;
+    *bytes = qint64(value);
+    return true;
+}
+
 bool zq7260_options::parseChannels(const QString &text, QVector<int> *channels, QString *error)
 {
     QVector<int> ids;
@@ -223,6 +240,7 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption configOption(QStringLiteral("c"), QString(), QStringLiteral("settings"));
     const QCommandLineOption acquisitionsOption(QStringLiteral("acquisitions"), QString(), QStringLiteral("n"));
     const QCommandLineOption timeOption(QStringLiteral("time"), QString(), QStringLiteral("duration"));
+    const QCommandLineOption minFreeOption(QStringLiteral("min-free"), QString(), QStringLiteral("size"));
     const QCommandLineOption continuousOption(QStringLiteral("continuous"));
     const QCommandLineOption outputOption(QStringLiteral("o"), QString(), QStringLiteral("file"));
     const QCommandLineOption formatOption(QStringLiteral("O"), QString(), QStringLiteral("format"));
@@ -234,7 +252,7 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption listenOption(QStringLiteral("listen"), QString(), QStringLiteral("address"));
     parser.addOptions({deviceOption, demoOption, keepOption, showOption, configOption, acquisitionsOption, timeOption,
                        continuousOption, outputOption, formatOption, quietOption, jsonOption, helpOption, versionOption,
-                       scanOption, listenOption});
+                       scanOption, listenOption, minFreeOption});
     if (!parser.parse(QStringList{QStringLiteral("zq7260")} + arguments)) {
         *error = parser.errorText();
         return false;
@@ -317,6 +335,11 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
             QStringLiteral("--time: \"%1\" is not a duration (for example 10s, 5min)").arg(parser.value(timeOption));
         return false;
     }
+    if (parser.isSet(minFreeOption) && !parseSize(parser.value(minFreeOption), &minFree)) {
+        *error = QStringLiteral("--min-free: \"%1\" is not a size (for example 1GiB, 500MiB, 0 for none)")
+                     .arg(parser.value(minFreeOption));
+        return false;
+    }
     output = parser.value(outputOption);
     const QString formatText =
         lower(parser.isSet(formatOption) ? parser.value(formatOption) : output.section(QLatin1Char('.'), -1));
@@ -371,6 +394,8 @@ QString zq7260_options::helpText()
         "  -o FILE                write to FILE (format by its suffix); DIR/ one file per acquisition\n"
         "  -O csv|hdf5            the format whatever the suffix; without -o, CSV on standard output;\n"
         "                         several acquisitions in HDF5 go into one recording file\n"
+        "  --min-free SIZE        stop writing to files when the disk has less than SIZE free\n"
+        "                         (1GiB unless set; 0: no floor)\n"
         "  --listen [ADDRESS:]PORT\n"
         "                         serve the card to SCPI clients such as PyVISA until SIGINT or\n"
         "                         SIGTERM: on 127.0.0.1 unless ADDRESS names another, port 5025 by\n"
@@ -382,6 +407,7 @@ QString zq7260_options::helpText()
         "  --version              the panel's version and the driver's and library's revisions\n"
         "\n"
         "Exit status: 0 done, 2 usage (unknown option or bad value), 3 no such card or the\n"
-        "connection failed, 4 the card or its driver failed, 5 a write failed, 130 interrupted.\n"
+        "connection failed, 4 the card or its driver failed, 5 a write failed or the disk's free\n"
+        "space fell below --min-free, 130 interrupted.\n"
         "ZQ_SIM_SYSTEM names the simulated system, as for zq7260fp.\n");
 }

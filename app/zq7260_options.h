@@ -45,6 +45,8 @@ public:
     int acquisitions = 1;
     double seconds = -1; // --time; -1 when not given
     QString output;      // -o; empty: standard output
+    // --min-free: the free space below which writing the acquisitions to files stops; 0: none.
+    qint64 minFree = qint64(1) << 30;
     Format format = Format::Csv;
     Settings settings;
 
@@ -55,6 +57,8 @@ public:
     static bool parseSettings(const QString &text, Settings *settings, QString *error);
     // "1.024ms", "51.2us", "2s", "0.5" (seconds); false when it is not a time.
     static bool parseTime(const QString &text, double *seconds);
+    // "1GiB", "500MiB", "2G", "4096" (bytes); false when it is not a size.
+    static bool parseSize(const QString &text, qint64 *bytes);
     // "1-4,Gnd,Vref": channel ids in the order given; false when a name is unknown or repeated.
     static bool parseChannels(const QString &text, QVector<int> *channels, QString *error);
 

@@ -10,6 +10,7 @@
 #include "zq7260fp_export.h"
 #include "zq7260fp_hdf5Recording.h"
 #include "zq7260fp_recorder.h"
+#include "zq7260fp_recordingStop.h"
 
 #include <visa.h>
 #include <zq5500.h>
@@ -425,6 +426,14 @@ int zq7260_run::acquire(const zq7260fp_daqRecord &setup)
         },
         [this](const QString &text) { note(text); });
     const int wait = pollMicroseconds(setup);
+    // Acquisitions written to files stop, as the panel's recording does, when the disk's free
+    // space falls below the floor: checked before each acquisition, so the files keep every one
+    // written whole.
+    zq7260fp_recordingStop diskFloor;
+    diskFloor.setFreeSpaceFloor(m_options.minFree);
+    if (!m_options.output.isEmpty())
+        diskFloor.start(m_options.output.endsWith(QLatin1Char('/')) ? m_options.output
+                                                                    : QFileInfo(m_options.output).absoluteFilePath());
     QElapsedTimer clock;
     clock.start();
     for (int k = 0;; ++k) {
@@ -435,6 +444,9 @@ int zq7260_run::acquire(const zq7260fp_daqRecord &setup)
             return Done;
         if (stopRequested())
             return fail(Interrupted, QStringLiteral("interrupted before acquisition %1").arg(k + 1));
+        const QString full = diskFloor.check(k);
+        if (!full.isEmpty())
+            return fail(WriteFailed, full);
         control.start(setup);
         // The demo waits for its trigger whatever the source, as the panel's does; a card set to
         // the software trigger gets the pulse the panel's "ITRI" button gives. Other sources come

@@ -115,6 +115,10 @@ private slots:
     void severalHdf5InOneRecording();
     void hdf5Compression_data();
     void hdf5Compression();
+    void sizesParsed_data();
+    void sizesParsed();
+    void freeSpaceFloorStops_data();
+    void freeSpaceFloorStops();
     void timeBoundsTheRun();
     void interruptStopsAndKeepsWholeFiles_data();
     void interruptStopsAndKeepsWholeFiles();
@@ -156,6 +160,10 @@ void tst_cli::badValues_data()
                                       << "compression: \"best\" is no deflate level";
     QTest::newRow("compression of CSV") << QStringList{demo, "-c", "compression=6", "-o", "a.csv"}
                                         << "only an HDF5 recording is compressed";
+    QTest::newRow("min-free") << QStringList{demo, "--min-free", "lots", "-o", "a.h5"}
+                              << "--min-free: \"lots\" is not a size";
+    QTest::newRow("min-free negative") << QStringList{demo, "--min-free", "-1GiB", "-o", "a.h5"}
+                                       << "--min-free: \"-1GiB\" is not a size";
     QTest::newRow("several to one file") << QStringList{demo, "--acquisitions", "2", "-o", "a.csv"} << "go to a folder";
     QTest::newRow("scan limit") << QStringList{demo, "-c", "channels=1-2:scans=8193"}
                                 << "at most 8192 with 2 channel(s)";
@@ -590,6 +598,64 @@ void tst_cli::hdf5Compression()
     QVERIFY(python.waitForFinished(30000));
     QCOMPARE(python.exitCode(), 0);
     QCOMPARE(python.readAllStandardOutput(), filter + " True\n" + filter + " True\n");
+}
+
+void tst_cli::sizesParsed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("GiB") << "1GiB" << (qint64(1) << 30);
+    QTest::newRow("MiB, blank") << "500 MiB" << qint64(500) * (1 << 20);
+    QTest::newRow("g") << "2g" << (qint64(2) << 30);
+    QTest::newRow("fraction of a TiB") << "0.5TB" << (qint64(1) << 39);
+    QTest::newRow("bytes") << "4096" << qint64(4096);
+    QTest::newRow("B") << "12B" << qint64(12);
+    QTest::newRow("none") << "0" << qint64(0);
+}
+
+void tst_cli::sizesParsed()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, bytes);
+    qint64 parsed = -1;
+    QVERIFY(zq7260_options::parseSize(text, &parsed));
+    QCOMPARE(parsed, bytes);
+}
+
+void tst_cli::freeSpaceFloorStops_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("HDF5 recording") << "run.h5";
+    QTest::newRow("CSV files in a folder") << "runs/";
+}
+
+// Acquisitions written to files stop, with one message and status 5, when the disk has less
+// free than --min-free; --min-free 0 sets no floor.
+void tst_cli::freeSpaceFloorStops()
+{
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("runs")));
+    const QString path = dir.filePath(output);
+    const QStringList run{QStringLiteral("--demo"),
+                          QStringLiteral("-c"),
+                          QStringLiteral("scans=2"),
+                          QStringLiteral("--acquisitions"),
+                          QStringLiteral("3"),
+                          QStringLiteral("-o"),
+                          path};
+    // More than any disk has free.
+    const Outcome stopped = runCli(run + QStringList{QStringLiteral("--min-free"), QStringLiteral("1000000TiB")});
+    QCOMPARE(stopped.status, int(zq7260_run::WriteFailed));
+    QCOMPARE(stopped.err.count("The recording stopped: "), 1);
+    QVERIFY2(stopped.err.contains(" less than the 1024000000 GiB it keeps free."), stopped.err.constData());
+    QVERIFY2(!stopped.err.contains("acquisition 1:"), stopped.err.constData());
+
+    const Outcome unbounded = runCli(run + QStringList{QStringLiteral("--min-free"), QStringLiteral("0")});
+    QCOMPARE(unbounded.status, 0);
+    QCOMPARE(unbounded.err.count(" scans\n"), 3);
+    QVERIFY(!unbounded.err.contains("The recording stopped"));
 }
 
 void tst_cli::timeBoundsTheRun()
