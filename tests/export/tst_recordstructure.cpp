@@ -114,22 +114,6 @@ int runCli(const QStringList &arguments, QString *error)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-// The acquisitions completed, as the panel kept them, in order.
-class Completions : public QObject
-{
-public:
-    explicit Completions(zqtest::TestPanel *panel)
-        : m_panel(panel)
-    {
-        connect(panel, &zq7260fp_App::acquisitionCompleted, this,
-                [this]() { records.append(m_panel->lastAcquisition()); });
-    }
-    QList<zq7260fp_daqRecord> records;
-
-private:
-    zqtest::TestPanel *m_panel;
-};
-
 } // namespace
 
 class tst_recordstructure : public QObject
@@ -147,6 +131,8 @@ private slots:
     void panelAndCommandLineAlike();
 
 private:
+    // Opens the demo panel and shows it; false when it is not shown.
+    bool openDemo();
     // Clicks "Record...", chooses one HDF5 file with compression (-1: the box left as offered),
     // then path; offered gets the level the box offered.
     bool recordToFile(const QString &path, int compression, zqtest::BoxAnswerer &answerer, int *offered = nullptr);
@@ -168,6 +154,13 @@ void tst_recordstructure::cleanup()
 {
     panel.reset();
     zqsim::reset();
+}
+
+bool tst_recordstructure::openDemo()
+{
+    panel = zqtest::openDemoPanel(&fc);
+    panel->show();
+    return QTest::qWaitForWindowExposed(panel.get());
 }
 
 bool tst_recordstructure::recordToFile(const QString &path, int compression, zqtest::BoxAnswerer &answerer,
@@ -197,7 +190,7 @@ bool tst_recordstructure::recordInPanel(const QString &path, int acquisitions, i
     zqtest::BoxAnswerer answerer;
     if (!recordToFile(path, compression, answerer))
         return false;
-    Completions completions(panel.get());
+    zqtest::Completions completions(panel.get());
     for (int n = 0; n < acquisitions; ++n) {
         if (!zqtest::acquire(panel.get()))
             return false;
@@ -241,9 +234,7 @@ void tst_recordstructure::compressionRecorded_data()
 void tst_recordstructure::compressionRecorded()
 {
     QFETCH(int, compression);
-    panel = zqtest::openDemoPanel(&fc);
-    panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    QVERIFY(openDemo());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("compressed.h5"));
@@ -292,9 +283,7 @@ void tst_recordstructure::panelAndCommandLineAlike_data()
 void tst_recordstructure::panelAndCommandLineAlike()
 {
     QFETCH(int, compression);
-    panel = zqtest::openDemoPanel(&fc);
-    panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    QVERIFY(openDemo());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString panelPath = dir.filePath(QStringLiteral("panel.h5"));
