@@ -22,7 +22,7 @@ QString lower(const QString &text)
 // The index of text among names (compared without case, blanks and dashes); -1 when none.
 int nameIndex(const QString &text, const char *const *names, int count)
 {
-    const auto plain = [](QString s) {
+    const auto plain = [](const QString &s) {
         return s.toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char('_'));
     };
     const QString wanted = plain(text);

@@ -60,7 +60,7 @@ Outcome runCli(const QStringList &arguments, const QString &system = QString())
 // A simulated system with one 7260 whose call fails after some calls.
 QString faultySystem(const QDir &dir, const QString &faults)
 {
-    const QString path = dir.filePath(QStringLiteral("rack.yaml"));
+    QString path = dir.filePath(QStringLiteral("rack.yaml"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QString();

@@ -122,7 +122,8 @@ QJsonObject layout(const QJsonObject &recording)
         return out;
     };
     QJsonArray groups;
-    for (const QJsonValue &value : recording.value(QLatin1String("acquisitions")).toArray()) {
+    const QJsonArray acquisitions = recording.value(QLatin1String("acquisitions")).toArray();
+    for (const QJsonValue &value : acquisitions) {
         const QJsonObject group = value.toObject();
         QJsonObject entry{{"name", group.value(QLatin1String("name"))},
                           {"attrs", attributes(group.value(QLatin1String("attrs")).toObject())},
