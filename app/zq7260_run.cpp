@@ -12,6 +12,7 @@
 #include "zq7260fp_recorder.h"
 #include "zq7260fp_setup.h"
 #include "zq7260fp_setupFile.h"
+#include "zq7260fp_recordingStop.h"
 
 #include <visa.h>
 #include <zq5500.h>
@@ -495,6 +496,14 @@ int zq7260_run::acquire(const zq7260fp_daqRecord &setup)
         },
         [this](const QString &text) { note(text); });
     const int wait = pollMicroseconds(setup);
+    // Acquisitions written to files stop, as the panel's recording does, when the disk's free
+    // space falls below the floor: checked before each acquisition, so the files keep every one
+    // written whole.
+    zq7260fp_recordingStop diskFloor;
+    diskFloor.setFreeSpaceFloor(m_options.minFree);
+    if (!m_options.output.isEmpty())
+        diskFloor.start(m_options.output.endsWith(QLatin1Char('/')) ? m_options.output
+                                                                    : QFileInfo(m_options.output).absoluteFilePath());
     QElapsedTimer clock;
     clock.start();
     for (int k = 0;; ++k) {
@@ -505,6 +514,9 @@ int zq7260_run::acquire(const zq7260fp_daqRecord &setup)
             return Done;
         if (stopRequested())
             return fail(Interrupted, QStringLiteral("interrupted before acquisition %1").arg(k + 1));
+        const QString full = diskFloor.check(k);
+        if (!full.isEmpty())
+            return fail(WriteFailed, full);
         control.start(setup);
         // The demo waits for its trigger whatever the source, as the panel's does; a card set to
         // the software trigger gets the pulse the panel's "ITRI" button gives. Other sources come
@@ -565,6 +577,8 @@ int zq7260_run::write(const zq7260fp_daqRecord &record)
             m_recording = std::make_unique<zq7260fp_hdf5Recording>();
             // The setup the recording was made with, as the panel's recordings hold it.
             const QString setup = zq7260fp_setupFile::yamlText(zq7260fp_setup::fromRecord(record));
+            if (m_options.settings.compression)
+                m_recording->setCompression(*m_options.settings.compression);
             if (!m_recording->open(m_options.output, record, setup, &error))
                 return fail(WriteFailed, error);
         }

@@ -325,11 +325,14 @@ void zq7260fp_dataControls::recordClicked(bool on)
         return;
     }
     zq7260fp_recordDialog choice(m_panel);
+    // The compression last chosen is offered again.
+    choice.setCompression(m_recorder->compression());
     if (choice.exec() != QDialog::Accepted) {
         recordBox->setChecked(false);
         return;
     }
     m_recorder->setStopAfter(choice.maxAcquisitions(), choice.maxDuration());
+    m_recorder->setCompression(choice.compression());
     QString error;
     bool started = false;
     if (choice.oneFile()) {

@@ -448,6 +448,9 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
         return false;
 
     const QByteArray name = groupName(number).toLatin1();
+    // The group's attributes go where HDF5 puts them by default: kept in the object header past 8
+    // of them, they grow it into continuation chunks, which HDF5 1.10's SWMR writing fails on
+    // ("slist not empty") once the channels' scaling attributes are there too.
     const Id group(H5Gcreate2(m_acquisitionsGroup, name.constData(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
     QStringList channelNames;
     for (const int id : record.channels)
@@ -491,7 +494,8 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
         for (int j = 0; j < scans; ++j)
             times[j] = record.x(j);
         const hsize_t dims[1] = {hsize_t(scans)};
-        ok = writeDoubles(group, "time_s", 1, dims, times.constData(), m_compression);
+        // Scans numbers only, which compressing saves little of.
+        ok = writeDoubles(group, "time_s", 1, dims, times.constData(), 0);
     }
     ok = ok && H5Gflush(group) >= 0 && H5Gflush(m_acquisitionsGroup) >= 0;
 

@@ -146,22 +146,6 @@ QJsonObject layout(const QJsonObject &recording)
             {"statistics", statistics}};
 }
 
-// The acquisitions completed, as the panel kept them, in order.
-class Completions : public QObject
-{
-public:
-    explicit Completions(zqtest::TestPanel *panel)
-        : m_panel(panel)
-    {
-        connect(panel, &zq7260fp_App::acquisitionCompleted, this,
-                [this]() { records.append(m_panel->lastAcquisition()); });
-    }
-    QList<zq7260fp_daqRecord> records;
-
-private:
-    zqtest::TestPanel *m_panel;
-};
-
 } // namespace
 
 class tst_recordfile : public QObject
@@ -379,7 +363,7 @@ void tst_recordfile::recordRepeatToFile()
     QVERIFY2(status->text().endsWith("/run.h5"), qPrintable(status->text()));
     QCOMPARE(status->toolTip(), path);
     zqtest::clickCheckBox(panel->dataControls()->repeatBox);
-    Completions completions(panel.get());
+    zqtest::Completions completions(panel.get());
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(completions.records.size() >= 3, 10000);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
@@ -542,7 +526,7 @@ void tst_recordfile::stopAfterAcquisitions()
     QVERIFY(startRecording(path, oneFile, 3, answerer));
     answerer.answer("OK");
     zqtest::clickCheckBox(panel->dataControls()->repeatBox);
-    Completions completions(panel.get());
+    zqtest::Completions completions(panel.get());
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone(10000));
     QTRY_VERIFY_WITH_TIMEOUT(completions.records.size() >= 5, 10000);
@@ -610,7 +594,7 @@ void tst_recordfile::sameLayoutAsLibrary()
     const QString path = dir.filePath("panel.h5");
     zqtest::BoxAnswerer answerer;
     QVERIFY(startRecording(path, true, 0, answerer));
-    Completions completions(panel.get());
+    zqtest::Completions completions(panel.get());
     QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(panel->dataControls()->recorder()->waitIdle());

@@ -340,4 +340,10 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+Completions::Completions(zqtest::TestPanel *panel)
+    : m_panel(panel)
+{
+    connect(panel, &zq7260fp_App::acquisitionCompleted, this, [this]() { records.append(m_panel->lastAcquisition()); });
+}
+
 } // namespace zqtest
