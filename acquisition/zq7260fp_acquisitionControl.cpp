@@ -156,7 +156,14 @@ void zq7260fp_acquisitionControl::keep(int scans)
     m_current.scans = scans;
     m_current.values = written;
     m_current.sequence = ++m_count;
+    m_current.scales = m_scales;
     m_last = m_current;
+}
+
+void zq7260fp_acquisitionControl::setScales(const zq7260fp_channelScales &scales)
+{
+    m_scales = scales;
+    m_last.scales = scales;
 }
 
 // The buffer the last completed acquisition holds is left alone; the other one is written. A

@@ -48,6 +48,9 @@ public:
     // The acquisition under way, as set up at its start; the last completed one with its scans.
     const zq7260fp_daqRecord &current() const { return m_current; }
     const zq7260fp_daqRecord &last() const { return m_last; }
+    // The channels' scaling that the acquisitions kept from now on carry, and the last one too.
+    void setScales(const zq7260fp_channelScales &scales);
+    const zq7260fp_channelScales &scales() const { return m_scales; }
     // The ReadBufferValues doubles the next read writes: never those of a kept acquisition.
     double *buffer() const { return m_buffer; }
 
@@ -129,6 +132,7 @@ private:
     bool m_startFailed = false;   // the card refused the start: nothing of it is read or kept
     zq7260fp_daqRecord m_current;
     zq7260fp_daqRecord m_last;
+    zq7260fp_channelScales m_scales;
     int m_count = 0; // acquisitions completed in this run
     // The two buffers: the one the last completed acquisition does not hold is written, so that
     // keeping an acquisition neither copies its values nor detaches them.

@@ -159,6 +159,7 @@ void zq7260fp_cardSession::readSetup(zq7260fp_daqRecord &record) const
     if (readFrontEnd(&gain, &filt, &otd, "zq7260_getFEconf(d_vi, &gain, &filt, &otd)")) {
         record.gain = gain;
         record.filter = filt;
+        record.detection = otd != 0;
     }
 }
 

@@ -89,7 +89,8 @@ public:
     bool readConversionTime(double *seconds, const char *callText) const;
     bool readFrontEnd(int *gain, int *filter, int *otd, const char *callText) const;
     // How the card is set up for the acquisition record was started with: channels (and the
-    // channels the card writes), trigger source, scan interval, conversion time, gain and filter.
+    // channels the card writes), trigger source, scan interval, conversion time, gain, filter and
+    // open-thermocouple detection.
     void readSetup(zq7260fp_daqRecord &record) const;
 
     // The driver's instrument environment of the session (model variant, reference interface);

@@ -7,6 +7,7 @@
 #define ACQUISITION_ZQ7260FP_DAQRECORD_H
 
 #include "zq7260fp_card.h"
+#include "zq7260fp_channelScales.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,6 +30,7 @@ public:
     double conversionTime = 0.0; // seconds per channel
     int gain = 0;                // front-end gain index
     int filter = 0;              // front-end filter index
+    bool detection = false;      // front-end open-thermocouple detection
     double vref = 0.0;           // reference output, volts
     bool demo = true;
     QString model;      // "7260-AA", "7260-AB"
@@ -47,6 +49,10 @@ public:
     // Filled at completion.
     int scans = 0;          // scans read, per channel
     QVector<double> values; // scans values per channel, grouped by channel in list order
+
+    // The scaling of the channels into their sensors' units, as the panel had it at completion
+    // or set since; values stay the volts read, and the files write both.
+    zq7260fp_channelScales scales;
 
     int channelCount() const { return channels.size(); }
     // Seconds on the x axis with the clock divider, sample numbers with any other trigger.

@@ -1,7 +1,9 @@
-// zq7260: scripted acquisitions with the 7260 card, without a display.
+// zq7260: scripted acquisitions with the 7260 card, without a display. Serving the card to SCPI
+// clients (--listen) is zq7260-listen's, a program of its own that this one becomes: so every
+// other run, --version and --help among them, loads neither Qt Network nor what it brings.
+#include "zq7260_listenLauncher.h"
 #include "zq7260_options.h"
 #include "zq7260_run.h"
-#include "zq7260_scpiCardServer.h"
 
 #include "zq7260fp_export.h"
 
@@ -26,13 +28,8 @@ int main(int argc, char *argv[])
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         return zq7260_run::Usage;
     }
-    if (!options.listen.isEmpty() && !options.help && !options.version && !options.scan) {
-        zq7260_scpiCardServer::Options server;
-        QString why;
-        zq7260_scpiServer::parseListenArgument(options.listen, &server.address, &server.port, &why);
-        server.keepConfiguration = options.keep;
-        return zq7260_runScpiServer(server, options.demo, options.descriptor, options.fcNumber);
-    }
+    if (!options.listen.isEmpty() && !options.help && !options.version && !options.scan)
+        return zq7260_listenLauncher::exec(argv, options.json); // returns only when it failed
     zq7260_run run(options, stdout, stderr);
     return run.exec();
 }

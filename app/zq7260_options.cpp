@@ -1,11 +1,9 @@
 #include "zq7260_options.h"
 
-#include "zq7260_scpiServer.h"
-
 #include "zq7260fp_card.h"
+#include "zq7260fp_hdf5Recording.h"
 
 #include <QCommandLineOption>
-#include <QHostAddress>
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -21,7 +19,7 @@ QString lower(const QString &text)
 // The index of text among names (compared without case, blanks and dashes); -1 when none.
 int nameIndex(const QString &text, const char *const *names, int count)
 {
-    const auto plain = [](QString s) {
+    const auto plain = [](const QString &s) {
         return s.toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char('_'));
     };
     const QString wanted = plain(text);
@@ -82,6 +80,23 @@ bool zq7260_options::parseTime(const QString &text, double *seconds)
     if (!ok || !std::isfinite(value))
         return false;
     *seconds = value;
+    return true;
+}
+
+bool zq7260_options::parseSize(const QString &text, qint64 *bytes)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)\\s*(?:(b)|([kmgt])(?:i?b)?)?\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    const QString unit = match.captured(3).toLower();
+    const int power = unit.isEmpty() ? 0 : QStringLiteral("kmgt").indexOf(unit) + 1;
+    const double value = match.captured(1).toDouble() * std::pow(1024.0, power);
+    // At most 2^62 bytes, far beyond any disk.
+    if (!std::isfinite(value) || value > 4.6e18)
+        return false;
+    *bytes = qint64(value);
     return true;
 }
 
@@ -194,9 +209,16 @@ bool zq7260_options::parseSettings(const QString &text, Settings *settings, QStr
                 return false;
             }
             settings->reference = v;
+        } else if (key == QLatin1String("compression")) {
+            int level = -1;
+            if (!parseCount(value, 0, &level) || level > zq7260fp_hdf5Recording::MaxCompression) {
+                *error = QStringLiteral("compression: \"%1\" is no deflate level (0 for none, 1..9)").arg(value);
+                return false;
+            }
+            settings->compression = level;
         } else {
             *error = QStringLiteral("-c: unknown key \"%1\" (channels, scans, interval, conversion, trigger, gain, "
-                                    "filter, reference)")
+                                    "filter, reference, compression)")
                          .arg(key);
             return false;
         }
@@ -215,6 +237,7 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption configOption(QStringLiteral("c"), QString(), QStringLiteral("settings"));
     const QCommandLineOption acquisitionsOption(QStringLiteral("acquisitions"), QString(), QStringLiteral("n"));
     const QCommandLineOption timeOption(QStringLiteral("time"), QString(), QStringLiteral("duration"));
+    const QCommandLineOption minFreeOption(QStringLiteral("min-free"), QString(), QStringLiteral("size"));
     const QCommandLineOption continuousOption(QStringLiteral("continuous"));
     const QCommandLineOption outputOption(QStringLiteral("o"), QString(), QStringLiteral("file"));
     const QCommandLineOption formatOption(QStringLiteral("O"), QString(), QStringLiteral("format"));
@@ -224,9 +247,10 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption versionOption(QStringLiteral("version"));
     const QCommandLineOption scanOption(QStringLiteral("scan"));
     const QCommandLineOption listenOption(QStringLiteral("listen"), QString(), QStringLiteral("address"));
+    const QCommandLineOption setupOption(QStringLiteral("setup"), QString(), QStringLiteral("file"));
     parser.addOptions({deviceOption, demoOption, keepOption, showOption, configOption, acquisitionsOption, timeOption,
                        continuousOption, outputOption, formatOption, quietOption, jsonOption, helpOption, versionOption,
-                       scanOption, listenOption});
+                       scanOption, listenOption, setupOption, minFreeOption});
     if (!parser.parse(QStringList{QStringLiteral("zq7260")} + arguments)) {
         *error = parser.errorText();
         return false;
@@ -274,7 +298,7 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
         // The server takes its settings and acquisitions from its clients.
         listen = parser.value(listenOption);
         for (const QCommandLineOption *option : {&configOption, &acquisitionsOption, &timeOption, &continuousOption,
-                                                 &outputOption, &formatOption, &showOption}) {
+                                                 &outputOption, &formatOption, &showOption, &setupOption}) {
             if (parser.isSet(*option)) {
                 *error = QStringLiteral("--listen: -%1%2 is a client's to ask")
                              .arg(option->names().first().size() > 1 ? QStringLiteral("-") : QString(),
@@ -282,15 +306,19 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
                 return false;
             }
         }
-        QHostAddress address;
-        quint16 port = 0;
-        QString why;
-        if (!zq7260_scpiServer::parseListenArgument(listen, &address, &port, &why)) {
-            *error = QStringLiteral("--listen: %1").arg(why);
-            return false;
-        }
+        // The address itself is checked by zq7260-listen, the program that serves it.
         return true;
     }
+    const QStringList setups = parser.values(setupOption);
+    if (setups.size() > 1) {
+        *error = QStringLiteral("--setup: give one setup file");
+        return false;
+    }
+    if (!setups.isEmpty() && setups.first().isEmpty()) {
+        *error = QStringLiteral("--setup: the file name is empty");
+        return false;
+    }
+    setup = setups.value(0);
     for (const QString &text : parser.values(configOption)) {
         if (!parseSettings(text, &settings, error))
             return false;
@@ -309,6 +337,11 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
             QStringLiteral("--time: \"%1\" is not a duration (for example 10s, 5min)").arg(parser.value(timeOption));
         return false;
     }
+    if (parser.isSet(minFreeOption) && !parseSize(parser.value(minFreeOption), &minFree)) {
+        *error = QStringLiteral("--min-free: \"%1\" is not a size (for example 1GiB, 500MiB, 0 for none)")
+                     .arg(parser.value(minFreeOption));
+        return false;
+    }
     output = parser.value(outputOption);
     const QString formatText =
         lower(parser.isSet(formatOption) ? parser.value(formatOption) : output.section(QLatin1Char('.'), -1));
@@ -322,6 +355,10 @@ bool zq7260_options::parse(const QStringList &arguments, QString *error)
     }
     if (format == Format::Hdf5 && (output.isEmpty() || output.endsWith(QLatin1Char('/')))) {
         *error = QStringLiteral("-O hdf5: an HDF5 recording goes to a file: -o FILE.h5");
+        return false;
+    }
+    if (settings.compression && format != Format::Hdf5) {
+        *error = QStringLiteral("compression: only an HDF5 recording is compressed: -o FILE.h5 or -O hdf5");
         return false;
     }
     if (format == Format::Csv && !output.isEmpty() && !output.endsWith(QLatin1Char('/'))
@@ -351,12 +388,19 @@ QString zq7260_options::helpText()
         "                         conversion=51.2us  trigger=clock|motherboard|software|front-panel\n"
         "                         gain=1|10|100|1000  filter=bypass|1khz|100hz|10hz\n"
         "                         reference=4.5 (one of the card's reference voltages)\n"
+        "                         compression=0..9 (an HDF5 recording's deflate level; 0, none,\n"
+        "                         unless set)\n"
+        "  --setup FILE           apply a setup file (or the setup of a CSV or HDF5 file the panel\n"
+        "                         saved) as the panel opens it, before -c, whose values then\n"
+        "                         override it\n"
         "  --acquisitions N       N acquisitions (1 when not given)\n"
         "  --time DURATION        acquisitions for DURATION (10s, 5min)\n"
         "  --continuous           acquisitions until SIGINT or SIGTERM\n"
         "  -o FILE                write to FILE (format by its suffix); DIR/ one file per acquisition\n"
         "  -O csv|hdf5            the format whatever the suffix; without -o, CSV on standard output;\n"
         "                         several acquisitions in HDF5 go into one recording file\n"
+        "  --min-free SIZE        stop writing to files when the disk has less than SIZE free\n"
+        "                         (1GiB unless set; 0: no floor)\n"
         "  --listen [ADDRESS:]PORT\n"
         "                         serve the card to SCPI clients such as PyVISA until SIGINT or\n"
         "                         SIGTERM: on 127.0.0.1 unless ADDRESS names another, port 5025 by\n"
@@ -368,6 +412,7 @@ QString zq7260_options::helpText()
         "  --version              the panel's version and the driver's and library's revisions\n"
         "\n"
         "Exit status: 0 done, 2 usage (unknown option or bad value), 3 no such card or the\n"
-        "connection failed, 4 the card or its driver failed, 5 a write failed, 130 interrupted.\n"
+        "connection failed, 4 the card or its driver failed, 5 a write failed or the disk's free\n"
+        "space fell below --min-free, 130 interrupted.\n"
         "ZQ_SIM_SYSTEM names the simulated system, as for zq7260fp.\n");
 }

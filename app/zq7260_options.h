@@ -27,6 +27,8 @@ public:
         std::optional<int> gain;          // front-end gain index
         std::optional<int> filter;        // front-end filter index
         std::optional<double> reference;  // reference output, volts
+        std::optional<bool> detection;    // open-thermocouple detection (a setup file's; -c has no key)
+        std::optional<int> compression;   // deflate level of an HDF5 recording's volts, 0..9
     };
 
     QString descriptor; // empty with --demo
@@ -44,6 +46,9 @@ public:
     int acquisitions = 1;
     double seconds = -1; // --time; -1 when not given
     QString output;      // -o; empty: standard output
+    QString setup;       // --setup FILE: a setup file (or a saved CSV or HDF5 file), applied before -c
+    // --min-free: the free space below which writing the acquisitions to files stops; 0: none.
+    qint64 minFree = qint64(1) << 30;
     Format format = Format::Csv;
     Settings settings;
 
@@ -54,6 +59,8 @@ public:
     static bool parseSettings(const QString &text, Settings *settings, QString *error);
     // "1.024ms", "51.2us", "2s", "0.5" (seconds); false when it is not a time.
     static bool parseTime(const QString &text, double *seconds);
+    // "1GiB", "500MiB", "2G", "4096" (bytes); false when it is not a size.
+    static bool parseSize(const QString &text, qint64 *bytes);
     // "1-4,Gnd,Vref": channel ids in the order given; false when a name is unknown or repeated.
     static bool parseChannels(const QString &text, QVector<int> *channels, QString *error);
 

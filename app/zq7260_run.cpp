@@ -10,6 +10,9 @@
 #include "zq7260fp_export.h"
 #include "zq7260fp_hdf5Recording.h"
 #include "zq7260fp_recorder.h"
+#include "zq7260fp_setup.h"
+#include "zq7260fp_setupFile.h"
+#include "zq7260fp_recordingStop.h"
 
 #include <visa.h>
 #include <zq5500.h>
@@ -171,7 +174,10 @@ int zq7260_run::exec()
         return Done;
     }
 
-    int status = openCard();
+    int status = readSetup();
+    if (status != Done)
+        return status;
+    status = openCard();
     if (status != Done)
         return status;
     zq7260fp_daqRecord setup;
@@ -191,6 +197,51 @@ int zq7260_run::exec()
     if (!m_options.demo)
         zq7260_close(m_vi);
     return status;
+}
+
+int zq7260_run::readSetup()
+{
+    if (m_options.setup.isEmpty())
+        return Done;
+    auto setup = std::make_unique<zq7260fp_setup>();
+    QString error;
+    // The file's fault is its own line, as the panel shows it: "file:line:column: reason".
+    if (!zq7260fp_setupFile::read(m_options.setup, setup.get(), &error))
+        return fail(Usage, error);
+    m_setup = std::move(setup);
+    return Done;
+}
+
+zq7260_options::Settings zq7260_run::settings() const
+{
+    zq7260_options::Settings s;
+    if (m_setup) {
+        const zq7260fp_setup::Acquisition &a = m_setup->acquisition;
+        s.channels = a.channels;
+        s.scans = a.scans;
+        s.interval = a.scanInterval;
+        s.conversion = a.conversionTime;
+        s.trigger = a.triggerSource;
+        s.gain = m_setup->frontEnd.gain;
+        s.filter = m_setup->frontEnd.filter;
+        s.detection = m_setup->frontEnd.detection;
+        s.reference = a.reference;
+    }
+    const zq7260_options::Settings &c = m_options.settings;
+    const auto over = [](auto &value, const auto &given) {
+        if (given)
+            value = given;
+    };
+    over(s.channels, c.channels);
+    over(s.scans, c.scans);
+    over(s.interval, c.interval);
+    over(s.conversion, c.conversion);
+    over(s.trigger, c.trigger);
+    over(s.gain, c.gain);
+    over(s.filter, c.filter);
+    over(s.reference, c.reference);
+    over(s.detection, c.detection);
+    return s;
 }
 
 int zq7260_run::openCard()
@@ -280,7 +331,11 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
             return failed();
     }
 
-    const zq7260_options::Settings &s = m_options.settings;
+    // A value of the setup file is applied as the panel applies it (a scan count beyond the card's
+    // FIFO, an interval below the channel rule, a reference the card does not offer are told, and
+    // what the card holds stays); one of -c is checked as before.
+    const zq7260_options::Settings &given = m_options.settings;
+    zq7260_options::Settings s = settings();
     if (s.channels)
         record.channels = *s.channels;
     if (s.scans)
@@ -295,6 +350,13 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
         record.gain = *s.gain;
     if (s.filter)
         record.filter = *s.filter;
+    if (s.detection)
+        otd = *s.detection ? 1 : 0;
+    if (s.reference && !given.reference && !references.contains(*s.reference)) {
+        note(QStringLiteral("reference: %1 V is not one of the card's; the reference output stays as it is")
+                 .arg(seconds(*s.reference)));
+        s.reference.reset();
+    }
     if (s.reference) {
         if (!references.contains(*s.reference)) {
             QStringList offered;
@@ -317,6 +379,13 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
                                .arg(seconds(record.conversionTime), seconds(ConvTimeMin), seconds(ConvTimeMax)));
     }
     const int scanLimit = qMin(scansMaximum(fifoSize, n), zq7260fp_daqRecord::maxScans(n));
+    if (record.scansAsked > scanLimit && !given.scans && m_setup) {
+        note(QStringLiteral("scans: %1 is taken as %2, the most the card holds with %3 channel(s)")
+                 .arg(record.scansAsked)
+                 .arg(scanLimit)
+                 .arg(n));
+        record.scansAsked = scanLimit;
+    }
     if (record.scansAsked > scanLimit) {
         return fail(Usage, QStringLiteral("scans: %1 is more than the card holds: at most %2 with %3 channel(s)")
                                .arg(record.scansAsked)
@@ -328,7 +397,7 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
         return fail(Usage, QStringLiteral("interval: %1 s is longer than the longest, %2 s")
                                .arg(seconds(record.scanInterval), seconds(ScanIntervalMax)));
     }
-    if (s.interval && record.timeAxis() && record.scanInterval < shortest * (1 - 1e-9)) {
+    if (given.interval && record.timeAxis() && record.scanInterval < shortest * (1 - 1e-9)) {
         return fail(Usage, QStringLiteral("interval: %1 s is shorter than the %2 s that %3 channel(s) at %4 s "
                                           "conversion need")
                                .arg(seconds(record.scanInterval), seconds(shortest))
@@ -341,6 +410,7 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
                  .arg(seconds(record.scanInterval), seconds(snapped)));
     record.scanInterval = snapped;
     record.cardChannelCount = n;
+    record.detection = otd != 0;
     if (m_options.demo)
         return Done;
 
@@ -357,7 +427,7 @@ int zq7260_run::configure(zq7260fp_daqRecord *setup)
     // the card as it is.
     if (s.channels || s.scans || s.interval || s.conversion || s.trigger)
         session.writeConfiguration(configuration);
-    if (s.gain || s.filter)
+    if (s.gain || s.filter || s.detection)
         session.writeFrontEnd(record.gain, record.filter, otd);
     if (s.reference)
         session.writeVrefOutput(environment, record.vref);
@@ -393,6 +463,7 @@ void zq7260_run::showSettings(const zq7260fp_daqRecord &record)
     text += QStringLiteral("gain=%1\n").arg(zq7260fp_card::gainText(record.gain));
     text += QStringLiteral("filter=%1\n").arg(zq7260fp_card::filterText(record.filter));
     text += QStringLiteral("reference=%1\n").arg(seconds(record.vref));
+    text += QStringLiteral("detection=%1\n").arg(record.detection ? QStringLiteral("on") : QStringLiteral("off"));
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out);
     std::fflush(m_out);
@@ -425,6 +496,14 @@ int zq7260_run::acquire(const zq7260fp_daqRecord &setup)
         },
         [this](const QString &text) { note(text); });
     const int wait = pollMicroseconds(setup);
+    // Acquisitions written to files stop, as the panel's recording does, when the disk's free
+    // space falls below the floor: checked before each acquisition, so the files keep every one
+    // written whole.
+    zq7260fp_recordingStop diskFloor;
+    diskFloor.setFreeSpaceFloor(m_options.minFree);
+    if (!m_options.output.isEmpty())
+        diskFloor.start(m_options.output.endsWith(QLatin1Char('/')) ? m_options.output
+                                                                    : QFileInfo(m_options.output).absoluteFilePath());
     QElapsedTimer clock;
     clock.start();
     for (int k = 0;; ++k) {
@@ -435,6 +514,9 @@ int zq7260_run::acquire(const zq7260fp_daqRecord &setup)
             return Done;
         if (stopRequested())
             return fail(Interrupted, QStringLiteral("interrupted before acquisition %1").arg(k + 1));
+        const QString full = diskFloor.check(k);
+        if (!full.isEmpty())
+            return fail(WriteFailed, full);
         control.start(setup);
         // The demo waits for its trigger whatever the source, as the panel's does; a card set to
         // the software trigger gets the pulse the panel's "ITRI" button gives. Other sources come
@@ -493,7 +575,11 @@ int zq7260_run::write(const zq7260fp_daqRecord &record)
     if (m_options.format == zq7260_options::Format::Hdf5) {
         if (!m_recording) {
             m_recording = std::make_unique<zq7260fp_hdf5Recording>();
-            if (!m_recording->open(m_options.output, record, QString(), &error))
+            // The setup the recording was made with, as the panel's recordings hold it.
+            const QString setup = zq7260fp_setupFile::yamlText(zq7260fp_setup::fromRecord(record));
+            if (m_options.settings.compression)
+                m_recording->setCompression(*m_options.settings.compression);
+            if (!m_recording->open(m_options.output, record, setup, &error))
                 return fail(WriteFailed, error);
         }
         if (!m_recording->append(record, &error))

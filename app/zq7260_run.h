@@ -14,9 +14,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 class zq7260fp_hdf5Recording;
 struct zq7260fp_daqRecord;
+struct zq7260fp_setup;
 
 class zq7260_run
 {
@@ -42,6 +44,10 @@ public:
     static QByteArray messageLine(bool json, const char *level, const QString &message);
 
 private:
+    // The setup of --setup, read before the card is opened; Usage with its line when it is faulty.
+    int readSetup();
+    // The settings to write: the setup's, then -c's over them.
+    zq7260_options::Settings settings() const;
     int openCard();
     int configure(zq7260fp_daqRecord *setup);
     int acquire(const zq7260fp_daqRecord &setup);
@@ -65,6 +71,8 @@ private:
     QString m_failedCall;
     // The HDF5 recording every acquisition is appended to; open from the first one on.
     std::unique_ptr<zq7260fp_hdf5Recording> m_recording;
+    // --setup's, when given.
+    std::unique_ptr<zq7260fp_setup> m_setup;
 };
 
 #endif // APP_ZQ7260_RUN_H

@@ -1,5 +1,7 @@
 #include "zq7260_scan.h"
 
+#include "zq_searchRules.h"
+
 #include <visa.h>
 #include <zq5500.h>
 #include <zq5500_records.h>
@@ -35,7 +37,7 @@ QStringList findResources(ViSession manager)
     ViSession list = VI_NULL;
     ViUInt32 count = 0;
     char found[VI_FIND_BUFLEN] = {};
-    if (viFindRsrc(manager, "?*INSTR", &list, &count, found) != VI_SUCCESS || count == 0) {
+    if (viFindRsrc(manager, zq_searchRules::ResourceExpression, &list, &count, found) != VI_SUCCESS || count == 0) {
         if (list != VI_NULL)
             viClose(list);
         return resources;
@@ -70,7 +72,7 @@ QVector<zq7260_scan::Card> probe(ViSession manager, const QString &resource)
     QVector<zq7260_scan::Card> cards;
     ViSession vi = VI_NULL;
     const QByteArray name = resource.toLatin1();
-    if (viOpen(manager, name.constData(), VI_NULL, 0, &vi) < VI_SUCCESS)
+    if (viOpen(manager, name.constData(), VI_NULL, zq_searchRules::ProbeOpenTimeout, &vi) < VI_SUCCESS)
         return cards;
     zq5500_carrierHandle handle = {};
     handle.rm = manager;

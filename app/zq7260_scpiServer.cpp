@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/types.h>
+#endif
+
 namespace {
 
 // Output waiting to be sent beyond which a client's further messages wait: a client that sends
@@ -294,11 +299,27 @@ void zq7260_scpiServer::processInput(Connection *c)
 
 void zq7260_scpiServer::flush(Connection *c)
 {
-    if (c->session.hasOutput()) {
-        c->socket->write(c->session.takeOutput());
-        // At once, not on the next turn of the event loop: a round trip is as short as it can be.
-        c->socket->flush();
+    if (!c->session.hasOutput())
+        return;
+    QByteArray output = c->session.takeOutput();
+#ifdef Q_OS_UNIX
+    // With nothing queued before it, the answer goes to the socket at once, as much as it takes
+    // without waiting. A write through the socket's buffer switches its write notification on and
+    // off, and each switch wakes the event loop once more: that costs a short round trip (*IDN?)
+    // a fifth of its time. What the socket does not take is queued as before, after everything
+    // sent, and a failure is left to the queued write to find and report.
+    if (c->socket->bytesToWrite() == 0) {
+        const ssize_t sent = ::send(int(c->socket->socketDescriptor()), output.constData(), size_t(output.size()),
+                                    MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent == output.size())
+            return;
+        if (sent > 0)
+            output.remove(0, int(sent));
     }
+#endif
+    c->socket->write(output);
+    // At once, not on the next turn of the event loop: a round trip is as short as it can be.
+    c->socket->flush();
 }
 
 void zq7260_scpiServer::drop(Connection *c, const QString &why)

@@ -4,11 +4,17 @@
 
 #include "zq7260fp_acquisitionControl.h"
 #include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_dataControls.h"
+#include "zq7260fp_dataOpener.h"
 #include "zq7260fp_feConfigWidget.h"
 #include "zq7260fp_focusKeeper.h"
+#include "zq7260fp_panelMemory.h"
+#include "zq7260fp_historyControls.h"
 #include "zq7260fp_plotLegend.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
+#include "zq7260fp_preferences.h"
+#include "zq7260fp_setupControl.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
@@ -24,6 +30,7 @@
 #include <qwt_plot.h>
 #include <qwt_plot_zoomer.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -62,6 +70,12 @@ zq7260fp_App::zq7260fp_App(zq5500fp_genFC *fc, bool startInDemo)
     : zq5500fp_AppFC(fc, false, startInDemo)
 {
     buildPanel();
+}
+
+zq7260fp_App::zq7260fp_App(zq5500fp_genFC *fc, const QString &file)
+    : zq7260fp_App(fc, true)
+{
+    m_opener->openFile(file);
 }
 
 zq7260fp_App::~zq7260fp_App() = default;
@@ -125,6 +139,12 @@ void zq7260fp_App::buildPanel()
     zq5500fp_setHelp(plot, tr("Displays the data acquired from all selected channels"));
     buildDataControls(configLayout, controlLayout);
     panelLayout->addWidget(plot);
+    // Saved acquisitions: opened from the data menu, and stepped through below the plot.
+    m_opener = new zq7260fp_dataOpener(this);
+    // Opening data goes between the entries that save the acquisition and those of the setups.
+    dataCtl->saveMenu->insertAction(dataCtl->saveSetupAction, m_opener->openAction);
+    dataCtl->saveMenu->insertSeparator(dataCtl->saveSetupAction);
+    panelLayout->addWidget(m_opener->browser);
     plotTools = new zq7260fp_plotTools(plot, plot->stripLegend(), autoscaleButton, this);
     plotTools->zoomerCreated(zoomer);
     connect(plot, &zq7260fp_plotWidget::zoomerCreated, this, [this](QwtPlotZoomer *created) {
@@ -132,6 +152,14 @@ void zq7260fp_App::buildPanel()
         plotTools->zoomerCreated(created);
     });
     connect(plot, &zq7260fp_plotWidget::curvesCreated, plotTools, &zq7260fp_plotTools::curvesCreated);
+    // The channels' scaling goes with the acquisitions kept (and their files) and the plot.
+    connect(plotTools, &zq7260fp_plotTools::scalesChanged, this, [this](const zq7260fp_channelScales &scales) {
+        m_acquisition->setScales(scales);
+        plot->setScales(scales);
+    });
+    historyCtl = new zq7260fp_historyControls(this, plot, plotTools,
+                                              [this](const zq7260fp_daqRecord &record) { updatePlot(record); });
+    statusLayout->addWidget(historyCtl->label());
     panelLayout->addLayout(controlRow);
 
     showAutoscale(true);
@@ -176,6 +204,19 @@ void zq7260fp_App::buildPanel()
     connect(fePanel, &zq7260fp_feConfigWidget::calibrated, daqPanel, &zq7260fp_daqConfigWidget::setConfig);
     connect(this, &zq5500fp_app::resetPressed, this, &zq7260fp_App::resetDevice);
 
+    zq7260fp_setupControl::Parts setupParts;
+    setupParts.panel = this;
+    setupParts.frontEnd = fePanel;
+    setupParts.acquisition = daqPanel;
+    setupParts.plot = plot;
+    setupParts.plotTools = plotTools;
+    setupParts.autoscale = autoscaleButton;
+    setupParts.demo = d_demo != 0;
+    setupParts.running = [this]() { return m_acquisition->isRunning(); };
+    setupCtl = new zq7260fp_setupControl(setupParts, this);
+    connect(dataCtl->saveSetupAction, &QAction::triggered, setupCtl, &zq7260fp_setupControl::saveSetup);
+    connect(dataCtl->openSetupAction, &QAction::triggered, setupCtl, &zq7260fp_setupControl::openSetup);
+
     focusKeeper = new zq7260fp_focusKeeper(this, plot->canvas());
     setupShortcuts();
 }
@@ -201,6 +242,19 @@ void zq7260fp_App::writeDefaultConfiguration()
 void zq7260fp_App::writeStartConfiguration()
 {
     m_acquisition->session().writeStartConfiguration();
+}
+
+void zq7260fp_App::usePreferences(const QString &path)
+{
+    if (m_preferences)
+        return;
+    m_preferences = new zq7260fp_preferences(path, this);
+    new zq7260fp_panelMemory(this, m_preferences, autoscaleButton, plotTools, dataCtl);
+}
+
+zq7260fp_setup zq7260fp_App::currentSetup() const
+{
+    return setupCtl ? setupCtl->currentSetup() : zq7260fp_setup();
 }
 
 const zq7260fp_daqRecord &zq7260fp_App::lastAcquisition() const

@@ -10,6 +10,7 @@
 #include "zq7260fp_card.h"
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_plotWidget.h"
+#include "zq7260fp_setup.h"
 
 #include <visa.h>
 
@@ -31,8 +32,13 @@ class QwtPlotZoomer;
 class zq5500fp_led;
 class zq7260fp_daqConfigWidget;
 class zq7260fp_dataControls;
+class zq7260fp_dataOpener;
 class zq7260fp_focusKeeper;
+class zq7260fp_panelMemory;
+class zq7260fp_historyControls;
 class zq7260fp_plotTools;
+class zq7260fp_preferences;
+class zq7260fp_setupControl;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -52,6 +58,11 @@ public:
 
     // Connects to the card (the connection workflow may end the process), then builds the panel.
     explicit zq7260fp_App(zq5500fp_genFC *fc);
+    // A viewer of the saved acquisitions in file: no connection question, demo mode, and the
+    // file opened (a failure told in a warning box).
+    zq7260fp_App(zq5500fp_genFC *fc, const QString &file);
+    // A name in quotes would take the (fc, bool) constructor below: it must be a QString.
+    zq7260fp_App(zq5500fp_genFC *fc, const char *file) = delete;
     ~zq7260fp_App() override;
 
     // The lamp text for an acquisition state; states the card should never report say so.
@@ -70,12 +81,38 @@ public:
     const zq7260fp_acquisitionControl &acquisition() const { return *m_acquisition; }
     // Saving, printing, repeating and recording the acquisitions.
     zq7260fp_dataControls *dataControls() const { return dataCtl; }
+    // From now on the panel is remembered in the preference file at path, after it has taken what
+    // the file holds (call it before the panel is shown; once). The panel started by main does.
+    void usePreferences(const QString &path);
+    // The preferences in use; null until usePreferences.
+    zq7260fp_preferences *preferences() const { return m_preferences; }
+    // The history of the run's acquisitions and the reference.
+    zq7260fp_historyControls *historyControls() const { return historyCtl; }
+    // Opening saved acquisitions.
+    zq7260fp_dataOpener *dataOpener() const { return m_opener; }
+
+    // Shows record, an acquisition not of this run's live data (opened from a file, or kept from
+    // earlier), in the plot with its readout, cursors and statistics, to be saved, printed and
+    // copied as a completed one is; the window title names where it comes from (title, a file
+    // name). False, nothing changed, while an acquisition runs. The next start of the card's
+    // acquisition takes the plot and the title back to live data.
+    bool showAcquisition(const zq7260fp_daqRecord &record, const QString &title);
+    // Whether the plot shows such an acquisition, and its title.
+    bool showsOtherAcquisition() const { return m_showsOther; }
+    QString shownTitle() const { return m_shownTitle; }
+    // The acquisition the plot shows: the one of showAcquisition, else the last completed one.
+    const zq7260fp_daqRecord &shownAcquisition() const;
+    // The setups: the one the panel holds now, saved and opened (setup files, saved data).
+    zq7260fp_setupControl *setupControl() const { return setupCtl; }
+    zq7260fp_setup currentSetup() const;
 
 signals:
     // An acquisition was started (the record of the acquisition under way is set) or completed
     // (lastAcquisition() holds it, and the plot shows it).
     void acquisitionStarted();
     void acquisitionCompleted();
+    // showAcquisition() has put an acquisition in the plot (shownAcquisition() holds it).
+    void acquisitionShown();
 
 public slots:
     void showDAQconfig();
@@ -114,6 +151,9 @@ protected:
     zq7260fp_dataControls *dataCtl = nullptr;
     zq7260fp_plotTools *plotTools = nullptr;     // readout, cursors, statistics, wheel zoom, pan, legend
     zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
+    zq7260fp_preferences *m_preferences = nullptr;
+    zq7260fp_historyControls *historyCtl = nullptr;
+    zq7260fp_setupControl *setupCtl = nullptr; // "Save Setup...", "Open Setup..."
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel; rescaled when the autoscale switch is on.
@@ -161,7 +201,15 @@ private:
     void showProgress(int count);
     void clearProgress();
 
+    // The window's title with live data, and it with the title of the acquisition shown.
+    void showLiveTitle();
+
     zq7260fp_daqRecord identity; // the card's identity, copied into every record
+    zq7260fp_dataOpener *m_opener = nullptr;
+    zq7260fp_daqRecord m_shown; // the acquisition of showAcquisition
+    bool m_showsOther = false;
+    QString m_shownTitle;
+    QString m_liveTitle;
     std::unique_ptr<zq7260fp_acquisitionControl> m_acquisition;
     // True while a tick runs, report boxes included: ticks arriving meanwhile are dropped.
     bool tickRunning = false;

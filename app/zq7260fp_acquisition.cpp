@@ -4,6 +4,7 @@
 #include "zq7260fp.h"
 
 #include "zq7260fp_acquisitionControl.h"
+#include "zq7260fp_countRoom.h"
 #include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_dataControls.h"
 
@@ -15,7 +16,6 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
 
 const char *const zq7260fp_App::daqStateNames[StateNameCount] = {QT_TR_NOOP("Idle"), QT_TR_NOOP("Waiting for trigger"),
@@ -29,8 +29,7 @@ namespace {
 // lamp, the trigger button and the switches all repaint with the count.
 void showCount(QLabel *label, const QString &text)
 {
-    label->setText(text);
-    label->setMinimumWidth(std::max(label->minimumWidth(), label->sizeHint().width()));
+    zq7260fp_countRoom::of(label)->show(text);
 }
 
 } // namespace
@@ -96,6 +95,7 @@ void zq7260fp_App::startContDAQ()
         return;
     takeAcquisitionState();
     holdControls(true);
+    showLiveTitle();
     // While repeating, the last completed acquisition stays plotted, with its count, until the
     // next one replaces it. Otherwise nothing of this acquisition is counted yet, and an earlier
     // count must not stand for it.

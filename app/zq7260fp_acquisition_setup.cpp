@@ -8,6 +8,7 @@
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_app_util.h"
+#include "zq5500fp_binSwitch.h"
 #include "zq5500fp_digitCtrl.h"
 #include "zq5500fp_fc.h"
 
@@ -64,6 +65,7 @@ zq7260fp_daqRecord zq7260fp_App::recordFromDialog() const
     if (const auto *fePanel = findChild<zq7260fp_feConfigWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         record.gain = fePanel->gain->currentIndex();
         record.filter = fePanel->filt->currentIndex();
+        record.detection = fePanel->otd->value() != 0;
     }
     // In demo mode the dialog is the card; in real mode only the card's read-back says how many
     // channels it writes.

@@ -7,6 +7,8 @@
 #include "zq7260fp_pictureSizeDialog.h"
 #include "zq7260fp_recordDialog.h"
 #include "zq7260fp_recorder.h"
+#include "zq7260fp_setup.h"
+#include "zq7260fp_setupFile.h"
 #include "zq7260fp_sigrokSession.h"
 
 #include "zq5500fp_app_messages.h"
@@ -29,6 +31,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 zq7260fp_dataControls::zq7260fp_dataControls(zq7260fp_App *panel, QwtPlot *plot)
     : QObject(panel)
@@ -42,6 +45,7 @@ zq7260fp_dataControls::zq7260fp_dataControls(zq7260fp_App *panel, QwtPlot *plot)
 
     connect(panel, &zq7260fp_App::acquisitionStarted, this, &zq7260fp_dataControls::acquisitionStarted);
     connect(panel, &zq7260fp_App::acquisitionCompleted, this, &zq7260fp_dataControls::acquisitionCompleted);
+    connect(panel, &zq7260fp_App::acquisitionShown, this, &zq7260fp_dataControls::acquisitionShown);
     // The button released ends a repeat, whether the user or the panel released it.
     connect(panel, &zq5500fp_app::stopCont, this, [this]() { m_continuing = false; });
     connect(m_recorder, &zq7260fp_recorder::failed, this, &zq7260fp_dataControls::recordFailed);
@@ -66,9 +70,11 @@ void zq7260fp_dataControls::buildActions()
 {
     saveMenu = new QMenu(m_panel);
     saveMenu->setToolTipsVisible(true);
-    saveDataAction = addEntry(tr("Save Data..."), tr("Saves the last completed acquisition as a CSV file (one row per "
-                                                     "scan, one column per channel, the settings in '#' lines), an "
-                                                     "HDF5 file or a sigrok session, as its suffix says"));
+    saveDataAction =
+        addEntry(tr("Save Data..."),
+                 tr("Saves the acquisition shown (the last completed one, or one opened) as a CSV file (one row per "
+                    "scan, one column per channel, the settings in '#' lines), an "
+                    "HDF5 file or a sigrok session, as its suffix says"));
     saveDataAction->setShortcut(QKeySequence::Save);
     saveDataAction->setShortcutContext(Qt::WindowShortcut);
     // On the window as well, so that Ctrl+S works with the menu closed.
@@ -79,10 +85,28 @@ void zq7260fp_dataControls::buildActions()
     copyPictureAction =
         addEntry(tr("Copy Picture"), tr("Copies the plot as it is shown to the clipboard as a picture"));
 
+    saveMenu->addSeparator();
+    saveSetupAction = addEntry(tr("Save Setup..."), tr("Saves the front end, the acquisition settings and the plot's "
+                                                       "view as a setup file (YAML)"));
+    openSetupAction = addEntry(tr("Open Setup..."), tr("Writes a setup file's settings, or those a saved CSV or HDF5 "
+                                                       "file was acquired with, to the card, and lists every one the "
+                                                       "card holds otherwise"));
+    saveSetupAction->setEnabled(true);
+    openSetupAction->setEnabled(true);
+
     connect(saveDataAction, &QAction::triggered, this, &zq7260fp_dataControls::saveData);
     connect(savePictureAction, &QAction::triggered, this, &zq7260fp_dataControls::savePicture);
     connect(printAction, &QAction::triggered, this, &zq7260fp_dataControls::printPlot);
     connect(copyPictureAction, &QAction::triggered, this, &zq7260fp_dataControls::copyPicture);
+
+    // The setups' entries and the start-up switch make one group.
+    restoreSetupAction = saveMenu->addAction(tr("Restore the last setup at start"));
+    restoreSetupAction->setCheckable(true);
+    const QString restoreHelp = tr("When on, the panel applies the last setup saved or opened at its next start, "
+                                   "after it has written its start-up settings to the card");
+    restoreSetupAction->setWhatsThis(restoreHelp);
+    restoreSetupAction->setToolTip(restoreHelp);
+    restoreSetupAction->setStatusTip(restoreHelp);
 
     saveButton = new QPushButton(tr("Save..."));
     saveButton->setMenu(saveMenu);
@@ -134,6 +158,9 @@ void zq7260fp_dataControls::acquisitionStarted()
 {
     m_run = m_continuing ? m_run + 1 : 1;
     // A repeat keeps the last acquisition plotted; otherwise the plot is empty until the completion.
+    // After an opened acquisition, only a completed one is left to save.
+    m_hasData = m_panel->lastAcquisition().hasData();
+    saveDataAction->setEnabled(m_hasData);
     const bool plotted = m_continuing && m_hasData;
     for (QAction *action : {savePictureAction, printAction, copyPictureAction})
         action->setEnabled(plotted);
@@ -149,20 +176,52 @@ void zq7260fp_dataControls::acquisitionCompleted()
         m_recorder->record(m_panel->lastAcquisition());
 }
 
+// An opened acquisition is saved, printed and copied as a completed one is; it is not recorded.
+void zq7260fp_dataControls::acquisitionShown()
+{
+    m_hasData = true;
+    for (QAction *action : {saveDataAction, savePictureAction, printAction, copyPictureAction})
+        action->setEnabled(true);
+}
+
 QString zq7260fp_dataControls::windowTitle(const QString &what) const
 {
     return zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP ") + what);
 }
 
-QString zq7260fp_dataControls::askSaveName(const QString &title, const QString &name, const QStringList &filters,
-                                           const QStringList &suffixes, int *filterIndex)
+QString zq7260fp_dataControls::folder(zq7260fp_preferences::FolderKind kind) const
+{
+    const QString remembered = m_preferences ? m_preferences->folder(kind) : QString();
+    return !remembered.isEmpty() && QFileInfo(remembered).isDir() ? remembered : m_folder;
+}
+
+void zq7260fp_dataControls::folderChosen(zq7260fp_preferences::FolderKind kind, const QString &folder)
+{
+    m_folder = folder;
+    if (m_preferences)
+        m_preferences->setFolder(kind, folder);
+}
+
+void zq7260fp_dataControls::setPreferences(zq7260fp_preferences *preferences)
+{
+    m_preferences = preferences;
+    {
+        const QSignalBlocker blocker(restoreSetupAction);
+        restoreSetupAction->setChecked(preferences->restoreLastSetup());
+    }
+    connect(restoreSetupAction, &QAction::toggled, preferences, &zq7260fp_preferences::setRestoreLastSetup);
+}
+
+QString zq7260fp_dataControls::askSaveName(zq7260fp_preferences::FolderKind kind, const QString &title,
+                                           const QString &name, const QStringList &filters, const QStringList &suffixes,
+                                           int *filterIndex)
 {
     QString filter = filters.value(0);
-    QString path = QFileDialog::getSaveFileName(m_panel, title, QDir(m_folder).filePath(name),
+    QString path = QFileDialog::getSaveFileName(m_panel, title, QDir(folder(kind)).filePath(name),
                                                 filters.join(QStringLiteral(";;")), &filter);
     if (path.isEmpty())
         return QString();
-    m_folder = QFileInfo(path).absolutePath();
+    folderChosen(kind, QFileInfo(path).absolutePath());
     const int index = qMax(0, filters.indexOf(filter));
     if (filterIndex)
         *filterIndex = index;
@@ -182,14 +241,23 @@ QString zq7260fp_dataControls::askSaveName(const QString &title, const QString &
     return path;
 }
 
+QString zq7260fp_dataControls::recordSetupText(const zq7260fp_daqRecord &record) const
+{
+    // The acquisition's own settings, with the plot's view as it is now.
+    zq7260fp_setup setup = zq7260fp_setup::fromRecord(record);
+    setup.view = m_panel->currentSetup().view;
+    return zq7260fp_setupFile::yamlText(setup);
+}
+
 void zq7260fp_dataControls::saveData()
 {
     if (!m_hasData)
         return;
     // Taken now: acquisitions that complete while the dialog is open do not change what is saved.
-    const zq7260fp_daqRecord record = m_panel->lastAcquisition();
+    const zq7260fp_daqRecord record = m_panel->shownAcquisition();
     const QString path = askSaveName(
-        windowTitle(tr("Save Data")), zq7260fp_export::baseName(record.started) + QStringLiteral(".csv"),
+        zq7260fp_preferences::Save, windowTitle(tr("Save Data")),
+        zq7260fp_export::baseName(record.started) + QStringLiteral(".csv"),
         {tr("CSV files (*.csv)"), tr("HDF5 files (*.h5)"), tr("sigrok sessions (*.sr)"), tr("All files (*)")},
         {QStringLiteral("csv"), QStringLiteral("h5"), QStringLiteral("sr")});
     if (path.isEmpty())
@@ -199,7 +267,7 @@ void zq7260fp_dataControls::saveData()
     QString error;
     bool saved = false;
     if (suffix == QLatin1String("h5"))
-        saved = zq7260fp_hdf5Recording::save(path, record, QString(), 0, &error);
+        saved = zq7260fp_hdf5Recording::save(path, record, recordSetupText(record), 0, &error);
     else if (suffix == QLatin1String("sr"))
         saved = zq7260fp_sigrokSession::save(path, record, &error);
     else
@@ -212,11 +280,12 @@ void zq7260fp_dataControls::savePicture()
 {
     if (!savePictureAction->isEnabled())
         return;
-    const QString name = zq7260fp_export::baseName(m_panel->lastAcquisition().started) + QStringLiteral(".png");
+    const QString name = zq7260fp_export::baseName(m_panel->shownAcquisition().started) + QStringLiteral(".png");
     QStringList suffixes;
     for (const zq7260fp_picture::Format format : {zq7260fp_picture::Png, zq7260fp_picture::Svg, zq7260fp_picture::Pdf})
         suffixes.append(zq7260fp_picture::suffix(format));
-    const QString path = askSaveName(windowTitle(tr("Save Picture")), name, zq7260fp_picture::fileFilters(), suffixes);
+    const QString path = askSaveName(zq7260fp_preferences::Save, windowTitle(tr("Save Picture")), name,
+                                     zq7260fp_picture::fileFilters(), suffixes);
     if (path.isEmpty())
         return;
     zq7260fp_pictureSizeDialog sizeDialog(m_plot->size(), m_panel);
@@ -256,26 +325,30 @@ void zq7260fp_dataControls::recordClicked(bool on)
         return;
     }
     zq7260fp_recordDialog choice(m_panel);
+    // The compression last chosen is offered again.
+    choice.setCompression(m_recorder->compression());
     if (choice.exec() != QDialog::Accepted) {
         recordBox->setChecked(false);
         return;
     }
     m_recorder->setStopAfter(choice.maxAcquisitions(), choice.maxDuration());
+    m_recorder->setCompression(choice.compression());
     QString error;
     bool started = false;
     if (choice.oneFile()) {
         const QString path =
-            askSaveName(windowTitle(tr("Record to File")),
+            askSaveName(zq7260fp_preferences::Record, windowTitle(tr("Record to File")),
                         zq7260fp_export::baseName(QDateTime::currentDateTime()) + QStringLiteral(".h5"),
                         {tr("HDF5 files (*.h5)"), tr("All files (*)")}, {QStringLiteral("h5")});
-        // The setup is not kept as a file yet: the recording's setup attribute stays empty.
-        started = !path.isEmpty() && m_recorder->startFile(path, QString(), &error);
+        // The setup the recording starts with, as its setup attribute.
+        started = !path.isEmpty()
+                  && m_recorder->startFile(path, zq7260fp_setupFile::yamlText(m_panel->currentSetup()), &error);
     } else {
-        const QString folder =
-            QFileDialog::getExistingDirectory(m_panel, windowTitle(tr("Record to Folder")), m_folder);
+        const QString folder = QFileDialog::getExistingDirectory(m_panel, windowTitle(tr("Record to Folder")),
+                                                                 this->folder(zq7260fp_preferences::Record));
         started = !folder.isEmpty() && m_recorder->start(folder, &error);
         if (started)
-            m_folder = folder;
+            folderChosen(zq7260fp_preferences::Record, folder);
     }
     if (!started) {
         recordBox->setChecked(false);

@@ -6,6 +6,8 @@
 #ifndef APP_ZQ7260FP_DATACONTROLS_H
 #define APP_ZQ7260FP_DATACONTROLS_H
 
+#include "zq7260fp_preferences.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,7 @@ class QPushButton;
 class QwtPlot;
 class zq7260fp_App;
 class zq7260fp_recorder;
+struct zq7260fp_daqRecord;
 
 class zq7260fp_dataControls : public QObject
 {
@@ -37,6 +40,9 @@ public:
     QAction *savePictureAction;
     QAction *printAction;
     QAction *copyPictureAction;
+    QAction *restoreSetupAction; // "Restore the last setup at start", checkable, off by default
+    QAction *saveSetupAction;    // "Save Setup...", "Open Setup...": the panel's setup control
+    QAction *openSetupAction;
     QCheckBox *repeatBox; // "Repeat"
     QCheckBox *recordBox; // "Record..."
     QLabel *recordStatus; // below it: "Recording: 12 files in ~/runs" (or "12 acquisitions in
@@ -55,6 +61,12 @@ public:
 
     // The folder the file dialogs open in: the last one chosen in this run, the home folder first.
     QString folder() const { return m_folder; }
+    // The folder a dialog of kind opens in: with preferences the last one of that kind, when it is
+    // still there; otherwise folder(). folderChosen tells what the user chose in a dialog of kind.
+    QString folder(zq7260fp_preferences::FolderKind kind) const;
+    void folderChosen(zq7260fp_preferences::FolderKind kind, const QString &folder);
+    // The preferences that keep the folders and the restore switch from run to run (none at first).
+    void setPreferences(zq7260fp_preferences *preferences);
     zq7260fp_recorder *recorder() const { return m_recorder; }
     // The printer the print dialog sets up, kept for the next print.
     QPrinter *printer();
@@ -78,6 +90,7 @@ private:
     QAction *addEntry(const QString &text, const QString &help);
     void acquisitionStarted();
     void acquisitionCompleted();
+    void acquisitionShown();
     void recordClicked(bool on);
     void recordFailed(const QString &message);
     void recordStopped(const QString &message);
@@ -87,15 +100,18 @@ private:
     void showRecordStatus();
     // Asks for a file to save with the standard dialog; empty when the user cancels. A name
     // typed without a suffix gets the one of the chosen filter (suffixes in filter order).
-    QString askSaveName(const QString &title, const QString &name, const QStringList &filters,
-                        const QStringList &suffixes, int *filterIndex = nullptr);
+    QString askSaveName(zq7260fp_preferences::FolderKind kind, const QString &title, const QString &name,
+                        const QStringList &filters, const QStringList &suffixes, int *filterIndex = nullptr);
     QString windowTitle(const QString &what) const;
+    // The setup an acquisition was made with, as a setup file's text for its HDF5 file.
+    QString recordSetupText(const zq7260fp_daqRecord &record) const;
 
     zq7260fp_App *m_panel;
     QwtPlot *m_plot;
     zq7260fp_recorder *m_recorder;
     std::unique_ptr<QPrinter> m_printer;
     QString m_folder;
+    zq7260fp_preferences *m_preferences = nullptr;
     bool m_continuing = false; // the next start continues a repeat
     bool m_hasData = false;    // an acquisition has completed
     int m_run = 0;             // which acquisition of the present repeat

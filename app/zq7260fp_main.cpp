@@ -57,9 +57,17 @@ int main(int argc, char *argv[])
     zq7260_fc fc;
     zq5500fp_setModelText(fc.modelText());
 
+    // "zq7260fp FILE" views a saved acquisition; the toolkit has taken its own options by now.
+    QString file, usage;
+    if (!zq7260fp_fileArgument(QCoreApplication::arguments(), &file, &usage)) {
+        std::fprintf(stderr, "%s\n", usage.toLocal8Bit().constData());
+        return 2;
+    }
+
     auto splash = std::make_unique<QSplashScreen>(fc.splashPixmap());
-    // Runs the connection workflow (which may end the process) and builds the panel.
-    const std::unique_ptr<zq7260fp_App> window = zq7260fp_showMainWindow(&fc, splash.get());
+    // Runs the connection workflow (which may end the process) and builds the panel; with a file,
+    // in demo mode without the question.
+    const std::unique_ptr<zq7260fp_App> window = zq7260fp_showMainWindow(&fc, splash.get(), file);
 
     app.exec(); // the exit code is 0 however the loop ends
 

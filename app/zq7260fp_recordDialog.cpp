@@ -31,6 +31,14 @@ zq7260fp_recordDialog::zq7260fp_recordDialog(QWidget *parent)
     minutesBox->setSuffix(tr(" min"));
     zq5500fp_setHelp(minutesBox, tr("The recording stops after this many minutes"));
 
+    compressionBox = new QSpinBox(this);
+    compressionBox->setRange(0, 9);
+    compressionBox->setSpecialValueText(tr("off"));
+    zq5500fp_setHelp(compressionBox, tr("The deflate level of the HDF5 file's volts, 1 (fastest) to 9 (smallest); off "
+                                        "writes them uncompressed, which is faster than compressing"));
+    compressionBox->setEnabled(false);
+    connect(hdf5Button, &QRadioButton::toggled, compressionBox, &QSpinBox::setEnabled);
+
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -38,6 +46,7 @@ zq7260fp_recordDialog::zq7260fp_recordDialog(QWidget *parent)
     auto *form = new QFormLayout(this);
     form->addRow(csvButton);
     form->addRow(hdf5Button);
+    form->addRow(tr("Compression"), compressionBox);
     form->addRow(tr("Stop after"), acquisitionsBox);
     form->addRow(tr("or after"), minutesBox);
     form->addRow(buttons);
@@ -56,4 +65,14 @@ int zq7260fp_recordDialog::maxAcquisitions() const
 qint64 zq7260fp_recordDialog::maxDuration() const
 {
     return qint64(minutesBox->value()) * 60 * 1000;
+}
+
+int zq7260fp_recordDialog::compression() const
+{
+    return compressionBox->value();
+}
+
+void zq7260fp_recordDialog::setCompression(int level)
+{
+    compressionBox->setValue(qBound(0, level, 9));
 }

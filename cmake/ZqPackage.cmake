@@ -15,6 +15,8 @@ set(ZQ_PACKAGE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
 # The command-line program joins the panel in the package once it is built.
 if(TARGET zq7260)
     install(TARGETS zq7260 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # What zq7260 --listen runs (app/CMakeLists.txt).
+    install(TARGETS zq7260-listen RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/zq7260)
 endif()
 
 # Desktop integration: the menu entry, the icon in every size tools/imagegen draws, and what

@@ -66,6 +66,20 @@ QVector<zq7260fp_export::Field> zq7260fp_export::headerFields(const zq7260fp_daq
     fields.append({QStringLiteral("gain"), gainText(record.gain)});
     fields.append({QStringLiteral("filter"), filterText(record.filter)});
     fields.append({QStringLiteral("reference [V]"), number(record.vref)});
+    // What else a setup needs (zq7260fp_setupFile reads a setup from these lines): the front
+    // end's detection, and the output triggers, which the panel keeps off.
+    fields.append({QStringLiteral("open-thermocouple detection"),
+                   record.detection ? QStringLiteral("on") : QStringLiteral("off")});
+    fields.append({QStringLiteral("output triggers"), QStringLiteral("off, off, off")});
+    // Each scaled channel's scale and offset, which its scaled column was computed with.
+    for (const int id : record.channels) {
+        const zq7260fp_channelScale scale = record.scales.of(id);
+        if (scale.isIdentity())
+            continue;
+        const QString name = zq7260fp_daqRecord::channelName(id);
+        fields.append({QStringLiteral("%1 scale [%2/V]").arg(name, scale.unit()), number(scale.scale())});
+        fields.append({QStringLiteral("%1 offset [%2]").arg(name, scale.unit()), number(scale.offset())});
+    }
     return fields;
 }
 
@@ -75,6 +89,11 @@ QStringList zq7260fp_export::columnNames(const zq7260fp_daqRecord &record)
     names.append(record.timeAxis() ? QStringLiteral("Time [s]") : QStringLiteral("Sample"));
     for (const int id : record.channels)
         names.append(zq7260fp_daqRecord::channelName(id) + QStringLiteral(" [V]"));
+    for (const int id : record.channels) {
+        const zq7260fp_channelScale scale = record.scales.of(id);
+        if (!scale.isIdentity())
+            names.append(scale.label(zq7260fp_daqRecord::channelName(id)));
+    }
     return names;
 }
 
@@ -102,11 +121,25 @@ QByteArray zq7260fp_export::csv(const zq7260fp_daqRecord &record)
     QVector<const double *> columns;
     for (int k = 0; k < count && scans > 0; ++k)
         columns.append(record.channelValues(k));
+    // The scaled columns after the volts, in the same order.
+    QVector<const double *> scaledColumns;
+    QVector<zq7260fp_channelScale> scales;
+    for (int k = 0; k < count && scans > 0; ++k) {
+        const zq7260fp_channelScale scale = record.scales.of(record.channels.at(k));
+        if (scale.isIdentity())
+            continue;
+        scaledColumns.append(record.channelValues(k));
+        scales.append(scale);
+    }
     for (int j = 0; j < scans; ++j) {
         appendNumber(out, record.x(j));
         for (const double *column : qAsConst(columns)) {
             out += ',';
             appendNumber(out, column[j]);
+        }
+        for (int s = 0; s < scaledColumns.size(); ++s) {
+            out += ',';
+            appendNumber(out, scales.at(s).apply(scaledColumns.at(s)[j]));
         }
         out += '\n';
     }

@@ -26,9 +26,12 @@ public:
         QString value;
     };
 
-    // The comment lines' keys and values, in file order.
+    // The comment lines' keys and values, in file order; a scaled channel adds "Ch 1 scale [°C/V]"
+    // and "Ch 1 offset [°C]".
     static QVector<Field> headerFields(const zq7260fp_daqRecord &record);
-    // "Time [s]" (clock divider) or "Sample", then "<channel name> [V]" in list order.
+    // "Time [s]" (clock divider) or "Sample", then "<channel name> [V]" in list order, then
+    // "<channel name> [<unit>]" for each channel the record scales, in the same order: the volts
+    // are always there as read, the scaled values beside them.
     static QStringList columnNames(const zq7260fp_daqRecord &record);
     // The whole file.
     static QByteArray csv(const zq7260fp_daqRecord &record);

@@ -3,6 +3,7 @@
 #include "zq7260fp_export.h"
 #include "zq7260fp_channelStatistics.h"
 #include "zq7260fp_daqRecord.h"
+#include "zq7260fp_measurements.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -19,6 +20,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <type_traits>
 
 #include <fcntl.h>
@@ -179,6 +182,17 @@ bool writeDouble(hid_t object, const char *name, double value)
     return writeScalar(object, name, H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, &value);
 }
 
+// An attribute of one number per channel.
+bool writeDoubleArray(hid_t object, const char *name, const QVector<double> &values)
+{
+    const hsize_t count = hsize_t(values.size());
+    const Id space(H5Screate_simple(1, &count, nullptr), H5Sclose);
+    if (!space.valid())
+        return false;
+    const Id attribute(H5Acreate2(object, name, H5T_IEEE_F64LE, space, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+    return attribute.valid() && H5Awrite(attribute, H5T_NATIVE_DOUBLE, values.constData()) >= 0;
+}
+
 // A dataset of doubles written whole, chunked as one chunk, deflated at level when it is not 0.
 bool writeDoubles(hid_t group, const char *name, int rank, const hsize_t *dims, const double *values, int level)
 {
@@ -205,6 +219,13 @@ struct StatisticsRow
     double mean;
     double rms;
     double stdDev;
+    // The measurements, NaN where the signal does not allow one.
+    double frequency;
+    double period;
+    double dutyCycle;
+    double riseTime;
+    double fallTime;
+    double acRms;
 };
 
 constexpr size_t ChannelNameSize = sizeof(StatisticsRow::channel);
@@ -224,6 +245,12 @@ hid_t newStatisticsType()
     ok = ok && H5Tinsert(type, "mean", HOFFSET(StatisticsRow, mean), H5T_NATIVE_DOUBLE) >= 0;
     ok = ok && H5Tinsert(type, "rms", HOFFSET(StatisticsRow, rms), H5T_NATIVE_DOUBLE) >= 0;
     ok = ok && H5Tinsert(type, "std", HOFFSET(StatisticsRow, stdDev), H5T_NATIVE_DOUBLE) >= 0;
+    ok = ok && H5Tinsert(type, "frequency", HOFFSET(StatisticsRow, frequency), H5T_NATIVE_DOUBLE) >= 0;
+    ok = ok && H5Tinsert(type, "period", HOFFSET(StatisticsRow, period), H5T_NATIVE_DOUBLE) >= 0;
+    ok = ok && H5Tinsert(type, "duty_cycle", HOFFSET(StatisticsRow, dutyCycle), H5T_NATIVE_DOUBLE) >= 0;
+    ok = ok && H5Tinsert(type, "rise_time", HOFFSET(StatisticsRow, riseTime), H5T_NATIVE_DOUBLE) >= 0;
+    ok = ok && H5Tinsert(type, "fall_time", HOFFSET(StatisticsRow, fallTime), H5T_NATIVE_DOUBLE) >= 0;
+    ok = ok && H5Tinsert(type, "ac_rms", HOFFSET(StatisticsRow, acRms), H5T_NATIVE_DOUBLE) >= 0;
     if (!ok) {
         H5Tclose(type);
         return -1;
@@ -421,6 +448,9 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
         return false;
 
     const QByteArray name = groupName(number).toLatin1();
+    // The group's attributes go where HDF5 puts them by default: kept in the object header past 8
+    // of them, they grow it into continuation chunks, which HDF5 1.10's SWMR writing fails on
+    // ("slist not empty") once the channels' scaling attributes are there too.
     const Id group(H5Gcreate2(m_acquisitionsGroup, name.constData(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
     QStringList channelNames;
     for (const int id : record.channels)
@@ -435,6 +465,19 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
     ok = ok && writeText(group, "filter", zq7260fp_export::filterText(record.filter));
     ok = ok && writeDouble(group, "reference_V", record.vref);
     ok = ok && writeTexts(group, "channels", channelNames, false);
+    // Each channel's scaling, in list order: value = scale x volts + offset, in unit.
+    QVector<double> scales;
+    QVector<double> offsets;
+    QStringList units;
+    for (const int id : record.channels) {
+        const zq7260fp_channelScale scale = record.scales.of(id);
+        scales.append(scale.scale());
+        offsets.append(scale.offset());
+        units.append(scale.unit());
+    }
+    ok = ok && writeDoubleArray(group, "scale", scales);
+    ok = ok && writeDoubleArray(group, "offset", offsets);
+    ok = ok && writeTexts(group, "unit", units, false);
     if (ok) {
         // The record keeps each channel's scans together; the file has a row per scan.
         QVector<double> rows(static_cast<int>(values));
@@ -451,13 +494,16 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
         for (int j = 0; j < scans; ++j)
             times[j] = record.x(j);
         const hsize_t dims[1] = {hsize_t(scans)};
-        ok = writeDoubles(group, "time_s", 1, dims, times.constData(), m_compression);
+        // Scans numbers only, which compressing saves little of.
+        ok = writeDoubles(group, "time_s", 1, dims, times.constData(), 0);
     }
     ok = ok && H5Gflush(group) >= 0 && H5Gflush(m_acquisitionsGroup) >= 0;
 
     // The table's rows come last: a reader takes an acquisition with rows as complete.
     if (ok) {
         const QVector<zq7260fp_channelStatistics> statistics = zq7260fp_channelStatistics::compute(record);
+        // Seconds with the clock divider, samples otherwise.
+        const double interval = record.timeAxis() ? record.scanInterval : 1.0;
         QVector<StatisticsRow> rows;
         for (int k = 0; k < statistics.size(); ++k) {
             const zq7260fp_channelStatistics &s = statistics.at(k);
@@ -470,6 +516,16 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
             row.mean = s.mean;
             row.rms = s.rms;
             row.stdDev = s.stdDev;
+            const zq7260fp_measurements m = zq7260fp_measurements::measure(record.channelValues(k), scans, interval);
+            const auto orNaN = [](const std::optional<double> &value) {
+                return value ? *value : std::numeric_limits<double>::quiet_NaN();
+            };
+            row.frequency = orNaN(m.frequency);
+            row.period = orNaN(m.period);
+            row.dutyCycle = orNaN(m.dutyCycle);
+            row.riseTime = orNaN(m.riseTime);
+            row.fallTime = orNaN(m.fallTime);
+            row.acRms = orNaN(m.acRms);
             rows.append(row);
         }
         const hsize_t start = hsize_t(m_statisticsRows);

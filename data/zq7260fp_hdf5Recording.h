@@ -32,7 +32,7 @@ public:
     zq7260fp_hdf5Recording(const zq7260fp_hdf5Recording &) = delete;
     zq7260fp_hdf5Recording &operator=(const zq7260fp_hdf5Recording &) = delete;
 
-    // The deflate level of the datasets written from then on: 0 (the default) writes them
+    // The deflate level of the volts datasets written from then on: 0 (the default) writes them
     // uncompressed, 1 to 9 compresses (with the shuffle filter), more slowly than writing. False
     // for a level outside 0 to 9, which leaves the level as it was.
     bool setCompression(int level);

@@ -144,11 +144,20 @@ bool zq7260fp_recorder::startFile(const QString &path, const QString &setup, QSt
     m_filePath = info.absoluteFilePath();
     m_setup = setup;
     m_file = std::make_shared<zq7260fp_hdf5Recording>();
+    m_file->setCompression(m_compression);
     ++m_recordingId;
     m_written = 0;
     m_taken = 0;
     m_stop.start(m_filePath);
     m_recording = true;
+    return true;
+}
+
+bool zq7260fp_recorder::setCompression(int level)
+{
+    if (level < 0 || level > zq7260fp_hdf5Recording::MaxCompression)
+        return false;
+    m_compression = level;
     return true;
 }
 

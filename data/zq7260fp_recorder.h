@@ -52,6 +52,10 @@ public:
     // (and error) when path is a link or no file can be made in its folder.
     bool startFile(const QString &path, const QString &setup, QString *error);
     Mode mode() const { return m_mode; }
+    // The deflate level of the volts of the next HDF5 recordings (zq7260fp_hdf5Recording): 0, the
+    // default, writes them uncompressed. False for a level outside 0 to 9, which keeps the level.
+    bool setCompression(int level);
+    int compression() const { return m_compression; }
     // The HDF5 file of the present (or last) recording; empty for CSV files.
     QString filePath() const { return m_filePath; }
 
@@ -142,6 +146,7 @@ private:
     QString m_folder;
     QString m_filePath;
     QString m_setup;
+    int m_compression = 0;
     std::shared_ptr<zq7260fp_hdf5Recording> m_file; // of the present recording in Hdf5File mode
     std::shared_ptr<zq7260fp_hdf5Recording> m_writingFile;
     zq7260fp_recordingStop m_stop;

@@ -8,6 +8,8 @@
 #include "zq5500fp_fc_opener.h"
 #include "zq5500fp_fc_resourceinfo.h"
 
+#include "zq_searchRules.h"
+
 #include <visa.h>
 #include <zq5500.h>
 #include <zq5500_records.h>
@@ -111,7 +113,7 @@ void getResourceInfo(getResourceInfo_params_t *params)
 
     ViSessionOwner vi;
     const QByteArray name = info.resource.toLatin1();
-    if (viOpen(params->rm, name.constData(), VI_NULL, 0, vi.receive()) < 0)
+    if (viOpen(params->rm, name.constData(), VI_NULL, zq_searchRules::ProbeOpenTimeout, vi.receive()) < 0)
         return;
 
     zq5500_carrierHandle handle = {};
@@ -176,7 +178,7 @@ QStringList findResources(ViSession manager, ViStatus *status)
     ViUInt32 count = 0;
     char found[VI_FIND_BUFLEN] = {};
     QStringList resources;
-    *status = viFindRsrc(manager, "?*INSTR", list.receive(), &count, found);
+    *status = viFindRsrc(manager, zq_searchRules::ResourceExpression, list.receive(), &count, found);
     if (*status != VI_SUCCESS || count == 0)
         return resources;
     ViStatus next = VI_SUCCESS;
@@ -320,7 +322,7 @@ QList<resourceInfo_t> probeResources(const QStringList &resources, const zq5500f
 {
     auto state = std::make_shared<SearchState>(resources, fc, manager.get());
     QThreadPool *const pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(qMin(resources.size(), 128));
+    pool->setMaxThreadCount(qMin(resources.size(), zq_searchRules::ParallelProbes));
 
     SearchProgress progress(parent, fc ? fc->modelText() : QString(), resources.size());
     int serialDone = 0;

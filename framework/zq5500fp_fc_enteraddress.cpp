@@ -2,19 +2,15 @@
 
 #include "zq5500fp_app_util.h"
 #include "zq5500fp_fc.h"
-#include "zq5500fp_fc_storedfile.h"
+#include "zq5500fp_fc_storedsettings.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPair>
 #include <QPushButton>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -87,105 +83,16 @@ static zq5500fp_storedDescriptors readRows(int rowCount, const Value &value)
     return stored;
 }
 
-namespace {
-
-// A private copy of an INI text, in a folder of its own that only this user can open, for the
-// settings class to read and write: it never sees the stored-descriptor file itself, so it
-// neither follows a link there nor reads more than was checked.
-class SettingsCopy
-{
-public:
-    explicit SettingsCopy(const QByteArray &content)
-    {
-        if (!m_folder.isValid())
-            return;
-        QFile file(path());
-        m_valid = file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-    }
-
-    bool isValid() const { return m_valid; }
-    QString path() const { return m_folder.filePath(QStringLiteral("DefaultInstrDescr.ini")); }
-
-private:
-    QTemporaryDir m_folder;
-    bool m_valid = false;
-};
-
-// What the settings class may be given of the file: its text with every serialised value made
-// empty, or nothing when it is missing, refused or unreadable.
-QByteArray readableContent(const zq5500fp_storedFile &file)
-{
-    return file.state == zq5500fp_storedFile::Read ? zq5500fp_withoutSerialisedValues(file.content) : QByteArray();
-}
-
-// Writes values into the section group of the file at iniPath, keeping every other entry. False
-// with *error set when the file is not written.
-bool storeValues(const QString &iniPath, const QString &group, const QList<QPair<QString, QVariant>> &values,
-                 QString *error)
-{
-    const QString shown = QDir::toNativeSeparators(iniPath);
-    const zq5500fp_storedFile file = zq5500fp_readStoredFile(iniPath);
-    if (file.state == zq5500fp_storedFile::Unreadable) {
-        // Its other entries cannot be kept: it is left as it is.
-        *error = zq5500fp_fcEnterAddress::tr("%1 cannot be read (%2)").arg(shown, file.reason);
-        return false;
-    }
-    const QByteArray base = readableContent(file);
-    const SettingsCopy copy(base);
-    if (!copy.isValid()) {
-        *error = zq5500fp_fcEnterAddress::tr("no temporary file for %1").arg(shown);
-        return false;
-    }
-    {
-        QSettings settings(copy.path(), QSettings::IniFormat);
-        settings.beginGroup(group);
-        for (const auto &value : values)
-            settings.setValue(value.first, value.second);
-        settings.endGroup();
-        settings.sync();
-        // A format error is the old text's: what could be read of it is kept, the rest dropped.
-        if (settings.status() == QSettings::AccessError) {
-            *error = zq5500fp_fcEnterAddress::tr("the entries for %1 cannot be formed").arg(shown);
-            return false;
-        }
-    }
-    zq5500fp_storedFile written = zq5500fp_readStoredFile(copy.path());
-    // The settings class reads a file that begins with a UTF-8 byte-order mark as UTF-8 and
-    // writes it back in UTF-8 without the mark, which the next run would read as Latin-1: the
-    // mark is kept, so the file reads back as it was written.
-    const QByteArray mark("\xEF\xBB\xBF");
-    if (base.startsWith(mark) && !written.content.startsWith(mark))
-        written.content.prepend(mark);
-    if (written.state != zq5500fp_storedFile::Read || written.content.size() > zq5500fp_STORED_FILE_LIMIT) {
-        // A file that would not be read again is not written.
-        *error = zq5500fp_fcEnterAddress::tr("the entries for %1 would exceed %2 bytes")
-                     .arg(shown)
-                     .arg(zq5500fp_STORED_FILE_LIMIT);
-        return false;
-    }
-    return zq5500fp_replaceFile(iniPath, written.content, error);
-}
-
-} // namespace
-
 zq5500fp_storedDescriptors zq5500fp_readStoredDescriptors(const QString &iniPath, const QString &group, int rows)
 {
     const int rowCount = qBound(0, rows, zq5500fp_storedDescriptors::RowCount);
-    auto defaults = [](const QString &, const QVariant &fallback) { return fallback; };
-
-    const zq5500fp_storedFile file = zq5500fp_readStoredFile(iniPath);
-    if (file.state == zq5500fp_storedFile::Refused || file.state == zq5500fp_storedFile::Unreadable)
-        qWarning("%s is not read: %s", qPrintable(QDir::toNativeSeparators(iniPath)), qPrintable(file.reason));
-    const QByteArray content = readableContent(file);
-    if (content.isEmpty())
-        return readRows(rowCount, defaults);
-    const SettingsCopy copy(content);
-    if (!copy.isValid())
-        return readRows(rowCount, defaults);
-    QSettings settings(copy.path(), QSettings::IniFormat);
-    settings.beginGroup(group);
-    return readRows(
-        rowCount, [&settings](const QString &key, const QVariant &fallback) { return settings.value(key, fallback); });
+    const zq5500fp_storedSettings stored(iniPath);
+    if (stored.state() == zq5500fp_storedFile::Refused || stored.state() == zq5500fp_storedFile::Unreadable)
+        qWarning("%s is not read: %s", qPrintable(QDir::toNativeSeparators(iniPath)), qPrintable(stored.reason()));
+    const QString prefix = group + QLatin1Char('/');
+    return readRows(rowCount, [&stored, &prefix](const QString &key, const QVariant &fallback) {
+        return stored.value(prefix + key, fallback);
+    });
 }
 
 zq5500fp_fcEnterAddressFc::zq5500fp_fcEnterAddressFc(QWidget *parent)
@@ -306,8 +213,9 @@ void zq5500fp_fcEnterAddress::saveDescriptors(QStringList *descriptors, QList<in
 {
     QStringList descriptorList;
     QList<int> numberList;
-    QList<QPair<QString, QVariant>> values; // what the group is to hold, in writing order
+    zq5500fp_storedSettings::Values values; // what the group is to hold, in writing order
 
+    const QString prefix = group + QLatin1Char('/');
     const int inUse = countBox->currentIndex() + 1;
     for (int n = 1; n <= RowCount && rows[n - 1]; ++n) {
         const zq5500fp_fcEnterAddressFc *row = rows[n - 1];
@@ -321,20 +229,20 @@ void zq5500fp_fcEnterAddress::saveDescriptors(QStringList *descriptors, QList<in
                 history.append(item);
         }
         for (int k = 1; k <= zq5500fp_storedDescriptors::HistoryLength; ++k)
-            values.append({descriptorKey(n, k), k <= history.size() ? history.at(k - 1) : QString()});
+            values.append({prefix + descriptorKey(n, k), k <= history.size() ? history.at(k - 1) : QString()});
 
         const int number = row->fcNumberBox->currentIndex();
-        values.append({fcNumberKey(n), number});
+        values.append({prefix + fcNumberKey(n), number});
         if (n - 1 < inUse) {
             descriptorList.append(current);
             numberList.append(number);
         }
     }
-    values.append({QStringLiteral("FC_Count"), inUse});
+    values.append({prefix + QStringLiteral("FC_Count"), inUse});
 
     // A file that cannot be written leaves the entries in use, only not remembered.
     QString error;
-    if (!storeValues(iniPath, group, values, &error))
+    if (!zq5500fp_storedSettings::store(iniPath, values, &error))
         qWarning("The entered descriptors are not remembered: %s", qPrintable(error));
 
     if (descriptors)

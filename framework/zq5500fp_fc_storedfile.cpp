@@ -288,7 +288,7 @@ QByteArray zq5500fp_withoutSerialisedValues(const QByteArray &ini)
     return result;
 }
 
-bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QString *error)
+bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QString *error, int permissions)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo target(path);
@@ -304,7 +304,7 @@ bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QStrin
     // replaced, never written through.
     const zq_safeFile file = zq_safeFile::write(
         path, [&content](QIODevice *device, QString *) { return device->write(content) == content.size(); },
-        zq_safeFile::ReplaceLinks, 0644);
+        zq_safeFile::ReplaceLinks, permissions);
     switch (file.step) {
     case zq_safeFile::Done:
         return true;

@@ -38,8 +38,9 @@ zq5500fp_storedFile zq5500fp_readStoredFile(const QString &path, qint64 limit = 
 QByteArray zq5500fp_withoutSerialisedValues(const QByteArray &ini);
 
 // Writes content to a new file in the folder of path and renames it over path, creating the
-// folder when it is missing. A link at path is replaced, never written through. Returns false
-// with *error set (what failed, naming path) when the file could not be written.
-bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QString *error);
+// folder when it is missing. A link at path is replaced, never written through; a new file is given
+// permissions. Returns false with *error set (what failed, naming path) when the file could not be
+// written.
+bool zq5500fp_replaceFile(const QString &path, const QByteArray &content, QString *error, int permissions = 0644);
 
 #endif // FRAMEWORK_ZQ5500FP_FC_STOREDFILE_H

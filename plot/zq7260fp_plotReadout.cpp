@@ -220,6 +220,21 @@ void zq7260fp_plotReadout::setTimeAxis(bool seconds)
     m_timeAxis = seconds;
 }
 
+void zq7260fp_plotReadout::setUnits(const QHash<QString, QString> &curveUnits)
+{
+    m_units = curveUnits;
+    m_axisUnit = tr("V");
+    bool first = true;
+    for (const QString &unit : curveUnits) {
+        if (first)
+            m_axisUnit = unit;
+        else if (unit != m_axisUnit)
+            m_axisUnit.clear();
+        first = false;
+    }
+    m_cached = false;
+}
+
 zq7260fp_plotReadout::~zq7260fp_plotReadout() = default;
 
 const zq7260fp_plotReadout::ColumnIndex &zq7260fp_plotReadout::columnIndex() const
@@ -318,7 +333,7 @@ QString zq7260fp_plotReadout::readoutText(const QPoint &pos) const
     const QwtScaleMap yMap = plt->canvasMap(QwtPlot::yLeft);
     const double xStep = resolution(xMap);
     const double yStep = resolution(yMap);
-    const QString volts = tr("V");
+    const QString volts = m_units.isEmpty() ? tr("V") : m_axisUnit;
     const auto xText = [&](double x, bool point) {
         if (!m_timeAxis && point)
             return tr("n = %1").arg(qRound64(x));
@@ -334,7 +349,9 @@ QString zq7260fp_plotReadout::readoutText(const QPoint &pos) const
         text += QLatin1Char('\n')
                 + tr("%1: %2, %3")
                       .arg(nearest.curve->title().text(), xText(nearest.point.x(), true),
-                           zq7260fp_plotFormat::fixed(nearest.point.y(), volts, reference(yMap), yStep / 10));
+                           zq7260fp_plotFormat::fixed(nearest.point.y(),
+                                                      m_units.value(nearest.curve->title().text(), tr("V")),
+                                                      reference(yMap), yStep / 10));
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include <qwt_plot_picker.h>
 #include <qwt_text.h>
 
+#include <QHash>
 #include <QPointF>
 #include <QString>
 
@@ -36,6 +37,10 @@ public:
     // Seconds on the bottom axis, or sample numbers.
     void setTimeAxis(bool seconds);
     bool timeAxis() const { return m_timeAxis; }
+    // The unit of each curve by its title ("V" for a curve not named); the position under the
+    // mouse is read in their unit when they share one, as a plain number otherwise. Set before
+    // dataChanged().
+    void setUnits(const QHash<QString, QString> &curveUnits);
 
     // The readout for a position on the canvas, in pixels: "t = 1.23 ms, 2.35 V" and, on a
     // second line, "Ch 3: t = 1.230 ms, 2.341 V" for the nearest point.
@@ -86,6 +91,8 @@ private:
     const ColumnIndex &columnIndex() const;
 
     bool m_timeAxis = true;
+    QHash<QString, QString> m_units;
+    QString m_axisUnit;
     Qt::MouseButtons m_buttons = Qt::NoButton;
     quint64 m_generation = 0; // counts the changes of data
     mutable std::unique_ptr<ColumnIndex> m_index;

@@ -1,5 +1,6 @@
 #include "zq7260fp_plotTools.h"
 
+#include "zq7260fp_channelScaleDialog.h"
 #include "zq7260fp_plotCursors.h"
 #include "zq7260fp_plotFormat.h"
 #include "zq7260fp_plotReadout.h"
@@ -12,10 +13,14 @@
 #include <qwt_scale_widget.h>
 
 #include <QAction>
+#include <QHash>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -41,8 +46,14 @@ zq7260fp_plotTools::zq7260fp_plotTools(QwtPlot *plot, QwtLegend *legend, QAbstra
     createActions(window);
     createSwitch();
     m_view->setMenuActions({m_zoomToFit, m_removeCursors, m_statistics, m_copy});
-    connect(m_view, &zq7260fp_plotView::menuAboutToOpen, this,
-            [this] { m_removeCursors->setEnabled(m_cursors->isSet(0) || m_cursors->isSet(1)); });
+    m_view->setChannelMenuActions({m_scale});
+    connect(m_view, &zq7260fp_plotView::menuAboutToOpen, this, [this] {
+        m_removeCursors->setEnabled(m_cursors->isSet(0) || m_cursors->isSet(1));
+        const int channel = m_view->menuChannel();
+        m_scale->setData(channel);
+        if (channel >= 0)
+            m_scale->setText(tr("Scaling of %1...").arg(zq7260fp_daqRecord::channelName(channel)));
+    });
 
     connect(m_cursors, &zq7260fp_plotCursors::cursorsChanged, this, &zq7260fp_plotTools::measure);
     connect(m_view, &zq7260fp_plotView::hiddenChannelsChanged, m_table, &zq7260fp_statisticsPanel::setHiddenChannels);
@@ -92,6 +103,11 @@ void zq7260fp_plotTools::createActions(QWidget *window)
     m_copy->setEnabled(false);
     setActionHelp(m_copy, tr("Copies the statistics table as tab-separated text."));
     connect(m_copy, &QAction::triggered, m_table, &zq7260fp_statisticsPanel::copyToClipboard);
+
+    m_scale = new QAction(tr("Scaling..."), this);
+    m_scale->setWhatsThis(tr("Sets the channel's scale, offset and unit: the plot, its readout and statistics and "
+                             "the saved files then show its values in that unit (the files keep the volts too)."));
+    connect(m_scale, &QAction::triggered, this, [this] { editScale(m_scale->data().toInt()); });
 
     for (QAction *action : {m_zoomToFit, m_removeCursors, m_statistics, m_copy})
         window->addAction(action);
@@ -150,6 +166,10 @@ QWidget *zq7260fp_plotTools::statisticsPanel() const
 void zq7260fp_plotTools::curvesCreated(const zq7260fp_daqRecord &record)
 {
     m_readout->setTimeAxis(record.timeAxis());
+    QHash<QString, QString> units;
+    for (const int channel : record.channels)
+        units.insert(zq7260fp_daqRecord::channelName(channel), record.scales.of(channel).unit());
+    m_readout->setUnits(units);
     m_view->applyHiddenChannels();
     m_readout->dataChanged();
     m_table->setHiddenChannels(m_view->hiddenChannels());
@@ -173,8 +193,50 @@ void zq7260fp_plotTools::measure()
         m_stats = zq7260fp_channelStatistics::compute(record, m_cursors->scan(0), m_cursors->scan(1));
     else
         m_stats = zq7260fp_channelStatistics::compute(record);
+    // The measurements over the same scans, in seconds with the clock divider, in samples otherwise.
+    m_measurements.clear();
+    m_measurements.reserve(record.channelCount());
+    const int scans = record.hasData() ? record.scans : 0;
+    const int first = m_cursors->bothSet() ? std::max(std::min(m_cursors->scan(0), m_cursors->scan(1)), 0) : 0;
+    const int last =
+        m_cursors->bothSet() ? std::min(std::max(m_cursors->scan(0), m_cursors->scan(1)), scans - 1) : scans - 1;
+    const double interval = record.timeAxis() ? record.scanInterval : 1.0;
+    for (int k = 0; k < record.channelCount(); ++k) {
+        m_measurements.append(
+            last >= first ? zq7260fp_measurements::measure(record.channelValues(k) + first, last - first + 1, interval)
+                          : zq7260fp_measurements());
+    }
     ++m_computations;
-    m_table->setMeasurements(record, m_stats, m_cursors->scan(0), m_cursors->scan(1), summaryText());
+    m_table->setMeasurements(record, m_stats, m_cursors->scan(0), m_cursors->scan(1), summaryText(), m_measurements);
+}
+
+void zq7260fp_plotTools::setScales(const zq7260fp_channelScales &scales)
+{
+    if (scales == m_scales)
+        return;
+    m_scales = scales;
+    emit scalesChanged(m_scales);
+}
+
+void zq7260fp_plotTools::editScale(int channel)
+{
+    if (channel < 0 || channel >= zq7260fp_daqRecord::MaxChannels)
+        return;
+    delete m_scaleDialog; // one at a time: the last one asked for
+    m_scaleDialog = new zq7260fp_channelScaleDialog(zq7260fp_daqRecord::channelName(channel), m_scales.of(channel),
+                                                    m_plot->window());
+    m_scaleDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_scaleDialog->setWindowIcon(m_plot->window()->windowIcon());
+    const zq7260fp_channelScaleDialog *dialog = m_scaleDialog;
+    connect(m_scaleDialog, &QDialog::accepted, this, [this, channel, dialog] {
+        const std::optional<zq7260fp_channelScale> scale = dialog->scale();
+        if (!scale)
+            return;
+        zq7260fp_channelScales scales = m_scales;
+        scales.set(channel, *scale);
+        setScales(scales);
+    });
+    m_scaleDialog->open();
 }
 
 QString zq7260fp_plotTools::summaryText() const
@@ -213,4 +275,9 @@ QString zq7260fp_plotTools::summaryText() const
         }
     }
     return parts.join(QStringLiteral("  "));
+}
+
+zq7260fp_channelScaleDialog *zq7260fp_plotTools::scaleDialog() const
+{
+    return m_scaleDialog;
 }

@@ -7,8 +7,10 @@
 
 #include "zq7260fp_channelStatistics.h"
 #include "zq7260fp_daqRecord.h"
+#include "zq7260fp_measurements.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <QVector>
 
@@ -20,6 +22,7 @@ class QWidget;
 class QwtLegend;
 class QwtPlot;
 class QwtPlotZoomer;
+class zq7260fp_channelScaleDialog;
 class zq7260fp_plotCursors;
 class zq7260fp_plotReadout;
 class zq7260fp_plotView;
@@ -58,11 +61,27 @@ public:
     // The statistics shown now, one per channel of the last record, and how often they were
     // computed (for the tests that hold them to once per completion or cursor move).
     const QVector<zq7260fp_channelStatistics> &statistics() const { return m_stats; }
+    // The measurements over the same scans, one per channel, in the channels' units.
+    const QVector<zq7260fp_measurements> &measurements() const { return m_measurements; }
     int computations() const { return m_computations; }
+
+    // The channels' scaling: set from the legend's context menu ("Scaling of Ch 1..."), which
+    // opens the scaling dialog, or from outside (a setup); scalesChanged() tells the panel,
+    // which shows and keeps the acquisitions with it.
+    const zq7260fp_channelScales &scales() const { return m_scales; }
+    void setScales(const zq7260fp_channelScales &scales);
+    // Opens the scaling dialog of a channel id, not modal; its OK sets the scaling.
+    void editScale(int channel);
+    // The scaling dialog while it is open.
+    zq7260fp_channelScaleDialog *scaleDialog() const;
+    QAction *scaleAction() const { return m_scale; }
 
     // "t1 = 1.0000 ms   t2 = 3.0000 ms   Δt = 2.0000 ms   1/Δt = 500.00 Hz" and the range of the
     // statistics, as the line above the table says it.
     QString summaryText() const;
+
+signals:
+    void scalesChanged(const zq7260fp_channelScales &scales);
 
 private:
     void createActions(QWidget *window);
@@ -82,7 +101,11 @@ private:
     QAction *m_removeCursors = nullptr;
     QAction *m_statistics = nullptr;
     QAction *m_copy = nullptr;
+    QAction *m_scale = nullptr;
+    QPointer<zq7260fp_channelScaleDialog> m_scaleDialog;
+    zq7260fp_channelScales m_scales;
     QVector<zq7260fp_channelStatistics> m_stats;
+    QVector<zq7260fp_measurements> m_measurements;
     int m_computations = 0;
     bool m_tablePlaced = false;
 };

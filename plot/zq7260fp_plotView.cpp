@@ -218,6 +218,24 @@ void zq7260fp_plotView::setMenuActions(const QList<QAction *> &actions)
     m_menuActions = actions;
 }
 
+void zq7260fp_plotView::setChannelMenuActions(const QList<QAction *> &actions)
+{
+    m_channelMenuActions = actions;
+}
+
+int zq7260fp_plotView::legendChannelAt(const QPoint &legendPos) const
+{
+    if (!m_legend)
+        return -1;
+    for (QWidget *widget = m_legend->childAt(legendPos); widget && widget != m_legend;
+         widget = widget->parentWidget()) {
+        const QVariant info = m_legend->itemInfo(widget);
+        if (info.isValid())
+            return channelOfCurve(dynamic_cast<const QwtPlotCurve *>(m_plot->infoToItem(info)));
+    }
+    return -1;
+}
+
 void zq7260fp_plotView::openMenu(const QPoint &globalPos)
 {
     if (m_menuActions.isEmpty())
@@ -225,7 +243,12 @@ void zq7260fp_plotView::openMenu(const QPoint &globalPos)
     emit menuAboutToOpen();
     QMenu menu(m_plot);
     menu.addActions(m_menuActions);
+    if (m_menuChannel >= 0 && !m_channelMenuActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(m_channelMenuActions);
+    }
     menu.exec(globalPos);
+    m_menuChannel = -1;
 }
 
 bool zq7260fp_plotView::handleContextMenu(QWidget *widget, QEvent *event)
@@ -234,8 +257,11 @@ bool zq7260fp_plotView::handleContextMenu(QWidget *widget, QEvent *event)
         const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
         // On the canvas the right button is the zoomer's zoom-out; the keyboard's menu key
         // still opens the menu there.
+        // Over a channel's legend entry the menu also offers what concerns that channel.
+        m_menuChannel = widget == m_legend ? legendChannelAt(menuEvent->pos()) : -1;
         if (widget != m_plot->canvas() || menuEvent->reason() != QContextMenuEvent::Mouse)
             openMenu(menuEvent->globalPos());
+        m_menuChannel = -1;
         return true;
     }
     if (event->type() == QEvent::KeyPress) {

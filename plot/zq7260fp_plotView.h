@@ -52,6 +52,13 @@ public:
 
     // The entries of the plot's context menu.
     void setMenuActions(const QList<QAction *> &actions);
+    // The entries added below them when the menu opens over a channel's legend entry; while it
+    // is open, menuChannel() is that channel (-1 otherwise).
+    void setChannelMenuActions(const QList<QAction *> &actions);
+    int menuChannel() const { return m_menuChannel; }
+    // The channel of the legend entry at a position of the legend, -1 when none is there.
+    int legendChannelAt(const QPoint &legendPos) const;
+    const QList<QAction *> &menuActions() const { return m_menuActions; }
     // Opens the context menu at a global position.
     void openMenu(const QPoint &globalPos);
 
@@ -89,6 +96,8 @@ private:
     QPointer<QwtPlotZoomer> m_zoomer;
     QSet<int> m_hidden;
     QList<QAction *> m_menuActions;
+    QList<QAction *> m_channelMenuActions;
+    int m_menuChannel = -1;
 };
 
 #endif // PLOT_ZQ7260FP_PLOTVIEW_H

@@ -142,6 +142,8 @@ void zq7260fp_plotWidget::createZoomer()
 // automatic scales. Their slots are empty, as the slots of deleted curves would be.
 void zq7260fp_plotWidget::removeCurves()
 {
+    m_showing = false;
+    m_shown = zq7260fp_daqRecord();
     // One replot and one legend layout for all of them rather than one per curve.
     const bool autoReplot = this->autoReplot();
     bool removed = false;
@@ -163,13 +165,18 @@ void zq7260fp_plotWidget::removeCurves()
         replot();
 }
 
-void zq7260fp_plotWidget::updatePlot(const zq7260fp_daqRecord &record, bool rescale)
+void zq7260fp_plotWidget::updatePlot(const zq7260fp_daqRecord &volts, bool rescale)
 {
+    // The curves, the cursors and the statistics take the values in the channels' units.
+    const zq7260fp_daqRecord record = zq7260fp_channelScales::scaledRecord(volts);
     // The whole update is drawn by one replot at its end, not by one per change.
     zq7260fp_withoutReplot(this, [&] {
         removeCurves();
+        m_shown = volts;
+        m_showing = true;
 
         setBottomAxis(record);
+        setLeftAxis(record);
         // The legend's strip changes only when an acquisition needs another number of rows.
         setLegendRoom(record.channelCount());
         m_legend->setBatched(true);
@@ -188,6 +195,26 @@ void zq7260fp_plotWidget::updatePlot(const zq7260fp_daqRecord &record, bool resc
     // with it off, the zoomer and its history stay as they are.
     if (rescale)
         createZoomer();
+}
+
+void zq7260fp_plotWidget::setScales(const zq7260fp_channelScales &scales)
+{
+    if (!m_showing || m_shown.scales == scales)
+        return;
+    zq7260fp_daqRecord record = m_shown;
+    record.scales = scales;
+    updatePlot(record, axisAutoScale(QwtPlot::yLeft));
+}
+
+// "Volts" while every curve is in volts; otherwise the units of the curves, each once.
+void zq7260fp_plotWidget::setLeftAxis(const zq7260fp_daqRecord &record)
+{
+    QStringList units = zq7260fp_channelScales::units(record);
+    units.removeDuplicates();
+    const QString title =
+        units.isEmpty() || units == QStringList{QStringLiteral("V")} ? tr("Volts") : units.join(QStringLiteral(", "));
+    if (axisTitle(QwtPlot::yLeft).text() != title)
+        setAxisTitle(QwtPlot::yLeft, titleText(title));
 }
 
 void zq7260fp_plotWidget::setBottomAxis(const zq7260fp_daqRecord &record)

@@ -12,6 +12,8 @@
 #ifndef PLOT_ZQ7260FP_PLOTWIDGET_H
 #define PLOT_ZQ7260FP_PLOTWIDGET_H
 
+#include "zq7260fp_daqRecord.h"
+
 #include <qwt_plot.h>
 
 #include <QColor>
@@ -23,8 +25,8 @@
 class QwtPlotCurve;
 class QwtPlotZoomer;
 class zq7260fp_plotCurve;
+class zq7260fp_channelScales;
 class zq7260fp_plotLegend;
-struct zq7260fp_daqRecord;
 
 class zq7260fp_plotWidget : public QwtPlot
 {
@@ -95,7 +97,12 @@ public:
     // The plot filled at its completion with the record's scans per channel. With rescale the
     // axes scale to the new data and a new zoomer takes that view as its base; without, the
     // scales, the zoomer and its history stay as they are.
+    // The curves show each channel scaled into its unit (the record's scales), and the left axis
+    // is titled with the units of the curves.
     void updatePlot(const zq7260fp_daqRecord &record, bool rescale);
+    // The channels' scaling changed: the acquisition shown, if any, is shown anew with it, its
+    // axes rescaled when they scale automatically.
+    void setScales(const zq7260fp_channelScales &scales);
 
     // The strip's height from now on: the height of this many entries (at least one).
     void setLegendRoom(int entries);
@@ -122,6 +129,7 @@ private:
     void setBottomAxis(const zq7260fp_daqRecord &record);
     const QVector<double> &xValues(const zq7260fp_daqRecord &record);
     void addCurves(const zq7260fp_daqRecord &record);
+    void setLeftAxis(const zq7260fp_daqRecord &record);
 
     // Of a fixed size and with a layout of its own, the strip keeps the legend's changes from
     // the plot: a legend in a widget without a layout asks it for a new layout at every change
@@ -137,6 +145,9 @@ private:
     // The x values the curves share, and what they were computed for: the next acquisition of
     // the same scans and timing shares them too, without computing or allocating them again.
     QVector<double> m_x;
+    // The acquisition shown, in volts, while curves show it.
+    zq7260fp_daqRecord m_shown;
+    bool m_showing = false;
     bool m_xTime = false;
     double m_xInterval = 0.0;
 };

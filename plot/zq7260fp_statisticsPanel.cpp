@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -141,6 +142,27 @@ private:
     int m_columnsWidth = 0;
 };
 
+// The units of the rows shown: of each channel that is not hidden, in list order.
+QStringList shownUnits(const zq7260fp_daqRecord &record, const QSet<int> &hidden)
+{
+    QStringList units;
+    for (const int channel : record.channels) {
+        if (!hidden.contains(channel))
+            units.append(record.scales.of(channel).unit());
+    }
+    return units;
+}
+
+// The list position of the reference's channel of this name, -1 when it has none.
+int referencePosition(const zq7260fp_daqRecord &reference, const QString &name)
+{
+    for (int r = 0; r < reference.channelCount(); ++r) {
+        if (zq7260fp_daqRecord::channelName(reference.channels.at(r)) == name)
+            return r;
+    }
+    return -1;
+}
+
 } // namespace
 
 zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
@@ -153,26 +175,52 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     m_summary->setWhatsThis(tr("Says over which scans the statistics were taken, and the cursors' times with "
                                "their difference and its inverse."));
 
-    m_table = new StatisticsTable(0, ColumnCount, this);
+    m_table = new StatisticsTable(0, AllColumnCount, this);
     const QChar delta(0x0394);
     // Short titles keep the columns as narrow as their values; the full names are their tips.
-    const QStringList titles{tr("Channel"), tr("Cursor 1"), tr("Cursor 2"), tr("%1V").arg(delta), tr("Min"), tr("Max"),
-                             tr("Pk-pk"),   tr("Mean"),     tr("RMS"),      tr("Std dev")};
+    const QStringList titles{tr("Channel"),
+                             tr("Cursor 1"),
+                             tr("Cursor 2"),
+                             tr("%1V").arg(delta),
+                             tr("Min"),
+                             tr("Max"),
+                             tr("Pk-pk"),
+                             tr("Mean"),
+                             tr("RMS"),
+                             tr("Std dev"),
+                             tr("Freq"),
+                             tr("Period"),
+                             tr("Duty"),
+                             tr("Rise"),
+                             tr("Fall"),
+                             tr("AC RMS"),
+                             tr("%1Ref 1").arg(delta),
+                             tr("%1Ref 2").arg(delta)};
     const QStringList names{tr("Channel"),
-                            tr("Volts at cursor 1"),
-                            tr("Volts at cursor 2"),
-                            tr("%1V: volts at cursor 2 less volts at cursor 1").arg(delta),
+                            tr("Value at cursor 1"),
+                            tr("Value at cursor 2"),
+                            tr("%1V: the value at cursor 2 less the value at cursor 1").arg(delta),
                             tr("Minimum"),
                             tr("Maximum"),
                             tr("Peak-to-peak"),
                             tr("Mean"),
                             tr("RMS: root of the mean square"),
-                            tr("Standard deviation")};
-    const QStringList copyTitles{
-        tr("Channel"),     tr("At cursor 1 (V)"),       tr("At cursor 2 (V)"),  tr("%1V (V)").arg(delta),
-        tr("Minimum (V)"), tr("Maximum (V)"),           tr("Peak-to-peak (V)"), tr("Mean (V)"),
-        tr("RMS (V)"),     tr("Standard deviation (V)")};
-    for (int c = 0; c < ColumnCount; ++c) {
+                            tr("Standard deviation"),
+                            tr("Frequency: the inverse of the period"),
+                            tr("Period: the mean time between rising crossings of the mean, over two or more "
+                               "whole periods"),
+                            tr("Duty cycle: the part of the period above the mean"),
+                            tr("Rise time from 10 % to 90 % of the way from the lowest value to the highest"),
+                            tr("Fall time from 90 % to 10 % of the way from the highest value to the lowest"),
+                            tr("AC RMS: the root of the mean square about the mean"),
+                            tr("%1V against the reference at cursor 1: the value at cursor 1 less the reference's "
+                               "value of the same channel at that time")
+                                .arg(delta),
+                            tr("%1V against the reference at cursor 2: the value at cursor 2 less the reference's "
+                               "value of the same channel at that time")
+                                .arg(delta)};
+    const QStringList copyTitles = this->copyTitles();
+    for (int c = 0; c < AllColumnCount; ++c) {
         auto *header = new QTableWidgetItem(titles.at(c));
         header->setToolTip(names.at(c));
         header->setData(CopyRole, copyTitles.at(c));
@@ -189,11 +237,16 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QString tableHelp = tr("Statistics per visible channel of the last acquisition: between the cursors when "
-                                 "both are set, otherwise over the whole acquisition. The standard deviation is "
-                                 "taken about the mean over the scans themselves. The first columns give each "
-                                 "channel's volts at cursor 1 and at cursor 2 and their difference. Ctrl+C copies "
-                                 "the whole table as tab-separated text.");
+    const QString tableHelp =
+        tr("Statistics per visible channel of the last acquisition: between the cursors when both are set, "
+           "otherwise over the whole acquisition. The standard deviation is taken about the mean over the scans "
+           "themselves. The first columns give each channel's value at cursor 1 and at cursor 2 and their "
+           "difference, in volts or in the unit of the channel's scaling; with a reference, the last two give "
+           "each cursor's value less the reference's of the same channel at the same time, a dash where the "
+           "reference has no such channel. The measurements: frequency, period and "
+           "duty cycle from the crossings of the mean (with a hysteresis of 5 % of the peak-to-peak value), which "
+           "need two whole periods; rise and fall time from 10 % to 90 %; the RMS about the mean. A dash marks a "
+           "value the signal does not allow. Ctrl+C copies the whole table as tab-separated text.");
     m_table->setWhatsThis(tableHelp);
     m_table->setToolTip(tr("Statistics per visible channel (Ctrl+C copies the table)"));
 
@@ -212,15 +265,54 @@ zq7260fp_statisticsPanel::zq7260fp_statisticsPanel(QWidget *parent)
     layout->addWidget(m_table, 1);
 
     fitColumns();
+    setReference(zq7260fp_daqRecord());
     setMeasurements(zq7260fp_daqRecord(), {}, -1, -1, QString());
+}
+
+void zq7260fp_statisticsPanel::setReference(const zq7260fp_daqRecord &reference)
+{
+    m_reference = reference;
+    const bool shown = hasReference();
+    if (m_table->isColumnHidden(ReferenceDelta1Column) == shown) {
+        m_table->setColumnHidden(ReferenceDelta1Column, !shown);
+        m_table->setColumnHidden(ReferenceDelta2Column, !shown);
+        fitColumns();
+        if (isVisible())
+            fitToScreen();
+    }
+    rowsChanged();
+}
+
+int zq7260fp_statisticsPanel::referenceScan(const zq7260fp_daqRecord &shown, int scan,
+                                            const zq7260fp_daqRecord &reference)
+{
+    const int scans = reference.hasData() ? reference.scans : 0;
+    if (scan < 0 || scans == 0 || shown.timeAxis() != reference.timeAxis())
+        return -1;
+    qint64 at = scan;
+    if (shown.timeAxis()) {
+        // The reference's scan nearest the time, within half its interval of it.
+        if (!(reference.scanInterval > 0.0))
+            return -1;
+        const double t = shown.x(scan);
+        const double nearest = std::round(t / reference.scanInterval);
+        if (!(nearest >= 0.0 && nearest < double(scans)))
+            return -1;
+        at = qint64(nearest);
+        if (!(std::fabs(reference.x(int(at)) - t) <= reference.scanInterval / 2))
+            return -1;
+    }
+    return at < scans ? int(at) : -1;
 }
 
 void zq7260fp_statisticsPanel::setMeasurements(const zq7260fp_daqRecord &record,
                                                const QVector<zq7260fp_channelStatistics> &statistics, int scan1,
-                                               int scan2, const QString &summary)
+                                               int scan2, const QString &summary,
+                                               const QVector<zq7260fp_measurements> &measurements)
 {
     m_record = record;
     m_statistics = statistics;
+    m_measurements = measurements;
     m_scans[0] = scan1;
     m_scans[1] = scan2;
     m_summary->setText(summary);
@@ -271,12 +363,15 @@ bool zq7260fp_statisticsPanel::setCell(int row, int column, const QString &text,
 void zq7260fp_statisticsPanel::rebuildRows()
 {
     m_rowsStale = false;
-    const QString volts = tr("V");
+    if (fittedKey() != m_fittedFor)
+        fitColumns();
+    QString volts = tr("V");
+    const bool time = m_record.timeAxis();
     const QString dash = zq7260fp_plotFormat::dash();
     const int scans = m_record.hasData() ? m_record.scans : 0;
     // The rows whose text changed, first and last, per column.
-    int firstChanged[ColumnCount];
-    int lastChanged[ColumnCount];
+    int firstChanged[AllColumnCount];
+    int lastChanged[AllColumnCount];
     std::fill(std::begin(firstChanged), std::end(firstChanged), -1);
     std::fill(std::begin(lastChanged), std::end(lastChanged), -1);
     const auto set = [&](int row, int column, const QString &text, const QVariant &copy) {
@@ -306,6 +401,23 @@ void zq7260fp_statisticsPanel::rebuildRows()
         else
             set(row, column, dash, QVariant());
     };
+    // A measurement: shown by text(), copied as copy times the value.
+    const auto putMeasured = [&](int row, int column, const std::optional<double> &value, const auto &text,
+                                 double copy = 1.0) {
+        if (value)
+            set(row, column, text(*value), plain(copy * *value));
+        else
+            set(row, column, dash, QVariant());
+    };
+    const auto frequencyText = [&](double f) {
+        return time ? zq7260fp_plotFormat::significant(f, tr("Hz"))
+                    : tr("%1 per sample").arg(QString::number(f, 'g', 5));
+    };
+    const auto timeText = [&](double t) {
+        return time ? zq7260fp_plotFormat::significant(t, tr("s")) : tr("%1 samples").arg(QString::number(t, 'g', 5));
+    };
+    const auto percentText = [&](double d) { return tr("%1 %").arg(QString::number(100.0 * d, 'f', 2)); };
+    const auto spreadText = [&](double v) { return zq7260fp_plotFormat::spread(v, volts); };
 
     int rows = 0;
     for (int k = 0; k < m_record.channelCount(); ++k)
@@ -325,6 +437,7 @@ void zq7260fp_statisticsPanel::rebuildRows()
                 continue;
             const QString name = zq7260fp_daqRecord::channelName(channel);
             set(row, ChannelColumn, name, name);
+            volts = m_record.scales.of(channel).unit();
             double v1 = 0.0;
             double v2 = 0.0;
             const bool has1 = valueAt(k, 0, &v1);
@@ -340,11 +453,32 @@ void zq7260fp_statisticsPanel::rebuildRows()
             put(row, MeanColumn, s.isValid(), s.mean);
             put(row, RmsColumn, s.isValid(), s.rms);
             putSpread(row, StdDevColumn, s.isValid(), s.stdDev);
+            const zq7260fp_measurements m = k < m_measurements.size() ? m_measurements.at(k) : zq7260fp_measurements();
+            putMeasured(row, FrequencyColumn, m.frequency, frequencyText);
+            putMeasured(row, PeriodColumn, m.period, timeText);
+            putMeasured(row, DutyCycleColumn, m.dutyCycle, percentText, 100.0);
+            putMeasured(row, RiseTimeColumn, m.riseTime, timeText);
+            putMeasured(row, FallTimeColumn, m.fallTime, timeText);
+            putMeasured(row, AcRmsColumn, m.acRms, spreadText);
+            if (hasReference()) {
+                // Paired by the channel's name; a channel the reference lacks has a dash. The
+                // reference holds volts: it is compared in the unit of the channel shown.
+                const int r = referencePosition(m_reference, name);
+                const zq7260fp_channelScale scale = m_record.scales.of(channel);
+                for (int c = 0; c < 2; ++c) {
+                    const double live = c == 0 ? v1 : v2;
+                    const bool has = c == 0 ? has1 : has2;
+                    const int at = r >= 0 && has ? referenceScan(m_record, m_scans[c], m_reference) : -1;
+                    const bool valid = at >= 0;
+                    put(row, ReferenceDelta1Column + c, valid,
+                        valid ? live - scale.apply(m_reference.channelValues(r)[at]) : 0.0);
+                }
+            }
             ++row;
         }
     }
     const QAbstractItemModel *model = m_table->model();
-    for (int c = 0; c < ColumnCount; ++c) {
+    for (int c = 0; c < AllColumnCount; ++c) {
         if (firstChanged[c] >= 0) {
             m_table->viewport()->update(m_table->visualRect(model->index(firstChanged[c], c))
                                             .united(m_table->visualRect(model->index(lastChanged[c], c))));
@@ -368,12 +502,26 @@ void zq7260fp_statisticsPanel::fitColumns()
     int names = 0;
     for (int id = 0; id < zq7260fp_daqRecord::MaxChannels; ++id)
         names = std::max(names, metrics.horizontalAdvance(zq7260fp_daqRecord::channelName(id)));
-    const int values = widestValueText(metrics, tr("V"));
+    m_fittedFor = fittedKey();
+    // The channels' values in their units, the measurements in theirs.
+    QStringList units = zq7260fp_channelScales::units(m_record);
+    units.append(tr("V"));
+    int values = 0;
+    for (const QString &unit : qAsConst(units))
+        values = std::max(values, widestValueText(metrics, unit));
+    int measured = std::max({values, widestValueText(metrics, tr("Hz")), widestValueText(metrics, tr("s"))});
+    if (!m_record.timeAxis()) {
+        const QString digits = QStringLiteral("-1.2345e-05");
+        measured = std::max({measured, metrics.horizontalAdvance(tr("%1 per sample").arg(digits)),
+                             metrics.horizontalAdvance(tr("%1 samples").arg(digits))});
+    }
     int total = 0;
-    for (int c = 0; c < ColumnCount; ++c) {
-        const int width = std::max(header->sectionSizeHint(c), (c == ChannelColumn ? names : values) + margin);
+    for (int c = 0; c < AllColumnCount; ++c) {
+        const int text = c == ChannelColumn ? names : c >= FrequencyColumn && c < ColumnCount ? measured : values;
+        const int width = std::max(header->sectionSizeHint(c), text + margin);
         header->resizeSection(c, width);
-        total += width;
+        if (!m_table->isColumnHidden(c))
+            total += width;
     }
     m_table->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
     static_cast<StatisticsTable *>(m_table)->setColumnsWidth(total);
@@ -475,20 +623,67 @@ QString zq7260fp_statisticsPanel::tableText() const
 {
     table(); // the rows up to date
     QStringList lines;
+    const QStringList rowUnits = shownUnits(m_record, m_hidden);
+    const bool oneUnit = QSet<QString>(rowUnits.begin(), rowUnits.end()).size() <= 1;
+    const QStringList titles = copyTitles();
     QStringList header;
-    for (int c = 0; c < ColumnCount; ++c) {
-        header.append(m_table->horizontalHeaderItem(c)->data(CopyRole).toString());
+    for (int c = 0; c < AllColumnCount; ++c) {
+        if (!m_table->isColumnHidden(c))
+            header.append(titles.at(c));
     }
+    if (!oneUnit)
+        header.append(tr("Unit"));
     lines.append(header.join(QLatin1Char('\t')));
     for (int r = 0; r < m_table->rowCount(); ++r) {
         QStringList fields;
-        for (int c = 0; c < ColumnCount; ++c) {
+        for (int c = 0; c < AllColumnCount; ++c) {
+            if (m_table->isColumnHidden(c))
+                continue;
             const QTableWidgetItem *item = m_table->item(r, c);
             fields.append(item ? item->data(CopyRole).toString() : QString());
         }
+        if (!oneUnit)
+            fields.append(r < rowUnits.size() ? rowUnits.at(r) : QString());
         lines.append(fields.join(QLatin1Char('\t')));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString zq7260fp_statisticsPanel::fittedKey() const
+{
+    QStringList units = zq7260fp_channelScales::units(m_record);
+    units.removeDuplicates();
+    units.append(m_record.timeAxis() ? QStringLiteral("t") : QStringLiteral("n"));
+    return units.join(QLatin1Char('\n'));
+}
+
+QStringList zq7260fp_statisticsPanel::copyTitles() const
+{
+    const QStringList units = shownUnits(m_record, m_hidden);
+    const bool oneUnit = QSet<QString>(units.begin(), units.end()).size() <= 1;
+    // The unit of the channels' values, in brackets: none when the rows' units differ.
+    const QString u = oneUnit ? QStringLiteral(" (%1)").arg(units.isEmpty() ? tr("V") : units.first()) : QString();
+    const QString t = m_record.timeAxis() || m_record.channelCount() == 0 ? tr(" (s)") : tr(" (samples)");
+    const QString f = m_record.timeAxis() || m_record.channelCount() == 0 ? tr(" (Hz)") : tr(" (1/sample)");
+    const QChar delta(0x0394);
+    return {tr("Channel"),
+            tr("At cursor 1") + u,
+            tr("At cursor 2") + u,
+            tr("%1V").arg(delta) + u,
+            tr("Minimum") + u,
+            tr("Maximum") + u,
+            tr("Peak-to-peak") + u,
+            tr("Mean") + u,
+            tr("RMS") + u,
+            tr("Standard deviation") + u,
+            tr("Frequency") + f,
+            tr("Period") + t,
+            tr("Duty cycle (%)"),
+            tr("Rise time") + t,
+            tr("Fall time") + t,
+            tr("AC RMS") + u,
+            tr("%1V against reference at cursor 1").arg(delta) + u,
+            tr("%1V against reference at cursor 2").arg(delta) + u};
 }
 
 void zq7260fp_statisticsPanel::copyToClipboard()

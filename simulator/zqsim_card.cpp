@@ -1,5 +1,6 @@
 #include "zqsim_card.h"
 
+#include "zqsim_modelWaves.h"
 #include "zqsim_state.h"
 
 #include <cmath>
@@ -161,6 +162,31 @@ double sampleValue(const CardSignals *channelSignals, int channel, int scan, dou
         return modelValue(channel, t, range) + 0.002 * range * n;
     // What the input carries, read through the gain's range as a real card reads it.
     return clampTo(signalValue(*signal, channel, scan, t, acquisition), -range, range);
+}
+
+void sampleValues(const CardSignals *channelSignals, int channel, int scans, double scanInterval, int gain, double vref,
+                  quint32 acquisition, ModelWaves *waves, double *out, qint64 stride)
+{
+    const SignalDesc *signal =
+        channelSignals && channel >= 0 && channel < InputChannels ? &channelSignals->channels[channel] : nullptr;
+    const bool model = channel >= 0 && channel < InputChannels && (!signal || signal->shape == SignalDesc::Model);
+    const double range = gainRange(gain);
+    const double *wave = model && waves ? waves->wave(channel, scans, scanInterval, range) : nullptr;
+    if (!wave) {
+        for (int j = 0; j < scans; ++j)
+            out[j * stride] = sampleValue(channelSignals, channel, j, scanInterval, gain, vref, acquisition);
+        return;
+    }
+    // sampleValue's model branch, with what does not change from scan to scan computed once:
+    // the same operations in the same order, so the same values.
+    const quint32 channelTerm = quint32(channel) * 0x9E3779B9U;
+    const quint32 acquisitionTerm = mix(acquisition);
+    const double noiseScale = 0.002 * range;
+    for (int j = 0; j < scans; ++j) {
+        const quint32 h = mix(channelTerm ^ mix(quint32(j) + 0x632BE5ABU) ^ acquisitionTerm);
+        const double n = double(h) / 2147483647.5 - 1.0;
+        out[j * stride] = wave[j] + noiseScale * n;
+    }
 }
 
 quint32 cardNoiseSeed(quint32 systemSeed, const QString &carrierKey, int fc)

@@ -37,6 +37,12 @@ double modelValue(int channel, double t, double range);
 double sampleValue(const CardSignals *channelSignals, int channel, int scan, double scanInterval, int gain, double vref,
                    quint32 acquisition);
 
+class ModelWaves;
+// sampleValue of scans 0 to scans - 1 of one channel, into out[j * stride]; the built-in model's
+// sines are taken from waves (and kept there) when it is given and holds so many scans.
+void sampleValues(const CardSignals *channelSignals, int channel, int scans, double scanInterval, int gain, double vref,
+                  quint32 acquisition, ModelWaves *waves, double *out, qint64 stride);
+
 int channelCount(ViUInt32 pattern);
 
 // The noise seed of a card: from the system's seed, the canonical descriptor of its carrier and

@@ -183,13 +183,11 @@ ViStatus zq7260_readAcquisition(ViSession vi, ViInt32 maxScans, ViInt16 grouping
         const qint64 limit = qint64(qMax(card.nScans, 0)) * channelCount(card.pattern);
         if (count > 0 && qint64(n) * count > limit)
             n = ViInt32(limit / count);
+        const bool byChannel = grouping == zq7260_GROUP_BY_CHANNEL;
         for (int k = 0; k < count; ++k) {
-            for (int j = 0; j < n; ++j) {
-                const double v = sampleValue(card.desc.channelSignals.get(), channels[k], j, card.acqInterval,
-                                             card.acqGain, card.acqVref, card.acqNoise);
-                const qint64 at = grouping == zq7260_GROUP_BY_CHANNEL ? qint64(k) * n + j : qint64(j) * count + k;
-                data[at] = v;
-            }
+            sampleValues(card.desc.channelSignals.get(), channels[k], n, card.acqInterval, card.acqGain, card.acqVref,
+                         card.acqNoise, card.modelWaves.get(), byChannel ? data + qint64(k) * n : data + k,
+                         byChannel ? 1 : count);
         }
         *scans = n;
         return VI_SUCCESS;

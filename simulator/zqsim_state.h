@@ -5,6 +5,7 @@
 #define SIMULATOR_ZQSIM_STATE_H
 
 #include "zqsim_model.h"
+#include "zqsim_modelWaves.h"
 
 #include <zq_records.h>
 #include <zq7260.h>
@@ -60,6 +61,9 @@ struct CardRuntime
     ViInt16 calibratedGain = -1;
     ViInt16 calibratedFilter = -1;
     bool calibrating = false;
+
+    // The model's sines of the last reads, kept for the next acquisition of the same set-up.
+    std::unique_ptr<ModelWaves> modelWaves = std::make_unique<ModelWaves>();
 
     ViSession owner = 0;              // the driver session that holds the card
     std::map<int, qint64> faultCalls; // calls so far of each function that has a fault, up to its last failing one

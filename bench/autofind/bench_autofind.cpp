@@ -16,6 +16,8 @@
 #include "zqsim.h"
 #include "zqtest_card.h"
 
+#include "zq_searchRules.h"
+
 #include <visa.h>
 #include <zq5500.h>
 #include <zq_records.h>
@@ -116,7 +118,7 @@ bool isNetwork(const Name &name)
 void bareProbe(ViSession rm, const Name &name)
 {
     ViSession vi = 0;
-    if (viOpen(rm, name.data(), VI_NULL, 0, &vi) < 0)
+    if (viOpen(rm, name.data(), VI_NULL, zq_searchRules::ProbeOpenTimeout, &vi) < 0)
         return;
     zq5500_carrierHandle handle = {};
     handle.rm = rm;
@@ -149,14 +151,14 @@ qint64 bareSearchMs()
     Name found = {};
     std::vector<Name> serial;
     std::vector<Name> network;
-    if (viFindRsrc(rm, "?*INSTR", &list, &count, found.data()) == VI_SUCCESS) {
+    if (viFindRsrc(rm, zq_searchRules::ResourceExpression, &list, &count, found.data()) == VI_SUCCESS) {
         int total = 0;
         do {
             (isNetwork(found) ? network : serial).push_back(found);
             ++total;
         } while (--count != 0 && viFindNext(list, found.data()) == VI_SUCCESS);
         viClose(list);
-        QThreadPool::globalInstance()->setMaxThreadCount(qMin(total, 128));
+        QThreadPool::globalInstance()->setMaxThreadCount(qMin(total, zq_searchRules::ParallelProbes));
         QFuture<void> parallel = QtConcurrent::map(network, [rm](const Name &name) { bareProbe(rm, name); });
         for (const Name &name : serial)
             bareProbe(rm, name);

@@ -1,8 +1,17 @@
 // A long recording into one HDF5 file: 1000 acquisitions of 26 channels x 630 scans through
-// zq7260fp_hdf5Recording (each made durable before the next), against fwrite of the same bytes
-// (the volts and the times) with an fsync after each acquisition, the same durability, into a
-// file in the same folder; beside it the weakest floor, the same bytes with one fsync at the end.
-// The rounds alternate, so both see the same disk.
+// zq7260fp_hdf5Recording, which makes each one durable before the next (the library's flush, then
+// an fsync), against fwrite of the same bytes (the volts and the times) into a file in the same
+// folder, in three forms of the floor:
+// - an fsync after each acquisition: the same durability as the recording, which survives a
+//   power cut or a crash of the system with every acquisition before the one being written;
+// - an fflush after each acquisition: what survives a kill -9 of the process (the bytes are in
+//   the system's page cache) but not a power cut;
+// - one fsync at the end, the weakest.
+// Every floor ends with an fsync, as the recording's close does. The rounds alternate, so all
+// see the same disk. The recording syncs each acquisition because an HDF5 file's metadata is
+// not journaled: after a power cut, writes the system had not put on the disk can leave the
+// whole file unreadable, not only its last acquisition. The first figure is the comparison of
+// like with like.
 #include "zq7260fp_hdf5Recording.h"
 #include "zq7260fp_daqRecord.h"
 
@@ -87,9 +96,11 @@ double recordingSeconds(const std::vector<zq7260fp_daqRecord> &records, const QS
     return seconds;
 }
 
-// The volts and times of each acquisition written with fwrite, each made durable with an fsync
-// when eachDurable, else once at the end.
-double fwriteSeconds(const std::vector<zq7260fp_daqRecord> &records, const QString &path, bool eachDurable)
+enum class Durability { SyncEach, FlushEach, SyncOnce };
+
+// The volts and times of each acquisition written with fwrite, then made durable as durability
+// says; an fsync at the end.
+double fwriteSeconds(const std::vector<zq7260fp_daqRecord> &records, const QString &path, Durability durability)
 {
     std::vector<std::vector<double>> bytes;
     for (const zq7260fp_daqRecord &r : records) {
@@ -104,18 +115,18 @@ double fwriteSeconds(const std::vector<zq7260fp_daqRecord> &records, const QStri
     FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         return -1;
+    bool ok = true;
     for (int n = 0; n < Acquisitions; ++n) {
         const std::vector<double> &block = bytes[size_t(n) % bytes.size()];
-        std::fwrite(block.data(), sizeof(double), block.size(), file);
-        if (eachDurable) {
-            std::fflush(file);
-            ::fsync(fileno(file));
-        }
+        ok = std::fwrite(block.data(), sizeof(double), block.size(), file) == block.size() && ok;
+        if (durability != Durability::SyncOnce)
+            ok = std::fflush(file) == 0 && ok;
+        if (durability == Durability::SyncEach)
+            ok = ::fsync(fileno(file)) == 0 && ok;
     }
-    std::fflush(file);
-    ::fsync(fileno(file));
-    std::fclose(file);
-    return clock.nsecsElapsed() / 1e9;
+    ok = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? clock.nsecsElapsed() / 1e9 : -1;
 }
 
 } // namespace
@@ -129,17 +140,24 @@ int main(int argc, char *argv[])
     const std::vector<zq7260fp_daqRecord> records = acquisitions();
     const QString h5 = dir.filePath(QStringLiteral("recording.h5"));
     const QString bare = dir.filePath(QStringLiteral("bare.bin"));
-    std::vector<double> recording, durable, once;
+    std::vector<double> recording, synced, flushed, once;
     for (int round = 0; round < Rounds; ++round) {
         recording.push_back(recordingSeconds(records, h5));
-        durable.push_back(fwriteSeconds(records, bare, true));
-        once.push_back(fwriteSeconds(records, bare, false));
-        if (recording.back() < 0 || durable.back() < 0)
+        synced.push_back(fwriteSeconds(records, bare, Durability::SyncEach));
+        flushed.push_back(fwriteSeconds(records, bare, Durability::FlushEach));
+        once.push_back(fwriteSeconds(records, bare, Durability::SyncOnce));
+        if (recording.back() < 0 || synced.back() < 0 || flushed.back() < 0 || once.back() < 0)
             return 1;
     }
     std::fprintf(stderr, "recording %lld bytes, fwrite %lld bytes\n", QFile(h5).size(), QFile(bare).size());
     const double value = median(recording);
-    printFigure("HDF5 recording 1000x26x630 vs fsync each (s)", value, median(durable));
-    printFigure("HDF5 recording 1000x26x630 vs one fsync (s)", value, median(once));
+    printFigure("HDF5 recording 1000x26x630 vs fwrite+fsync each, same durability (s; goal <= 1.3)", value,
+                median(synced));
+    printFigure("HDF5 recording 1000x26x630 vs fwrite+fflush each, kill -9 only (s)", value, median(flushed));
+    printFigure("HDF5 recording 1000x26x630 vs fwrite, one fsync (s)", value, median(once));
+    std::fprintf(stderr,
+                 "The recording syncs every acquisition (it must survive a power cut, not only a kill -9), so the "
+                 "first figure compares like with like; its extra time is the HDF5 library's work and the sync of "
+                 "its metadata blocks, scattered over the file, beside the data.\n");
     return 0;
 }

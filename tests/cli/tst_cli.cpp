@@ -2,6 +2,8 @@
 // exit statuses, its messages, its data against the panel's CSV writer, and its interruption.
 #include "zq7260_options.h"
 #include "zq7260_run.h"
+#include "zq7260fp_setup.h"
+#include "zq7260fp_setupFile.h"
 
 #include "zq7260fp_acquisitionControl.h"
 #include "zq7260fp_cardSession.h"
@@ -60,7 +62,7 @@ Outcome runCli(const QStringList &arguments, const QString &system = QString())
 // A simulated system with one 7260 whose call fails after some calls.
 QString faultySystem(const QDir &dir, const QString &faults)
 {
-    const QString path = dir.filePath(QStringLiteral("rack.yaml"));
+    QString path = dir.filePath(QStringLiteral("rack.yaml"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
@@ -113,9 +115,19 @@ private slots:
     void progressBarOnlyOnATerminal();
     void folderGetsOneFileEach();
     void severalHdf5InOneRecording();
+    void hdf5Compression_data();
+    void hdf5Compression();
+    void sizesParsed_data();
+    void sizesParsed();
+    void freeSpaceFloorStops_data();
+    void freeSpaceFloorStops();
     void timeBoundsTheRun();
     void interruptStopsAndKeepsWholeFiles_data();
     void interruptStopsAndKeepsWholeFiles();
+    void setupFileApplied_data();
+    void setupFileApplied();
+    void setupFileFaultIsUsage();
+    void recordingHoldsTheSetup();
 };
 
 void tst_cli::badValues_data()
@@ -148,6 +160,16 @@ void tst_cli::badValues_data()
     QTest::newRow("two counts") << QStringList{demo, "--continuous", "--acquisitions", "2"} << "exclude each other";
     QTest::newRow("format") << QStringList{demo, "-O", "xls"} << "\"xls\" is no format";
     QTest::newRow("hdf5 to stdout") << QStringList{demo, "-O", "hdf5"} << "an HDF5 recording goes to a file";
+    QTest::newRow("compression 10") << QStringList{demo, "-c", "compression=10", "-o", "a.h5"}
+                                    << "compression: \"10\" is no deflate level";
+    QTest::newRow("compression text") << QStringList{demo, "-c", "compression=best", "-o", "a.h5"}
+                                      << "compression: \"best\" is no deflate level";
+    QTest::newRow("compression of CSV") << QStringList{demo, "-c", "compression=6", "-o", "a.csv"}
+                                        << "only an HDF5 recording is compressed";
+    QTest::newRow("min-free") << QStringList{demo, "--min-free", "lots", "-o", "a.h5"}
+                              << "--min-free: \"lots\" is not a size";
+    QTest::newRow("min-free negative") << QStringList{demo, "--min-free", "-1GiB", "-o", "a.h5"}
+                                       << "--min-free: \"-1GiB\" is not a size";
     QTest::newRow("several to one file") << QStringList{demo, "--acquisitions", "2", "-o", "a.csv"} << "go to a folder";
     QTest::newRow("scan limit") << QStringList{demo, "-c", "channels=1-2:scans=8193"}
                                 << "at most 8192 with 2 channel(s)";
@@ -180,7 +202,7 @@ void tst_cli::settingsParsed()
     QString error;
     QVERIFY2(zq7260_options::parseSettings(
                  QStringLiteral("channels=3-4,Gnd,1,Vref:scans=630:interval=1.024ms:conversion=51.2us:"
-                                "trigger=software:gain=100:filter=1khz:reference=-0.045"),
+                                "trigger=software:gain=100:filter=1khz:reference=-0.045:compression=6"),
                  &settings, &error),
              qPrintable(error));
     QCOMPARE(*settings.channels, (QVector<int>{2, 3, 24, 0, 25}));
@@ -191,6 +213,7 @@ void tst_cli::settingsParsed()
     QCOMPARE(*settings.gain, 2);
     QCOMPARE(*settings.filter, 1);
     QCOMPARE(*settings.reference, -0.045);
+    QCOMPARE(*settings.compression, 6);
 }
 
 void tst_cli::exitStatus_data()
@@ -368,7 +391,7 @@ void tst_cli::showReadsBack()
     const Outcome shown = runCli(set, system);
     QCOMPARE(shown.status, 0);
     QCOMPARE(shown.out, QByteArray("channels=2,3,Vref\nscans=30\ntrigger=Clock Divider\ninterval=0.001024s\n"
-                                   "conversion=0.0001008s\ngain=100\nfilter=10 Hz\nreference=-0.45\n"));
+                                   "conversion=0.0001008s\ngain=100\nfilter=10 Hz\nreference=-0.45\ndetection=off\n"));
     // The conversion time the card rounded onto its grid is told with the value it took.
     QVERIFY2(shown.err.contains("conversion: 1e-04 s is taken as 0.0001008 s"), shown.err.constData());
 }
@@ -544,6 +567,103 @@ void tst_cli::severalHdf5InOneRecording()
     QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("['000001', '000002', '000003'] (4, 2)"));
 }
 
+void tst_cli::hdf5Compression_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QByteArray>("filter");
+    QTest::newRow("off unless set") << QStringList{} << QByteArray("None None False");
+    QTest::newRow("0") << QStringList{"-c", "compression=0"} << QByteArray("None None False");
+    QTest::newRow("1") << QStringList{"-c", "compression=1"} << QByteArray("gzip 1 True");
+    QTest::newRow("9, with other settings")
+        << QStringList{"-c", "channels=1-3:compression=9"} << QByteArray("gzip 9 True");
+}
+
+// -c compression=N deflates every acquisition's volts of the recording at level N, chunked as
+// without it; none unless set.
+void tst_cli::hdf5Compression()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QByteArray, filter);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("compressed.h5"));
+    const Outcome outcome = runCli(QStringList{QStringLiteral("--demo"), QStringLiteral("--acquisitions"),
+                                               QStringLiteral("2"), QStringLiteral("-o"), path}
+                                   + settings);
+    QCOMPARE(outcome.status, 0);
+    QProcess python;
+    python.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                       : QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, h5py\n"
+                                 "f = h5py.File(sys.argv[1], 'r')\n"
+                                 "for g in f['acquisitions'].values():\n"
+                                 "    v = g['volts']\n"
+                                 "    print(v.compression, v.compression_opts, v.shuffle, v.chunks == v.shape)\n"),
+                  path});
+    QVERIFY(python.waitForFinished(30000));
+    QCOMPARE(python.exitCode(), 0);
+    QCOMPARE(python.readAllStandardOutput(), filter + " True\n" + filter + " True\n");
+}
+
+void tst_cli::sizesParsed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("GiB") << "1GiB" << (qint64(1) << 30);
+    QTest::newRow("MiB, blank") << "500 MiB" << qint64(500) * (1 << 20);
+    QTest::newRow("g") << "2g" << (qint64(2) << 30);
+    QTest::newRow("fraction of a TiB") << "0.5TB" << (qint64(1) << 39);
+    QTest::newRow("bytes") << "4096" << qint64(4096);
+    QTest::newRow("B") << "12B" << qint64(12);
+    QTest::newRow("none") << "0" << qint64(0);
+}
+
+void tst_cli::sizesParsed()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, bytes);
+    qint64 parsed = -1;
+    QVERIFY(zq7260_options::parseSize(text, &parsed));
+    QCOMPARE(parsed, bytes);
+}
+
+void tst_cli::freeSpaceFloorStops_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("HDF5 recording") << "run.h5";
+    QTest::newRow("CSV files in a folder") << "runs/";
+}
+
+// Acquisitions written to files stop, with one message and status 5, when the disk has less
+// free than --min-free; --min-free 0 sets no floor.
+void tst_cli::freeSpaceFloorStops()
+{
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("runs")));
+    const QString path = dir.filePath(output);
+    const QStringList run{QStringLiteral("--demo"),
+                          QStringLiteral("-c"),
+                          QStringLiteral("scans=2"),
+                          QStringLiteral("--acquisitions"),
+                          QStringLiteral("3"),
+                          QStringLiteral("-o"),
+                          path};
+    // More than any disk has free.
+    const Outcome stopped = runCli(run + QStringList{QStringLiteral("--min-free"), QStringLiteral("1000000TiB")});
+    QCOMPARE(stopped.status, int(zq7260_run::WriteFailed));
+    QCOMPARE(stopped.err.count("The recording stopped: "), 1);
+    QVERIFY2(stopped.err.contains(" less than the 1024000000 GiB it keeps free."), stopped.err.constData());
+    QVERIFY2(!stopped.err.contains("acquisition 1:"), stopped.err.constData());
+
+    const Outcome unbounded = runCli(run + QStringList{QStringLiteral("--min-free"), QStringLiteral("0")});
+    QCOMPARE(unbounded.status, 0);
+    QCOMPARE(unbounded.err.count(" scans\n"), 3);
+    QVERIFY(!unbounded.err.contains("The recording stopped"));
+}
+
 void tst_cli::timeBoundsTheRun()
 {
     const Outcome outcome = runCli({QStringLiteral("--demo"), QStringLiteral("-c"), QStringLiteral("scans=2"),
@@ -655,6 +775,99 @@ void tst_cli::listenServesTheCard()
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+namespace {
+
+const QByteArray CliSetup = "version: 1\n"
+                            "front_end: {gain: 10, filter: 1 KHz, open_thermocouple_detection: on}\n"
+                            "acquisition:\n"
+                            "  channels: [Ch 2, Ch 3]\n"
+                            "  scans: 300\n"
+                            "  trigger_source: Software\n"
+                            "  scan_interval_s: 0.002\n"
+                            "  conversion_time_s: 0.0015104\n"
+                            "  reference_V: 0.45\n"
+                            "  output_triggers: [off, off, off]\n";
+
+} // namespace
+
+// --setup writes the setup as the panel opens it; -c's values override it.
+void tst_cli::setupFileApplied_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("the setup") << QStringList{}
+                               << QByteArray("channels=2,3\nscans=300\ntrigger=Software\ninterval=0.003072s\n"
+                                             "conversion=0.0015104s\ngain=10\nfilter=1 KHz\nreference=0.45\n"
+                                             "detection=on\n");
+    QTest::newRow("-c over it") << QStringList{"-c", "scans=50:gain=1:channels=5"}
+                                << QByteArray("channels=5\nscans=50\ntrigger=Software\ninterval=0.002048s\n"
+                                              "conversion=0.0015104s\ngain=1\nfilter=1 KHz\nreference=0.45\n"
+                                              "detection=on\n");
+}
+
+void tst_cli::setupFileApplied()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QByteArray, shown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("setup.yaml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(CliSetup);
+    file.close();
+    qputenv("ZQ_SIM_SYSTEM", QByteArray());
+    int status = -1;
+    QCOMPARE(showInProcess(QStringList{"-d", "VXI0::3::INSTR", "--setup", path} + extra, &status), shown);
+    QCOMPARE(status, 0);
+}
+
+// A faulty setup file is bad input: its one line, the usage status, nothing written anywhere.
+void tst_cli::setupFileFaultIsUsage()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("setup.yaml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(CliSetup).replace("version: 1", "version: 2"));
+    file.close();
+    const Outcome outcome = runCli({"--demo", "--setup", path});
+    QCOMPARE(outcome.status, int(zq7260_run::Usage));
+    QCOMPARE(QString::fromLocal8Bit(outcome.err),
+             QStringLiteral("zq7260: ") + path
+                 + QStringLiteral(":1:10: version 2 is newer than this panel reads (version 1)\n"));
+    QVERIFY(outcome.out.isEmpty());
+    const Outcome missing = runCli({"--demo", "--setup", dir.filePath(QStringLiteral("none.yaml"))});
+    QCOMPARE(missing.status, int(zq7260_run::Usage));
+    QVERIFY2(missing.err.contains("none.yaml:1:1: cannot read the file: No such file or directory"),
+             missing.err.constData());
+}
+
+// An HDF5 recording keeps the setup it was acquired with, which "Open Setup..." takes from it.
+void tst_cli::recordingHoldsTheSetup()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("setup.yaml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(CliSetup);
+    file.close();
+    const QString recording = dir.filePath(QStringLiteral("run.h5"));
+    const Outcome outcome = runCli({"--demo", "--setup", path, "-c", "scans=20", "-o", recording, "-q"});
+    QCOMPARE(outcome.status, 0);
+    zq7260fp_setup setup;
+    QString error;
+    QVERIFY2(zq7260fp_setupFile::read(recording, &setup, &error), qPrintable(error));
+    QCOMPARE(setup.acquisition.channels, QVector<int>({1, 2}));
+    QCOMPARE(setup.acquisition.scans, 20);
+    QCOMPARE(setup.acquisition.triggerSource, 2);
+    QCOMPARE(setup.acquisition.scanInterval, 0.003072);
+    QCOMPARE(setup.acquisition.conversionTime, 0.0015104);
+    QCOMPARE(setup.frontEnd.gain, 1);
+    QCOMPARE(setup.frontEnd.filter, 1);
+    QVERIFY(setup.frontEnd.detection);
+    QCOMPARE(setup.acquisition.reference, std::optional<double>(0.45));
 }
 
 QTEST_GUILESS_MAIN(tst_cli)

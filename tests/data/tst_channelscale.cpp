@@ -1,7 +1,11 @@
 // The scaling of a channel into its sensor's unit: applied and inverted, its label, and the
-// scales, offsets and units refused with their reasons.
+// scales, offsets and units refused with their reasons; the scaling of all channels in its plain
+// form (per channel name: scale, offset, unit) through JSON and back, and the plain forms refused.
 #include "zq7260fp_channelScale.h"
+#include "zq7260fp_channelScales.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <cmath>
@@ -17,6 +21,9 @@ private slots:
     void roundTrip();
     void refused_data();
     void refused();
+    void plainForm();
+    void plainFormRefused_data();
+    void plainFormRefused();
 };
 
 // Volts as they are, labelled as the saved files label volts.
@@ -145,6 +152,76 @@ void tst_channelscale::refused()
     QCOMPARE(zq7260fp_channelScale::check(scale, offset, unit), error);
     QString why;
     QVERIFY(!zq7260fp_channelScale::make(scale, offset, unit, &why));
+    QCOMPARE(why, error);
+}
+
+// Only the scaled channels are in the plain form; JSON's text of it reads back the same scaling.
+void tst_channelscale::plainForm()
+{
+    zq7260fp_channelScales scales;
+    QVERIFY(scales.isIdentity());
+    QVERIFY(scales.toVariant().isEmpty());
+    const QString celsius = QString::fromUtf8("\xc2\xb0"
+                                              "C");
+    QVERIFY(scales.set(0, *zq7260fp_channelScale::make(100, -50, celsius)));
+    QVERIFY(scales.set(25, *zq7260fp_channelScale::make(-1.0 / 3, 1e-7, "mbar")));
+    QVERIFY(scales.set(3, zq7260fp_channelScale()));
+    QVERIFY(!scales.set(26, *zq7260fp_channelScale::make(2, 0, "A")));
+    QVERIFY(!scales.set(-1, *zq7260fp_channelScale::make(2, 0, "A")));
+    QVERIFY(!scales.isIdentity());
+    const QVariantMap plain = scales.toVariant();
+    QCOMPARE(plain.keys(), (QStringList{"Ch 1", "Vref"}));
+    QCOMPARE(plain.value("Ch 1").toMap(), (QVariantMap{{"scale", 100.0}, {"offset", -50.0}, {"unit", celsius}}));
+
+    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(plain)).toJson();
+    const std::optional<zq7260fp_channelScales> back =
+        zq7260fp_channelScales::fromVariant(QJsonDocument::fromJson(json).object().toVariantMap());
+    QVERIFY(back);
+    QVERIFY(*back == scales);
+    QCOMPARE(back->of(25).scale(), -1.0 / 3);
+    QVERIFY(back->of(1).isIdentity());
+    QVERIFY(back->of(99).isIdentity());
+
+    // Set back to volts, a channel leaves the plain form.
+    QVERIFY(scales.set(0, zq7260fp_channelScale()));
+    QVERIFY(scales.set(25, zq7260fp_channelScale()));
+    QVERIFY(scales.isIdentity());
+    QVERIFY(scales == zq7260fp_channelScales());
+    // A missing offset is 0, a missing unit "V"; a number may be written as text (YAML).
+    const auto partial = zq7260fp_channelScales::fromVariant(QVariantMap{{"Gnd", QVariantMap{{"scale", "2.5"}}}});
+    QVERIFY(partial);
+    QCOMPARE(partial->of(24).scale(), 2.5);
+    QCOMPARE(partial->of(24).offset(), 0.0);
+    QCOMPARE(partial->of(24).unit(), QString("V"));
+}
+
+void tst_channelscale::plainFormRefused_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown channel") << QByteArray(R"({"Ch 25": {"scale": 2}})")
+                                     << "The scaling names no channel of the card: \"Ch 25\".";
+    QTest::newRow("not a map") << QByteArray(R"({"Ch 1": 2})")
+                               << "The scaling of Ch 1 is not a map of scale, offset and unit.";
+    QTest::newRow("no scale") << QByteArray(R"({"Ch 1": {"unit": "A"}})") << "The scaling of Ch 1 has no scale.";
+    QTest::newRow("scale not a number") << QByteArray(R"({"Ch 1": {"scale": "x"}})")
+                                        << "The scale of Ch 1 is not a number.";
+    QTest::newRow("offset not a number") << QByteArray(R"({"Ch 1": {"scale": 1, "offset": [1]}})")
+                                         << "The offset of Ch 1 is not a number.";
+    QTest::newRow("unit not text") << QByteArray(R"({"Ch 1": {"scale": 1, "unit": 5}})")
+                                   << "The unit of Ch 1 is not text.";
+    QTest::newRow("unknown entry") << QByteArray(R"({"Ch 1": {"scale": 1, "gain": 5}})")
+                                   << "The scaling of Ch 1 has an unknown entry \"gain\".";
+    QTest::newRow("scale 0") << QByteArray(R"({"Ch 1": {"scale": 0}})")
+                             << "The scaling of Ch 1: The scale must be a number other than 0.";
+}
+
+void tst_channelscale::plainFormRefused()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    QString why;
+    QVERIFY(!zq7260fp_channelScales::fromVariant(QJsonDocument::fromJson(json).object().toVariantMap(), &why));
     QCOMPARE(why, error);
 }
 

@@ -209,6 +209,9 @@ void tst_hdf5recording::readsBackExactly()
         } else {
             QVERIFY(volts.value(QLatin1String("compression")).isNull());
         }
+        // Only the volts are compressed.
+        if (group.contains(QLatin1String("time_s")))
+            QVERIFY(group.value(QLatin1String("time_s")).toObject().value(QLatin1String("compression")).isNull());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "zq7260fp_export.h"
 #include "zq7260fp_channelStatistics.h"
 #include "zq7260fp_daqRecord.h"
+#include "zq7260fp_measurements.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace zqtest {
@@ -181,8 +183,25 @@ QString compareAcquisition(const QJsonObject &group, const zq7260fp_daqRecord &r
         channels.append(zq7260fp_daqRecord::channelName(id));
     if (a.value(QLatin1String("channels")).toArray() != channels)
         return differs("channels");
-    if (a.size() != 9)
-        return QStringLiteral("%1: %2 attributes, not 9").arg(name).arg(a.size());
+    // Each channel's scaling, in list order.
+    const QJsonArray scales = a.value(QLatin1String("scale")).toArray();
+    const QJsonArray offsets = a.value(QLatin1String("offset")).toArray();
+    QJsonArray units;
+    for (const int id : r.channels)
+        units.append(r.scales.of(id).unit());
+    if (scales.size() != r.channelCount() || offsets.size() != r.channelCount())
+        return differs("scale") + QLatin1String(" or offset: not one per channel");
+    for (int k = 0; k < r.channelCount(); ++k) {
+        const zq7260fp_channelScale scale = r.scales.of(r.channels.at(k));
+        if (!isFloat(scales.at(k), scale.scale()))
+            return differs("scale") + QStringLiteral(" of channel %1").arg(k);
+        if (!isFloat(offsets.at(k), scale.offset()))
+            return differs("offset") + QStringLiteral(" of channel %1").arg(k);
+    }
+    if (a.value(QLatin1String("unit")).toArray() != units)
+        return differs("unit");
+    if (a.size() != 12)
+        return QStringLiteral("%1: %2 attributes, not 12").arg(name).arg(a.size());
 
     QVector<double> rows;
     for (int j = 0; j < r.scans; ++j) {
@@ -211,9 +230,11 @@ QString compareAcquisition(const QJsonObject &group, const zq7260fp_daqRecord &r
 
 QString compareStatistics(const QJsonObject &statistics, int firstRow, const zq7260fp_daqRecord &r, int number)
 {
-    const QJsonArray names{QStringLiteral("acquisition"), QStringLiteral("channel"), QStringLiteral("min"),
-                           QStringLiteral("max"),         QStringLiteral("mean"),    QStringLiteral("rms"),
-                           QStringLiteral("std")};
+    const QJsonArray names{QStringLiteral("acquisition"), QStringLiteral("channel"),   QStringLiteral("min"),
+                           QStringLiteral("max"),         QStringLiteral("mean"),      QStringLiteral("rms"),
+                           QStringLiteral("std"),         QStringLiteral("frequency"), QStringLiteral("period"),
+                           QStringLiteral("duty_cycle"),  QStringLiteral("rise_time"), QStringLiteral("fall_time"),
+                           QStringLiteral("ac_rms")};
     if (statistics.value(QLatin1String("names")).toArray() != names)
         return QStringLiteral("statistics columns");
     const QJsonArray rows = statistics.value(QLatin1String("rows")).toArray();
@@ -232,13 +253,59 @@ QString compareStatistics(const QJsonObject &statistics, int firstRow, const zq7
                           && sameBits(number_(2), s.minimum) && sameBits(number_(3), s.maximum)
                           && sameBits(number_(4), s.mean) && sameBits(number_(5), s.rms)
                           && sameBits(number_(6), s.stdDev);
-        if (!same)
+        // The measurements of the volts, in seconds with the clock divider and samples otherwise,
+        // NaN where there is none.
+        const zq7260fp_measurements m =
+            zq7260fp_measurements::measure(r.channelValues(k), r.scans, r.timeAxis() ? r.scanInterval : 1.0);
+        const auto orNaN = [](const std::optional<double> &v) {
+            return v ? *v : std::numeric_limits<double>::quiet_NaN();
+        };
+        const bool measured = sameBits(number_(7), orNaN(m.frequency)) && sameBits(number_(8), orNaN(m.period))
+                              && sameBits(number_(9), orNaN(m.dutyCycle)) && sameBits(number_(10), orNaN(m.riseTime))
+                              && sameBits(number_(11), orNaN(m.fallTime)) && sameBits(number_(12), orNaN(m.acRms));
+        if (!same || !measured)
             return QStringLiteral("statistics row %1 (acquisition %2, channel %3): %4")
                 .arg(firstRow + k)
                 .arg(number)
                 .arg(k)
                 .arg(QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact)));
     }
+    return QString();
+}
+
+QString recordDifference(const zq7260fp_daqRecord &read, const zq7260fp_daqRecord &written)
+{
+    const auto differs = [](const char *what, const QString &a, const QString &b) {
+        return QStringLiteral("%1: read %2, written %3").arg(QLatin1String(what), a, b);
+    };
+    const auto number = [](double v) { return QString::number(v, 'g', 17); };
+    if (read.channels != written.channels)
+        return QStringLiteral("channels differ");
+    if (read.triggerSource != written.triggerSource)
+        return differs("trigger source", QString::number(read.triggerSource), QString::number(written.triggerSource));
+    if (!sameBits(read.scanInterval, written.scanInterval))
+        return differs("scan interval", number(read.scanInterval), number(written.scanInterval));
+    if (!sameBits(read.conversionTime, written.conversionTime))
+        return differs("conversion time", number(read.conversionTime), number(written.conversionTime));
+    if (read.gain != written.gain || read.filter != written.filter)
+        return QStringLiteral("gain or filter differ");
+    if (!sameBits(read.vref, written.vref))
+        return differs("reference", number(read.vref), number(written.vref));
+    if (read.demo != written.demo || read.model != written.model || read.driverRevision != written.driverRevision
+        || read.libRevision != written.libRevision)
+        return differs("card", read.model, written.model);
+    if (!read.demo && (read.descriptor != written.descriptor || read.cardNumber != written.cardNumber))
+        return differs("descriptor", read.descriptor, written.descriptor);
+    if (read.started != written.started || read.started.offsetFromUtc() != written.started.offsetFromUtc())
+        return differs("start", read.started.toString(Qt::ISODateWithMs), written.started.toString(Qt::ISODateWithMs));
+    if (read.scans != written.scans || read.scansAsked != written.scans)
+        return differs("scans", QString::number(read.scans), QString::number(written.scans));
+    if (read.values.size() != written.values.size())
+        return differs("values", QString::number(read.values.size()), QString::number(written.values.size()));
+    for (int i = 0; i < read.values.size(); ++i)
+        if (!sameBits(read.values[i], written.values[i]))
+            return differs("value", number(read.values[i]), number(written.values[i]))
+                   + QStringLiteral(" at %1").arg(i);
     return QString();
 }
 

@@ -34,6 +34,10 @@ QString compareAcquisition(const QJsonObject &group, const zq7260fp_daqRecord &r
 // Empty when the statistics rows h5py read from firstRow on are those of record, written as number.
 QString compareStatistics(const QJsonObject &statistics, int firstRow, const zq7260fp_daqRecord &record, int number);
 
+// Empty when read holds what written held as a file keeps it: the card, the settings, the start
+// and every value bit for bit (not the run's sequence number); else the first difference.
+QString recordDifference(const zq7260fp_daqRecord &read, const zq7260fp_daqRecord &written);
+
 } // namespace zqtest
 
 #endif // TESTS_DATA_ZQTEST_DATA_H

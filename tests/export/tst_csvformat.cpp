@@ -166,6 +166,8 @@ void tst_csvformat::wholeFile()
                                             "# gain: 10\n"
                                             "# filter: 100 Hz\n"
                                             "# reference [V]: 4.5\n"
+                                            "# open-thermocouple detection: off\n"
+                                            "# output triggers: off, off, off\n"
                                             "Time [s],Ch 1 [V],Gnd [V]\n"
                                             "0,0,1e-05\n"
                                             "0.001024,0.5,-0\n"
@@ -197,7 +199,8 @@ void tst_csvformat::noScans()
     r.scans = 0;
     r.values.clear();
     const QByteArray text = zq7260fp_export::csv(r);
-    QVERIFY(text.endsWith("# reference [V]: 4.5\nTime [s],Ch 1 [V],Gnd [V]\n"));
+    QVERIFY(text.endsWith("# reference [V]: 4.5\n# open-thermocouple detection: off\n# output triggers: off, off, off\n"
+                          "Time [s],Ch 1 [V],Gnd [V]\n"));
     QCOMPARE(zqtest::differenceToRecord(zqtest::parseCsv(text), r), QString());
 }
 
@@ -702,7 +705,7 @@ void tst_csvformat::commentValuesOnOneLine()
     QVERIFY(text.contains("\n# descriptor: VXI0::5::INSTR\n# card number: 2\n"));
     const zqtest::Csv csv = zqtest::parseCsv(text);
     QCOMPARE(csv.error, QString());
-    QCOMPARE(csv.comments.size(), 13);
+    QCOMPARE(csv.comments.size(), 15);
     QCOMPARE(csv.header, QStringList({"Time [s]", "Ch 1 [V]", "Gnd [V]"}));
     QCOMPARE(csv.columns.at(1), QVector<double>({0.0, 0.5, -1.25}));
 }

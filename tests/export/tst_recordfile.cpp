@@ -16,6 +16,8 @@
 #include "zq7260fp_hdf5Recording.h"
 #include "zq7260fp_recordDialog.h"
 #include "zq7260fp_recorder.h"
+#include "zq7260fp_setup.h"
+#include "zq7260fp_setupFile.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq_resources.h"
@@ -122,7 +124,8 @@ QJsonObject layout(const QJsonObject &recording)
         return out;
     };
     QJsonArray groups;
-    for (const QJsonValue &value : recording.value(QLatin1String("acquisitions")).toArray()) {
+    const QJsonArray acquisitions = recording.value(QLatin1String("acquisitions")).toArray();
+    for (const QJsonValue value : acquisitions) {
         const QJsonObject group = value.toObject();
         QJsonObject entry{{"name", group.value(QLatin1String("name"))},
                           {"attrs", attributes(group.value(QLatin1String("attrs")).toObject())},
@@ -142,22 +145,6 @@ QJsonObject layout(const QJsonObject &recording)
             {"acquisitions", groups},
             {"statistics", statistics}};
 }
-
-// The acquisitions completed, as the panel kept them, in order.
-class Completions : public QObject
-{
-public:
-    explicit Completions(zqtest::TestPanel *panel)
-        : m_panel(panel)
-    {
-        connect(panel, &zq7260fp_App::acquisitionCompleted, this,
-                [this]() { records.append(m_panel->lastAcquisition()); });
-    }
-    QList<zq7260fp_daqRecord> records;
-
-private:
-    zqtest::TestPanel *m_panel;
-};
 
 } // namespace
 
@@ -297,6 +284,12 @@ void tst_recordfile::saveData()
     QCOMPARE(zqtest::compareAcquisition(groups.first().toObject(), record, 1), QString());
     QCOMPARE(zqtest::compareStatistics(read.value("statistics").toObject(), 0, record, 1), QString());
     QCOMPARE(read.value("root").toObject().value("format").toString(), QString("zq7260 recording"));
+    // The setup the acquisition was made with, with the plot's view: "Open Setup..." takes it.
+    zq7260fp_setup setup;
+    QVERIFY2(zq7260fp_setupFile::read(path, &setup, &error), qPrintable(error));
+    zq7260fp_setup expected = zq7260fp_setup::fromRecord(record);
+    expected.view = panel->currentSetup().view;
+    QCOMPARE(zq7260fp_setupFile::yamlText(setup), zq7260fp_setupFile::yamlText(expected));
 }
 
 void tst_recordfile::saveDataFails_data()
@@ -370,7 +363,7 @@ void tst_recordfile::recordRepeatToFile()
     QVERIFY2(status->text().endsWith("/run.h5"), qPrintable(status->text()));
     QCOMPARE(status->toolTip(), path);
     zqtest::clickCheckBox(panel->dataControls()->repeatBox);
-    Completions completions(panel.get());
+    zqtest::Completions completions(panel.get());
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(completions.records.size() >= 3, 10000);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
@@ -391,6 +384,14 @@ void tst_recordfile::recordRepeatToFile()
     QCOMPARE(read.value("acquisitions").toArray().size(), count);
     zqtest::clickCheckBox(panel->dataControls()->recordBox);
     QVERIFY(!recorder->isRecording());
+    // The setup the recording started with, as its setup attribute.
+    zq7260fp_setup setup;
+    QVERIFY2(zq7260fp_setupFile::read(path, &setup, &error), qPrintable(error));
+    // The plot's view has moved with the acquisitions since: the settings are compared.
+    zq7260fp_setup now = panel->currentSetup();
+    setup.view.reset();
+    now.view.reset();
+    QCOMPARE(zq7260fp_setupFile::yamlText(setup), zq7260fp_setupFile::yamlText(now));
     read = zqtest::readRecording(path, false, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QJsonArray groups = read.value("acquisitions").toArray();
@@ -525,7 +526,7 @@ void tst_recordfile::stopAfterAcquisitions()
     QVERIFY(startRecording(path, oneFile, 3, answerer));
     answerer.answer("OK");
     zqtest::clickCheckBox(panel->dataControls()->repeatBox);
-    Completions completions(panel.get());
+    zqtest::Completions completions(panel.get());
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone(10000));
     QTRY_VERIFY_WITH_TIMEOUT(completions.records.size() >= 5, 10000);
@@ -593,22 +594,25 @@ void tst_recordfile::sameLayoutAsLibrary()
     const QString path = dir.filePath("panel.h5");
     zqtest::BoxAnswerer answerer;
     QVERIFY(startRecording(path, true, 0, answerer));
-    Completions completions(panel.get());
+    zqtest::Completions completions(panel.get());
     QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(panel->dataControls()->recorder()->waitIdle());
     zqtest::clickCheckBox(panel->dataControls()->recordBox);
 
+    QString error;
+    const QJsonObject fromPanel = zqtest::readRecording(path, false, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The panel's setup at the start of the recording, which the library is handed as the panel hands it.
+    const QString setup = fromPanel.value("root").toObject().value("setup").toString();
+    QVERIFY(setup.startsWith(QStringLiteral("# A setup of the Zentrix 7260")));
     const QString libraryPath = dir.filePath("library.h5");
     zq7260fp_hdf5Recording library;
-    QString error;
-    QVERIFY2(library.open(libraryPath, completions.records.first(), QString(), &error), qPrintable(error));
+    QVERIFY2(library.open(libraryPath, completions.records.first(), setup, &error), qPrintable(error));
     for (const zq7260fp_daqRecord &record : qAsConst(completions.records))
         QVERIFY2(library.append(record, &error), qPrintable(error));
     QVERIFY2(library.close(&error), qPrintable(error));
 
-    const QJsonObject fromPanel = zqtest::readRecording(path, false, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
     const QJsonObject fromLibrary = zqtest::readRecording(libraryPath, false, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(fromPanel.value("acquisitions").toArray().size(), 2);

@@ -55,22 +55,6 @@ bool startRecording(zqtest::TestPanel *panel, const QString &folder, zqtest::Box
     return answerer.waitDone() && answerer.seen.last().title == QLatin1String("Zentrix 7260 SFP Record to Folder");
 }
 
-// The acquisitions completed, as the panel kept them, in order.
-class Completions : public QObject
-{
-public:
-    explicit Completions(zqtest::TestPanel *panel)
-        : m_panel(panel)
-    {
-        connect(panel, &zq7260fp_App::acquisitionCompleted, this,
-                [this]() { records.append(m_panel->lastAcquisition()); });
-    }
-    QList<zq7260fp_daqRecord> records;
-
-private:
-    zqtest::TestPanel *m_panel;
-};
-
 void printLine(const char *what, QString text)
 {
     std::printf("%s: %s\n", what, qPrintable(text.replace(QLatin1Char('\n'), QLatin1String("\\n"))));
@@ -394,7 +378,7 @@ void tst_repeatrecord::failedCallEndsRepeat()
     zqtest::BoxAnswerer answerer;
     QVERIFY(startRecording(panel.get(), dir.path(), answerer));
     zqtest::clickCheckBox(panel->dataControls()->repeatBox);
-    Completions completions(panel.get());
+    zqtest::Completions completions(panel.get());
     zqsim::resetCallCounts();
 
     answerer.answer(status < 0 ? "No" : "OK");
@@ -487,7 +471,7 @@ void tst_repeatrecord::recordDuringRepeat()
     QVERIFY(panel->dataControls()->recorder()->isRecording());
     QVERIFY(panel->dataControls()->recordBox->toolTip().endsWith("Recording to " + dir.path()));
     zqtest::clickCheckBox(panel->dataControls()->repeatBox);
-    Completions completions(panel.get());
+    zqtest::Completions completions(panel.get());
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(completions.records.size() >= 5, 10000);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
@@ -539,7 +523,7 @@ void tst_repeatrecord::recordFolderMovedAway()
     QVERIFY(QDir().mkdir(folder));
     zqtest::BoxAnswerer answerer;
     QVERIFY(startRecording(panel.get(), folder, answerer));
-    Completions completions(panel.get());
+    zqtest::Completions completions(panel.get());
     QVERIFY(zqtest::acquire(panel.get()));
     QVERIFY(panel->dataControls()->recorder()->waitIdle());
     QVERIFY(QDir().rename(folder, dir.filePath("moved")));

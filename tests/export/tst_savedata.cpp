@@ -10,6 +10,7 @@
 #include "zqtest.h"
 
 #include "zq7260fp_dataControls.h"
+#include "zq7260fp_dataOpener.h"
 #include "zq7260fp_export.h"
 
 #include "zq5500fp_app_messages.h"
@@ -124,8 +125,18 @@ void tst_savedata::nothingToSaveYet()
 {
     QVERIFY(openDemo());
     zq7260fp_dataControls *data = panel->dataControls();
-    for (QAction *action : data->saveMenu->actions())
-        QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    // Every entry that saves is disabled; opening a saved acquisition, the setups' entries and the
+    // start-up switch need no acquisition.
+    QAction *const openAction = panel->dataOpener()->openAction;
+    const QList<QAction *> always{openAction, data->saveSetupAction, data->openSetupAction, data->restoreSetupAction};
+    for (QAction *action : always)
+        QVERIFY2(data->saveMenu->actions().contains(action) && action->isEnabled(), qPrintable(action->text()));
+    for (QAction *action : data->saveMenu->actions()) {
+        if (!always.contains(action) && !action->isSeparator())
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    }
+    QVERIFY(data->restoreSetupAction->isCheckable());
+    QVERIFY(!data->restoreSetupAction->isChecked());
     QVERIFY(data->saveButton->isEnabled());
     QSignalSpy triggered(data->saveDataAction, &QAction::triggered);
     pressCtrlS();
@@ -324,7 +335,9 @@ void tst_savedata::menuButton()
     });
     QTest::mouseClick(panel->dataControls()->saveButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone());
-    QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture"}));
+    QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture", "",
+                                   "Open Data...\tCtrl+O", "", "Save Setup...", "Open Setup...",
+                                   "Restore the last setup at start"}));
     QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()),
              QString());
 }

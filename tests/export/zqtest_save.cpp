@@ -179,6 +179,9 @@ QString differenceToRecord(const Csv &csv, const zq7260fp_daqRecord &record)
     expected.append({QStringLiteral("gain"), entry(Gains, record.gain)});
     expected.append({QStringLiteral("filter"), entry(Filters, record.filter)});
     expected.append({QStringLiteral("reference [V]"), QString()});
+    expected.append({QStringLiteral("open-thermocouple detection"),
+                     record.detection ? QStringLiteral("on") : QStringLiteral("off")});
+    expected.append({QStringLiteral("output triggers"), QStringLiteral("off, off, off")});
     if (csv.comments.size() != expected.size())
         return QStringLiteral("%1 comment lines, expected %2").arg(csv.comments.size()).arg(expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -335,6 +338,12 @@ bool acquire(zqtest::TestPanel *panel)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+Completions::Completions(zqtest::TestPanel *panel)
+    : m_panel(panel)
+{
+    connect(panel, &zq7260fp_App::acquisitionCompleted, this, [this]() { records.append(m_panel->lastAcquisition()); });
 }
 
 } // namespace zqtest

@@ -1,10 +1,13 @@
 // What the tests of saving, printing, repeating and recording share: a plain CSV reader that
 // knows nothing of the panel's writer, the comparison of a file with an acquisition and with the
-// plot, the standard file dialogs driven as a user does, and acquisitions run tick by tick.
+// plot, the standard file dialogs driven as a user does, acquisitions run tick by tick, and the
+// acquisitions the panel completed.
 #ifndef TESTS_EXPORT_ZQTEST_SAVE_H
 #define TESTS_EXPORT_ZQTEST_SAVE_H
 
 #include "zqtest_panel.h"
+
+#include "zq7260fp_daqRecord.h"
 
 #include <QByteArray>
 #include <QList>
@@ -63,6 +66,17 @@ bool runCompletions(zqtest::TestPanel *panel, int completions);
 
 // The files of a folder, sorted by name, temporary files of QSaveFile included.
 QStringList filesIn(const QString &folder);
+
+// The acquisitions the panel completes while this lives, as the panel kept them, in order.
+class Completions : public QObject
+{
+public:
+    explicit Completions(zqtest::TestPanel *panel);
+    QList<zq7260fp_daqRecord> records;
+
+private:
+    zqtest::TestPanel *m_panel;
+};
 
 } // namespace zqtest
 

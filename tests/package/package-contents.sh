@@ -23,7 +23,7 @@ expected=(./usr/bin/zq7260fp
 for size in $sizes; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/zq7260fp.png")
 done
-[ "$with_cli" = 1 ] && expected+=(./usr/bin/zq7260)
+[ "$with_cli" = 1 ] && expected+=(./usr/bin/zq7260 ./usr/libexec/zq7260/zq7260-listen)
 [ "$with_cli_man" = 1 ] && expected+=(./usr/share/man/man1/zq7260.1.gz)
 
 listing=$(dpkg-deb -c "$deb") || { echo "FAIL: dpkg-deb -c cannot read $deb"; exit 1; }
@@ -41,7 +41,7 @@ awk '$2 != "root/root" {print $6}' <<<"$listing" | grep -q . && \
 # Executables 0755, every other file 0644, directories 0755.
 bad=$(awk '{ path = $6; mode = $1
              if (mode ~ /^d/) { if (mode != "drwxr-xr-x") print path }
-             else if (path ~ /^\.\/usr\/bin\//) { if (mode != "-rwxr-xr-x") print path }
+             else if (path ~ /^\.\/usr\/(bin|libexec\/zq7260)\//) { if (mode != "-rwxr-xr-x") print path }
              else if (mode != "-rw-r--r--") print path }' <<<"$listing")
 [ -z "$bad" ] || fail "entries with unusual modes: $(echo $bad)"
 [ -z "$missing$extra" ] && echo "contents: ${#expected[@]} files, as expected"

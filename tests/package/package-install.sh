@@ -58,6 +58,14 @@ exe=$(dpkg-query -L "$package" | grep -x '/usr/bin/zq7260fp') || fail "the packa
 [ -x "$exe" ] || fail "$exe is not executable"
 echo "ok: dpkg -i installed $package $(dpkg-query -W -f='${Version}' "$package"): $count paths"
 
+# The installed command line finds its server program: --listen serves (on a port the system
+# chooses) until it is stopped.
+if cli=$(dpkg-query -L "$package" | grep -x '/usr/bin/zq7260'); then
+    timeout -s INT 3 "$cli" --demo --listen 127.0.0.1:0 2>"$work/listen" || true
+    grep -q '^zq7260: listening on 127\.0\.0\.1:' "$work/listen" || fail "the installed zq7260 --listen did not serve: $(cat "$work/listen")"
+    echo "ok: the installed zq7260 --listen serves"
+fi
+
 # 2. The installed panel starts, and all it loads comes with its dependencies.
 "$here/installed-panel.sh" "$exe" "$system" "$work/loaded" || fail "the installed panel did not start and end as it should"
 

@@ -467,19 +467,22 @@ void tst_plotstats::tableTexts_data()
     QTest::addColumn<QVector<double>>("values");
     QTest::addColumn<int>("scan1");
     QTest::addColumn<int>("scan2");
-    QTest::addColumn<QStringList>("texts"); // every column, as shown
+    QTest::addColumn<QStringList>("texts"); // every column, as shown (no measurements given: dashes)
     const QString dash(QChar(0x2013));
     const QString micro(QChar(0x00B5));
     QTest::newRow("volts") << 0 << QVector<double>{1.0, -1.0, 3.0, 5.0} << -1 << -1
-                           << QStringList{"Ch 1",     dash,       dash,       dash,       "-1.0000 V",
-                                          "5.0000 V", "6.0000 V", "2.0000 V", "3.0000 V", "2.2361 V"};
+                           << QStringList{"Ch 1",     dash,       dash,       dash,       "-1.0000 V", "5.0000 V",
+                                          "6.0000 V", "2.0000 V", "3.0000 V", "2.2361 V", dash,        dash,
+                                          dash,       dash,       dash,       dash};
     QTest::newRow("between the cursors") << 25 << QVector<double>{1.0, -1.0, 3.0, 5.0} << 3 << 1
-                                         << QStringList{"Vref",     "5.0000 V", "-1.0000 V", "-6.0000 V", "-1.0000 V",
-                                                        "5.0000 V", "6.0000 V", "2.3333 V",  "3.4157 V",  "2.4944 V"};
+                                         << QStringList{"Vref",      "5.0000 V", "-1.0000 V", "-6.0000 V",
+                                                        "-1.0000 V", "5.0000 V", "6.0000 V",  "2.3333 V",
+                                                        "3.4157 V",  "2.4944 V", dash,        dash,
+                                                        dash,        dash,       dash,        dash};
     QTest::newRow("millivolts, one cursor")
         << 24 << QVector<double>{-0.002, 0.004} << 0 << -1
-        << QStringList{"Gnd",       "-2.0000 mV", dash,        dash,        "-2.0000 mV",
-                       "4.0000 mV", "6.0000 mV",  "1.0000 mV", "3.1623 mV", "3.0000 mV"};
+        << QStringList{"Gnd",       "-2.0000 mV", dash, dash, "-2.0000 mV", "4.0000 mV", "6.0000 mV", "1.0000 mV",
+                       "3.1623 mV", "3.0000 mV",  dash, dash, dash,         dash,        dash,        dash};
     QTest::newRow("microvolts") << 3 << QVector<double>{1.5e-5, 2.5e-5} << -1 << -1
                                 << QStringList{"Ch 4",
                                                dash,
@@ -490,27 +493,37 @@ void tst_plotstats::tableTexts_data()
                                                "10.000 " + micro + "V",
                                                "20.000 " + micro + "V",
                                                "20.616 " + micro + "V",
-                                               "5.0000 " + micro + "V"};
+                                               "5.0000 " + micro + "V",
+                                               dash,
+                                               dash,
+                                               dash,
+                                               dash,
+                                               dash,
+                                               dash};
     QTest::newRow("larger volts, both cursors")
         << 7 << QVector<double>{-9.87654321, 4.5} << 0 << 1
-        << QStringList{"Ch 8",     "-9.8765 V", "4.5000 V",  "14.377 V", "-9.8765 V",
-                       "4.5000 V", "14.377 V",  "-2.6883 V", "7.6745 V", "7.1883 V"};
+        << QStringList{"Ch 8",     "-9.8765 V", "4.5000 V", "14.377 V", "-9.8765 V", "4.5000 V",
+                       "14.377 V", "-2.6883 V", "7.6745 V", "7.1883 V", dash,        dash,
+                       dash,       dash,        dash,       dash};
     // A constant channel has no spread, and shows none.
     QTest::newRow("constant, 16382 scans")
         << 0 << QVector<double>(16382, 1.234567) << -1 << -1
-        << QStringList{"Ch 1", dash, dash, dash, "1.2346 V", "1.2346 V", "0 V", "1.2346 V", "1.2346 V", "0 V"};
+        << QStringList{"Ch 1",     dash,  dash, dash, "1.2346 V", "1.2346 V", "0 V", "1.2346 V",
+                       "1.2346 V", "0 V", dash, dash, dash,       dash,       dash,  dash};
     // Two values one unit of the last place apart: a spread of 2e-16 V is rounding, shown as 0.
     QTest::newRow("a spread below the resolution")
         << 0 << QVector<double>{1.0, 1.0 + std::ldexp(1.0, -52)} << -1 << -1
-        << QStringList{"Ch 1", dash, dash, dash, "1.0000 V", "1.0000 V", "0 V", "1.0000 V", "1.0000 V", "0 V"};
+        << QStringList{"Ch 1",     dash,  dash, dash, "1.0000 V", "1.0000 V", "0 V", "1.0000 V",
+                       "1.0000 V", "0 V", dash, dash, dash,       dash,       dash,  dash};
     // Below the smallest prefix: picovolts, never a prefix the table has not got.
     QTest::newRow("below a picovolt") << 24 << QVector<double>{-1.2e-17, 1.2e-17} << -1 << -1
-                                      << QStringList{"Gnd",       dash,  dash,  dash,        "0.0000 pV",
-                                                     "0.0000 pV", "0 V", "0 V", "0.0000 pV", "0 V"};
+                                      << QStringList{"Gnd", dash,  dash,        dash,  "0.0000 pV", "0.0000 pV",
+                                                     "0 V", "0 V", "0.0000 pV", "0 V", dash,        dash,
+                                                     dash,  dash,  dash,        dash};
     QTest::newRow("rounds up to the next prefix")
         << 0 << QVector<double>{0.9999996} << 0 << 0
-        << QStringList{"Ch 1",     "1.0000 V", "1.0000 V", "0 V",      "1.0000 V",
-                       "1.0000 V", "0 V",      "1.0000 V", "1.0000 V", "0 V"};
+        << QStringList{"Ch 1",     "1.0000 V", "1.0000 V", "0 V", "1.0000 V", "1.0000 V", "0 V", "1.0000 V",
+                       "1.0000 V", "0 V",      dash,       dash,  dash,       dash,       dash,  dash};
 }
 
 // The table's texts against texts written out here, for one channel of known values.
@@ -712,7 +725,8 @@ void tst_plotstats::copiedAsTabSeparatedText()
     const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0), QString("Channel\tAt cursor 1 (V)\tAt cursor 2 (V)\t%1V (V)\tMinimum (V)\tMaximum (V)\t"
-                                  "Peak-to-peak (V)\tMean (V)\tRMS (V)\tStandard deviation (V)")
+                                  "Peak-to-peak (V)\tMean (V)\tRMS (V)\tStandard deviation (V)\tFrequency (Hz)\t"
+                                  "Period (s)\tDuty cycle (%)\tRise time (s)\tFall time (s)\tAC RMS (V)")
                               .arg(QChar(0x0394)));
     const QStringList ch1 = lines.at(1).split('\t');
     QCOMPARE(ch1.size(), int(zq7260fp_statisticsPanel::ColumnCount));

@@ -22,11 +22,14 @@ unset QT_QPA_PLATFORM
 # sanitizer build's leak check reports at every exit.
 export QT_XCB_GL_INTEGRATION=none
 export ZQ_SIM_SYSTEM=$system
+# The panel's preferences go to a folder of the test's own, not to the user's.
+config=$(mktemp -d)
+export XDG_CONFIG_HOME=$config
 question="Zentrix 7260 SFP: Select Function Card"
 pid=
 fail() { echo "FAIL: $*"; exit 1; }
 # Whatever happens, no panel is left running.
-trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; fi' EXIT
+trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; fi; rm -rf "$config"' EXIT
 
 wait_window() { # title regex, seconds -> window id
     local i
@@ -68,7 +71,7 @@ echo "ok: main window titled '$title'"
 # 3. The focus starts on the autoscale switch; Tab moves it to the continuous-acquisition button.
 #    The simulated card acquires at once: the first poll completes the acquisition.
 out=$(mktemp -d)
-trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; fi; rm -rf "$out"' EXIT
+trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; fi; rm -rf "$out" "$config"' EXIT
 timeout 10 xdotool windowfocus --sync "$main" key Tab space
 sleep 1
 timeout 10 xdotool windowfocus --sync "$main" key ctrl+s

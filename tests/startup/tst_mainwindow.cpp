@@ -10,10 +10,12 @@
 #include "zq_resources.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplashScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_mainwindow : public QObject
@@ -69,6 +71,9 @@ void tst_mainwindow::splashThenCentredWindow()
 int main(int argc, char *argv[])
 {
     qputenv("QT_SCALE_FACTOR", "0.5");
+    // The window starts as at a first run: no preferences of the user's are read or written.
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
     tst_mainwindow tc;
     QTEST_SET_MAIN_SOURCE_PATH

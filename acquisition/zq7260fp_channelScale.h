@@ -2,8 +2,8 @@
 // scale x volts + offset, in a unit, for example 100 °C/V, offset -50 °C, unit "°C". A value type
 // that is always valid: the default is volts as they are (1 V/V, offset 0, unit "V"), and make()
 // gives another only for a scale, offset and unit that check() accepts.
-#ifndef DATA_ZQ7260FP_CHANNELSCALE_H
-#define DATA_ZQ7260FP_CHANNELSCALE_H
+#ifndef ACQUISITION_ZQ7260FP_CHANNELSCALE_H
+#define ACQUISITION_ZQ7260FP_CHANNELSCALE_H
 
 #include <QCoreApplication>
 #include <QString>
@@ -59,4 +59,4 @@ private:
     QString m_unit = QStringLiteral("V");
 };
 
-#endif // DATA_ZQ7260FP_CHANNELSCALE_H
+#endif // ACQUISITION_ZQ7260FP_CHANNELSCALE_H
