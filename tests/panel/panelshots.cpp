@@ -3,7 +3,9 @@
 // mouse, with two cursors and the statistics table, with a curve hidden from the legend, with the
 // "Save..." menu open and during a repeat) and after one on a simulated card, both configuration
 // dialogs, the picture size dialog, the About dialog and the card selection tree of the built-in
-// simulated system, the connection question, the Enter Address dialog and the Record dialog; and
+// simulated system, the connection question, the Enter Address dialog, the Record dialog, a
+// channel's scaling dialog, a reference behind the live curves, an opened HDF5 recording and
+// what Open Setup says of a value the card rounds; and
 // the CSV file of the simulated card's acquisition. `scripts/zq shots` runs it to make the user
 // guide's pictures.
 // Usage: panelshots <output folder>
@@ -14,6 +16,13 @@
 
 #include "zq7260fp_dataControls.h"
 #include "zq7260fp_export.h"
+#include "zq7260fp_setupControl.h"
+#include "zq7260fp_setup.h"
+#include "zq7260fp_historyControls.h"
+#include "zq7260fp_hdf5Recording.h"
+#include "zq7260fp_dataOpener.h"
+#include "zq7260fp_channelScaleDialog.h"
+#include "zq7260fp_channelScale.h"
 #include "zq7260fp_pictureSizeDialog.h"
 #include "zq7260fp_recordDialog.h"
 
@@ -43,6 +52,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -59,6 +69,26 @@ void save(QWidget *widget, const char *name)
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
     else
         std::printf("%s\n", qPrintable(path));
+}
+
+// Saves the next modal box or dialog that opens within five seconds as name, then closes it.
+void saveNextModal(const char *name)
+{
+    auto *poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, name]() {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box && ++*tries < 100)
+            return;
+        poll->deleteLater();
+        if (!box) {
+            std::fprintf(stderr, "no box for %s\n", name);
+            return;
+        }
+        save(box, name);
+        box->close();
+    });
+    poll->start(50);
 }
 
 void acquire(zqtest::TestPanel *panel, bool trigger)
@@ -125,6 +155,24 @@ int main(int argc, char *argv[])
         save(panel.get(), "main-hidden-curve");
         QTest::mouseClick(panel->plotTools->statisticsSwitch(), Qt::LeftButton);
 
+        // A channel's scaling dialog, as the legend's menu opens it.
+        {
+            const auto celsius = zq7260fp_channelScale::make(100.0, -50.0, QString::fromUtf8("\u00b0C"));
+            zq7260fp_channelScaleDialog scaling(QStringLiteral("Ch 1"), celsius.value_or(zq7260fp_channelScale()),
+                                                panel.get());
+            save(&scaling, "scaling-dialog");
+        }
+
+        // The acquisition as the reference behind the next one, of fewer scans and another
+        // reference voltage.
+        panel->historyControls()->useAsReferenceAction()->trigger();
+        panel->daqPanel->scans->setValue(150);
+        QTest::keyClick(panel->daqPanel->vrefCombo, Qt::Key_Down);
+        acquire(panel.get(), true);
+        save(panel.get(), "main-reference");
+        panel->historyControls()->clearReferenceAction()->trigger();
+        panel->daqPanel->scans->setValue(200);
+
         // The menu of "Save..." as it drops down, and the main window with it in one picture.
         zq7260fp_dataControls *data = panel->dataControls();
         QTimer::singleShot(100, [&]() {
@@ -163,6 +211,27 @@ int main(int argc, char *argv[])
         QTest::mouseClick(panel->startContButton, Qt::LeftButton);
         panel->timerCallback();
         data->repeatBox->setChecked(false);
+
+        // A recording of three acquisitions opened, at its second.
+        {
+            const QTemporaryDir work;
+            const QString path = QDir(work.path()).filePath(QStringLiteral("night.h5"));
+            zq7260fp_hdf5Recording recording;
+            QString error;
+            bool written = recording.open(path, panel->lastAcquisition(), QString(), &error);
+            for (int n = 0; written && n < 3; ++n) {
+                panel->daqPanel->scans->setValue(100 + 50 * n);
+                acquire(panel.get(), true);
+                written = recording.append(panel->lastAcquisition(), &error);
+            }
+            written = written && recording.close(&error);
+            if (!written || !panel->dataOpener()->openFile(path)) {
+                std::fprintf(stderr, "no recording to open: %s\n", qPrintable(error));
+            } else {
+                panel->dataOpener()->nextAction->trigger(); // PgDn
+                save(panel.get(), "main-opened-recording");
+            }
+        }
 
         panel->showDAQconfig();
         save(panel->daqPanel, "daq-dialog-demo");
@@ -222,6 +291,12 @@ int main(int argc, char *argv[])
         panel->daqPanel->hide();
         save(panel->aboutDialog, "about-simulated-card");
         panel->aboutDialog->hide();
+
+        // A setup asking for a scan interval off the card's grid: what Open Setup tells.
+        zq7260fp_setup setup = panel->currentSetup();
+        setup.acquisition.scanInterval = 0.001;
+        saveNextModal("setup-differences");
+        panel->setupControl()->applyAndTell(setup, QStringLiteral("bench.yaml"));
     }
     return 0;
 }
