@@ -9,6 +9,7 @@
 #include "zq7260fp_plotLegend.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
+#include "zq7260fp_spectrumView.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
@@ -132,6 +133,7 @@ void zq7260fp_App::buildPanel()
         plotTools->zoomerCreated(created);
     });
     connect(plot, &zq7260fp_plotWidget::curvesCreated, plotTools, &zq7260fp_plotTools::curvesCreated);
+    buildSpectrumView(panelLayout);
     panelLayout->addLayout(controlRow);
 
     showAutoscale(true);
@@ -300,6 +302,8 @@ void zq7260fp_App::showDAQconfig()
 void zq7260fp_App::removeCurves()
 {
     plot->removeCurves();
+    if (spectrumView)
+        spectrumView->clearSpectrum();
 }
 
 void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)

@@ -33,6 +33,7 @@ class zq7260fp_daqConfigWidget;
 class zq7260fp_dataControls;
 class zq7260fp_focusKeeper;
 class zq7260fp_plotTools;
+class zq7260fp_spectrumView;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -112,8 +113,9 @@ protected:
     // control's buffer that the last completed acquisition does not hold.
     double *daqBuf = nullptr;
     zq7260fp_dataControls *dataCtl = nullptr;
-    zq7260fp_plotTools *plotTools = nullptr;     // readout, cursors, statistics, wheel zoom, pan, legend
-    zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
+    zq7260fp_plotTools *plotTools = nullptr;       // readout, cursors, statistics, wheel zoom, pan, legend
+    zq7260fp_focusKeeper *focusKeeper = nullptr;   // the focus stays off buttons that are disabled
+    zq7260fp_spectrumView *spectrumView = nullptr; // "Time | Spectrum", and the spectrum's view
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel; rescaled when the autoscale switch is on.
@@ -132,6 +134,9 @@ private:
     // The "Save..." menu below the configuration buttons, the repeat and record switches below
     // the trigger.
     void buildDataControls(QGridLayout *config, QBoxLayout *daqControl);
+    // The "Time | Spectrum" switch and the spectrum's settings above the plot, the spectrum's
+    // plot beside the time plot in panelLayout, and "Save Spectrum..." in the "Save..." menu.
+    void buildSpectrumView(QBoxLayout *panelLayout);
     // The window's keys, and the buttons' tool tips naming them.
     void setupShortcuts();
     QAction *addKey(const QString &text, const QList<QKeySequence> &keys);

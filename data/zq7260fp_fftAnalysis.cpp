@@ -277,7 +277,12 @@ bool zq7260fp_fftAnalysis::prepare(int channels, int scans, double interval, QSt
 
     if (channels == m_channels && scans == m_scans && interval == m_interval && m_plan)
         return true;
-    zq7260fp_fftPlans::Plan plan = m_plan && scans == m_scans ? m_plan : zq7260fp_fftPlans::plan(scans);
+    bool measured = m_measuredPlan;
+    zq7260fp_fftPlans::Plan plan = m_plan;
+    if (!m_plan || scans != m_scans) {
+        measured = true;
+        plan = m_quickPlanning ? zq7260fp_fftPlans::quickPlan(scans, &measured) : zq7260fp_fftPlans::plan(scans);
+    }
     zq7260fp_fftPlans::RealArray in = zq7260fp_fftPlans::allocReal(scans);
     zq7260fp_fftPlans::ComplexArray out = zq7260fp_fftPlans::allocComplex(bins);
     if (!plan || !in || !out)
@@ -290,6 +295,7 @@ bool zq7260fp_fftAnalysis::prepare(int channels, int scans, double interval, QSt
             m_windowSum += w;
     }
     m_plan = std::move(plan);
+    m_measuredPlan = measured;
     m_in = std::move(in);
     m_out = std::move(out);
     m_channels = channels;
@@ -318,6 +324,13 @@ bool zq7260fp_fftAnalysis::add(const double *values, int channels, int scans, do
     }
     if (!prepare(channels, scans, interval, error))
         return false;
+    // The measured plan, once the planning thread has made it, computes the same transform faster.
+    if (!m_measuredPlan) {
+        if (zq7260fp_fftPlans::Plan measured = zq7260fp_fftPlans::measuredIfReady(m_scans)) {
+            m_plan = std::move(measured);
+            m_measuredPlan = true;
+        }
+    }
     if (m_settings.averaging == Averaging::Count) {
         const size_t all = size_t(m_channels) * size_t(m_bins);
         if (m_ring.size() != size_t(m_settings.count) * all) {

@@ -102,6 +102,13 @@ public:
     bool add(const double *values, int channels, int scans, double interval, QString *error = nullptr);
     // Forgets the acquisitions added: no spectrum until the next add().
     void reset();
+    // With quick planning on, a new size never waits for FFTW to measure its plan: the spectrum
+    // runs an estimated plan until the measured one, made on a planning thread, is ready, and
+    // takes it at the next add() (zq7260fp_fftPlans::quickPlan). Off at first: every size is
+    // measured before its first spectrum.
+    void setQuickPlanning(bool on) { m_quickPlanning = on; }
+    // Whether the plan in use is the measured one.
+    bool usesMeasuredPlan() const { return m_plan && m_measuredPlan; }
 
     int channelCount() const { return m_channels; }
     int scans() const { return m_scans; }
@@ -157,6 +164,8 @@ private:
     int m_averaged = 0;
 
     zq7260fp_fftPlans::Plan m_plan;
+    bool m_quickPlanning = false;
+    bool m_measuredPlan = true;
     zq7260fp_fftPlans::RealArray m_in;
     zq7260fp_fftPlans::ComplexArray m_out;
     std::vector<double> m_window;

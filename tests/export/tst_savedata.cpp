@@ -324,7 +324,8 @@ void tst_savedata::menuButton()
     });
     QTest::mouseClick(panel->dataControls()->saveButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone());
-    QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture"}));
+    QCOMPARE(entries,
+             QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture", "Save Spectrum..."}));
     QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()),
              QString());
 }

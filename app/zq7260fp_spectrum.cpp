@@ -1,0 +1,60 @@
+// The spectrum view's place in the panel: its switch and settings above the plot, its plot beside
+// the time plot (one of the two shown), the acquisitions and hidden channels it follows, the picture and
+// print of the view shown, and "Save Spectrum..." in the "Save..." menu.
+#include "zq7260fp.h"
+
+#include "zq7260fp_dataControls.h"
+#include "zq7260fp_export.h"
+#include "zq7260fp_plotTools.h"
+#include "zq7260fp_plotView.h"
+#include "zq7260fp_spectrumPlot.h"
+#include "zq7260fp_spectrumView.h"
+
+#include "zq5500fp_app_messages.h"
+#include "zq5500fp_app_util.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+
+void zq7260fp_App::buildSpectrumView(QBoxLayout *panelLayout)
+{
+    spectrumView = new zq7260fp_spectrumView(plot, autoscaleButton, this);
+    // The switch and the settings above the plot; the spectrum's plot in the time plot's place.
+    const int at = panelLayout->indexOf(plot);
+    panelLayout->insertWidget(at, spectrumView);
+    panelLayout->insertWidget(at + 2, spectrumView->spectrumPlot());
+    zq5500fp_setHelp(spectrumView->spectrumPlot(),
+                     tr("Displays the magnitude spectrum of each channel of the last acquisition, with a marker on "
+                        "its highest peak"));
+
+    zq7260fp_plotView *view = plotTools->view();
+    spectrumView->setHiddenChannels(view->hiddenChannels());
+    connect(view, &zq7260fp_plotView::hiddenChannelsChanged, spectrumView, &zq7260fp_spectrumView::setHiddenChannels);
+    connect(this, &zq7260fp_App::acquisitionCompleted, spectrumView,
+            [this]() { spectrumView->acquisitionCompleted(lastAcquisition()); });
+    connect(spectrumView, &zq7260fp_spectrumView::viewChanged, this,
+            [this]() { dataCtl->setPlot(spectrumView->shownPlot()); });
+
+    QAction *save = dataCtl->saveMenu->addAction(tr("Save Spectrum..."));
+    const QString help = tr("Saves the spectrum of the last completed acquisition as a CSV file (one row per "
+                            "frequency, one column per shown channel in the scale shown, the settings in '#' lines)");
+    save->setToolTip(help);
+    save->setStatusTip(help);
+    save->setWhatsThis(help);
+    save->setEnabled(false); // nothing to save before the first completion
+    connect(this, &zq7260fp_App::acquisitionCompleted, save, [save]() { save->setEnabled(true); });
+    connect(save, &QAction::triggered, this, [this]() {
+        const QString name =
+            zq7260fp_export::baseName(lastAcquisition().started) + QStringLiteral("-spectrum.csv");
+        const QString path =
+            dataCtl->askSaveName(dataCtl->windowTitle(tr("Save Spectrum")), name,
+                                 {tr("CSV files (*.csv)"), tr("All files (*)")}, {QStringLiteral("csv")});
+        if (path.isEmpty())
+            return;
+        QString error;
+        if (!spectrumView->saveCsv(path, &error))
+            showWarning(error);
+    });
+}

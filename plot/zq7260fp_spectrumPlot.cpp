@@ -1,0 +1,293 @@
+#include "zq7260fp_spectrumPlot.h"
+
+#include "zq7260fp_daqRecord.h"
+#include "zq7260fp_fftAnalysis.h"
+#include "zq7260fp_plotCanvas.h"
+#include "zq7260fp_plotFormat.h"
+#include "zq7260fp_plotWidget.h"
+
+#include <qwt_legend.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_marker.h>
+#include <qwt_plot_textlabel.h>
+#include <qwt_plot_zoomer.h>
+#include <qwt_series_data.h>
+#include <qwt_symbol.h>
+#include <qwt_text.h>
+
+#include <QFont>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QwtText titleText(const QString &text)
+{
+    QwtText title(text);
+    title.setFont(QFont(QStringLiteral("arial"), 10, QFont::Bold));
+    return title;
+}
+
+// One channel's bins as the analysis holds them: no copy, read where they are. The bounding
+// rectangle runs from 0 Hz to the Nyquist frequency, and in dBV at most DbvRange below the highest
+// bin; it is computed when the plot first asks for it after each update.
+class SpectrumData : public QwtSeriesData<QPointF>
+{
+public:
+    void setSource(const zq7260fp_fftAnalysis *analysis, int channel)
+    {
+        m_analysis = analysis;
+        m_channel = channel;
+        d_boundingRect = QRectF(0.0, 0.0, -1.0, -1.0);
+    }
+
+    size_t size() const override
+    {
+        return m_analysis && m_analysis->isValid(m_channel) ? size_t(m_analysis->binCount()) : 0;
+    }
+    QPointF sample(size_t i) const override
+    {
+        return QPointF(m_analysis->frequency(int(i)), m_analysis->values(m_channel)[i]);
+    }
+    QRectF boundingRect() const override
+    {
+        if (d_boundingRect.width() < 0.0)
+            d_boundingRect = computeBounds();
+        return d_boundingRect;
+    }
+
+private:
+    QRectF computeBounds() const
+    {
+        const size_t n = size();
+        if (n == 0)
+            return QRectF(0.0, 0.0, -1.0, -1.0);
+        const double *v = m_analysis->values(m_channel);
+        double low = v[0], high = v[0];
+        for (size_t i = 1; i < n; ++i) {
+            low = std::min(low, v[i]);
+            high = std::max(high, v[i]);
+        }
+        if (m_analysis->settings().scale == zq7260fp_fftAnalysis::Scale::DBV)
+            low = std::max(low, high - zq7260fp_spectrumPlot::DbvRange);
+        else
+            low = 0.0;
+        return QRectF(0.0, low, m_analysis->nyquist(), high - low);
+    }
+
+    const zq7260fp_fftAnalysis *m_analysis = nullptr;
+    int m_channel = -1;
+};
+
+// The zoomer whose tracker is the readout: the frequency and the amplitude under the mouse.
+class SpectrumZoomer : public QwtPlotZoomer
+{
+public:
+    SpectrumZoomer(const zq7260fp_spectrumPlot *plot, QWidget *canvas)
+        : QwtPlotZoomer(QwtPlot::xBottom, QwtPlot::yLeft, canvas, false)
+        , m_plot(plot)
+    {
+        setTrackerMode(QwtPicker::AlwaysOn);
+    }
+
+protected:
+    QwtText trackerTextF(const QPointF &pos) const override
+    {
+        QwtText text(m_plot->readoutText(pos));
+        text.setColor(Qt::white);
+        return text;
+    }
+
+private:
+    const zq7260fp_spectrumPlot *m_plot;
+};
+
+} // namespace
+
+zq7260fp_spectrumPlot::zq7260fp_spectrumPlot(QWidget *parent)
+    : QwtPlot(parent)
+    , m_message(new QwtPlotTextLabel)
+{
+    setCanvas(new zq7260fp_plotCanvas(this));
+    const QFont scaleFont(QStringLiteral("courier"), 8);
+    setAxisFont(QwtPlot::yLeft, scaleFont);
+    setAxisFont(QwtPlot::xBottom, scaleFont);
+    setAxisTitle(QwtPlot::yLeft, titleText(zq7260fp_fftAnalysis::scaleName(zq7260fp_fftAnalysis::Scale::DBV)));
+    setAxisTitle(QwtPlot::xBottom, titleText(tr("Hz")));
+    setAxisMaxMajor(QwtPlot::xBottom, 5);
+    setAxisScale(QwtPlot::xBottom, 0.0, 1.0);
+    setAxisScale(QwtPlot::yLeft, -200.0, 20.0);
+
+    auto *legend = new QwtLegend;
+    legend->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    insertLegend(legend, QwtPlot::BottomLegend);
+
+    setCanvasBackground(QBrush(QColor(Qt::darkGray).darker(120)));
+    auto *grid = new QwtPlotGrid;
+    grid->enableXMin(true);
+    const QColor major = QColor(Qt::darkGray).darker(200);
+    grid->setMajorPen(major, 0.0, Qt::DotLine);
+    grid->setMinorPen(major.darker(200), 0.0, Qt::DotLine);
+    grid->attach(this);
+
+    m_message->setZ(100.0);
+    m_message->attach(this);
+
+    m_zoomer = new SpectrumZoomer(this, canvas());
+    m_zoomer->setRubberBandPen(QPen(Qt::white));
+    m_zoomer->setTrackerPen(QPen(Qt::white));
+    setAutoReplot(true);
+}
+
+zq7260fp_spectrumPlot::~zq7260fp_spectrumPlot() = default;
+
+void zq7260fp_spectrumPlot::showSpectrum(const zq7260fp_fftAnalysis *analysis, const QVector<int> &channels,
+                                         bool rescale)
+{
+    const bool replots = autoReplot();
+    setAutoReplot(false);
+    m_analysis = analysis;
+    m_channels = channels.mid(0, MaxCurves);
+    m_message->setText(QwtText());
+    const QString unit = zq7260fp_fftAnalysis::scaleName(analysis->settings().scale);
+    if (axisTitle(QwtPlot::yLeft).text() != unit)
+        setAxisTitle(QwtPlot::yLeft, titleText(unit));
+    for (int k = 0; k < MaxCurves; ++k) {
+        const bool used = k < m_channels.size();
+        if (!used && !m_curves[k])
+            continue;
+        if (!m_curves[k]) {
+            m_curves[k] = new QwtPlotCurve;
+            m_curves[k]->setPen(zq7260fp_plotWidget::curveColours[k], 0.0, Qt::SolidLine);
+            m_curves[k]->setRenderHint(QwtPlotItem::RenderAntialiased, false);
+            m_curves[k]->setPaintAttribute(QwtPlotCurve::FilterPoints, true);
+            m_curves[k]->setData(new SpectrumData);
+            m_curves[k]->attach(this);
+            m_markers[k] = new QwtPlotMarker;
+            m_markers[k]->setSymbol(new QwtSymbol(QwtSymbol::Diamond, QBrush(zq7260fp_plotWidget::curveColours[k]),
+                                                  QPen(Qt::white, 0.0), QSize(9, 9)));
+            m_markers[k]->setLabelAlignment(Qt::AlignTop | Qt::AlignRight);
+            m_markers[k]->setZ(50.0);
+            m_markers[k]->attach(this);
+        }
+        auto *data = static_cast<SpectrumData *>(m_curves[k]->data());
+        data->setSource(used ? analysis : nullptr, k);
+        if (used) {
+            const QString title = zq7260fp_daqRecord::channelName(m_channels[k]);
+            if (m_curves[k]->title().text() != title)
+                m_curves[k]->setTitle(title);
+            const zq7260fp_fftAnalysis::Peak peak = analysis->peak(k);
+            if (peak.valid) {
+                m_markers[k]->setValue(peak.frequency, peak.value(analysis->settings().scale));
+                QwtText label(peakText(k));
+                label.setColor(zq7260fp_plotWidget::curveColours[k]);
+                label.setFont(QFont(QStringLiteral("courier"), 8));
+                m_markers[k]->setLabel(label);
+            }
+        }
+        m_curves[k]->itemChanged();
+    }
+    applyVisibility();
+    if (rescale)
+        rescaleToSpectrum();
+    setAutoReplot(replots);
+    replot();
+}
+
+void zq7260fp_spectrumPlot::rescaleToSpectrum()
+{
+    const double nyquist = m_analysis ? m_analysis->nyquist() : 0.0;
+    setAxisScale(QwtPlot::xBottom, 0.0, nyquist > 0.0 ? nyquist : 1.0);
+    setAxisAutoScale(QwtPlot::yLeft, true);
+    updateAxes();
+    m_zoomer->setZoomBase(false);
+}
+
+void zq7260fp_spectrumPlot::showMessage(const QString &text)
+{
+    QwtText message(text);
+    message.setColor(Qt::white);
+    message.setFont(QFont(QStringLiteral("arial"), 11, QFont::Bold));
+    message.setRenderFlags(Qt::AlignCenter | Qt::TextWordWrap);
+    message.setBackgroundBrush(QBrush(QColor(Qt::darkGray).darker(160)));
+    const bool replots = autoReplot();
+    setAutoReplot(false);
+    m_message->setText(message);
+    m_analysis = nullptr;
+    m_channels.clear();
+    for (int k = 0; k < MaxCurves; ++k) {
+        if (!m_curves[k])
+            continue;
+        static_cast<SpectrumData *>(m_curves[k]->data())->setSource(nullptr, k);
+        m_curves[k]->itemChanged();
+    }
+    applyVisibility();
+    setAutoReplot(replots);
+    replot();
+}
+
+QString zq7260fp_spectrumPlot::message() const
+{
+    return m_message->text().text();
+}
+
+void zq7260fp_spectrumPlot::setHiddenChannels(const QSet<int> &hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    applyVisibility();
+}
+
+void zq7260fp_spectrumPlot::applyVisibility()
+{
+    for (int k = 0; k < MaxCurves; ++k) {
+        if (!m_curves[k])
+            continue;
+        const bool used = k < m_channels.size();
+        const bool shown = used && !m_hidden.contains(m_channels[k]);
+        if (m_curves[k]->testItemAttribute(QwtPlotItem::Legend) != used)
+            m_curves[k]->setItemAttribute(QwtPlotItem::Legend, used);
+        if (m_curves[k]->isVisible() != shown)
+            m_curves[k]->setVisible(shown);
+        const bool marked = shown && m_analysis && m_analysis->peak(k).valid;
+        if (m_markers[k]->isVisible() != marked)
+            m_markers[k]->setVisible(marked);
+    }
+}
+
+QwtPlotCurve *zq7260fp_spectrumPlot::curve(int k) const
+{
+    return k >= 0 && k < m_channels.size() ? m_curves[k] : nullptr;
+}
+
+QwtPlotMarker *zq7260fp_spectrumPlot::peakMarker(int k) const
+{
+    return k >= 0 && k < m_channels.size() ? m_markers[k] : nullptr;
+}
+
+QString zq7260fp_spectrumPlot::readoutText(const QPointF &point) const
+{
+    const zq7260fp_fftAnalysis::Scale scale =
+        m_analysis ? m_analysis->settings().scale : zq7260fp_fftAnalysis::Scale::DBV;
+    const QString frequency = zq7260fp_plotFormat::significant(point.x(), tr("Hz"));
+    if (scale == zq7260fp_fftAnalysis::Scale::DBV)
+        return tr("%1, %2 dBV").arg(frequency, QString::number(point.y(), 'f', 2));
+    return tr("%1, %2 RMS").arg(frequency, zq7260fp_plotFormat::significant(point.y(), QStringLiteral("V")));
+}
+
+QString zq7260fp_spectrumPlot::peakText(int k) const
+{
+    if (!m_analysis || k < 0 || k >= m_channels.size())
+        return QString();
+    const zq7260fp_fftAnalysis::Peak peak = m_analysis->peak(k);
+    if (!peak.valid)
+        return QString();
+    const QString frequency = zq7260fp_plotFormat::significant(peak.frequency, tr("Hz"), 6);
+    if (m_analysis->settings().scale == zq7260fp_fftAnalysis::Scale::DBV)
+        return tr("%1\n%2 dBV").arg(frequency, QString::number(peak.dbv, 'f', 2));
+    return tr("%1\n%2 RMS").arg(frequency, zq7260fp_plotFormat::significant(peak.rms, QStringLiteral("V")));
+}
