@@ -46,8 +46,7 @@ void zq7260fp_App::buildSpectrumView(QBoxLayout *panelLayout)
     save->setEnabled(false); // nothing to save before the first completion
     connect(this, &zq7260fp_App::acquisitionCompleted, save, [save]() { save->setEnabled(true); });
     connect(save, &QAction::triggered, this, [this]() {
-        const QString name =
-            zq7260fp_export::baseName(lastAcquisition().started) + QStringLiteral("-spectrum.csv");
+        const QString name = zq7260fp_export::baseName(lastAcquisition().started) + QStringLiteral("-spectrum.csv");
         const QString path =
             dataCtl->askSaveName(dataCtl->windowTitle(tr("Save Spectrum")), name,
                                  {tr("CSV files (*.csv)"), tr("All files (*)")}, {QStringLiteral("csv")});

@@ -1,6 +1,7 @@
 #include "zq7260fp_fftAnalysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -56,41 +57,10 @@ public:
         return std::fabs(std::sin(M_PI * d) / M_PI * sum(d)) / m_c.a[0];
     }
 
-    // The offset d (0 to 1/2) of a sine from its highest bin, from the ratio of the higher
-    // neighbour's magnitude to the highest one's: ratio = |W(1 - d)| / |W(d)|, which rises from
-    // c_1 / c_0 at d = 0 to 1 at d = 1/2 (for the rectangular window d = ratio / (1 + ratio)).
-    // Solved by regula falsi with the Illinois step, to a millionth of a bin.
-    double offset(double ratio) const
-    {
-        double a = 1e-9, b = 0.5;
-        double fa = ratioAt(a) - ratio;
-        double fb = ratioAt(b) - ratio; // 1 - ratio
-        if (!(fa < 0.0))
-            return 0.0;
-        if (!(fb > 0.0))
-            return 0.5;
-        int kept = 0;
-        for (int i = 0; i < 60 && b - a > 1e-6; ++i) {
-            const double c = (a * fb - b * fa) / (fb - fa);
-            const double fc = ratioAt(c) - ratio;
-            if (fc == 0.0)
-                return c;
-            if ((fc < 0.0) == (fa < 0.0)) {
-                a = c;
-                fa = fc;
-                if (kept == -1)
-                    fb *= 0.5;
-                kept = -1;
-            } else {
-                b = c;
-                fb = fc;
-                if (kept == 1)
-                    fa *= 0.5;
-                kept = 1;
-            }
-        }
-        return 0.5 * (a + b);
-    }
+    // The ratio of the higher neighbour's magnitude to the highest one's for a sine d bins (0 to
+    // 1/2) from its highest bin: |W(1 - d)| / |W(d)|; sin(pi (1 - d)) = sin(pi d) cancels. It rises
+    // from c_1 / c_0 at d = 0 to 1 at d = 1/2 (for the rectangular window d / (1 - d)).
+    double ratioAt(double d) const { return std::fabs(sum(1.0 - d) / sum(d)); }
 
 private:
     double sum(double d) const
@@ -102,11 +72,46 @@ private:
         }
         return s;
     }
-    // |W(1 - d)| / |W(d)|; sin(pi (1 - d)) = sin(pi d) cancels.
-    double ratioAt(double d) const { return std::fabs(sum(1.0 - d) / sum(d)); }
-
     Coefficients m_c;
 };
+
+// The offset d (0 to 1/2) of a sine from its highest bin, from the ratio of the higher
+// neighbour's magnitude to the highest one's: the inverse of WindowShape::ratioAt. Each window's
+// ratios at OffsetSteps + 1 offsets from 0 to 1/2 are tabled once; the ratio's interval in the
+// table gives d by linear interpolation, within about a ten-thousandth of a bin, and one Newton
+// step with the interval's slope takes it to far below a millionth of a bin. A peak costs a
+// search of the table and one evaluation of the window's transform.
+constexpr int OffsetSteps = 512;
+constexpr int WindowCount = 5;
+
+const std::vector<double> &ratioTable(zq7260fp_fftAnalysis::Window window)
+{
+    static const std::array<std::vector<double>, WindowCount> tables = [] {
+        std::array<std::vector<double>, WindowCount> t;
+        for (int w = 0; w < WindowCount; ++w) {
+            const WindowShape shape(coefficients(zq7260fp_fftAnalysis::Window(w)));
+            t[size_t(w)].resize(OffsetSteps + 1);
+            for (int i = 0; i <= OffsetSteps; ++i)
+                t[size_t(w)][size_t(i)] = shape.ratioAt(std::max(1e-9, 0.5 * i / OffsetSteps));
+        }
+        return t;
+    }();
+    return tables[size_t(window)];
+}
+
+double offsetOf(const WindowShape &shape, const std::vector<double> &table, double ratio)
+{
+    if (!(ratio > table.front()))
+        return 0.0;
+    if (!(ratio < table.back()))
+        return 0.5;
+    const int i = int(std::upper_bound(table.begin(), table.end(), ratio) - table.begin()) - 1;
+    const double step = 0.5 / OffsetSteps;
+    const double rise = table[size_t(i) + 1] - table[size_t(i)];
+    double d = (i + (ratio - table[size_t(i)]) / rise) * step;
+    d -= (shape.ratioAt(d) - ratio) * step / rise;
+    return std::min(std::max(d, 0.0), 0.5);
+}
 
 // 10 log10(p) for a power p from MinPower to the largest double, within 2e-12 dB, in a form the
 // compiler vectorises (the library's log10 is not, and on a spectrum of 630 points it costs
@@ -139,9 +144,10 @@ inline double decibels(double p)
 }
 
 // The loops over every sample and bin, which cost what the spectrum adds to the transform:
-// each built for AVX2 as well as for the baseline, the one the processor runs chosen when the
-// program loads. AVX2 without FMA gives the same values as the baseline, rounding for rounding.
-#define ZQ_VECTOR_LOOP __attribute__((target_clones("avx2", "default")))
+// each built for AVX-512 and AVX2 as well as for the baseline, the one the processor runs chosen
+// when the program loads. Without contracted multiply-adds (-ffp-contract=off) every one gives
+// the same values as the baseline, rounding for rounding.
+#define ZQ_VECTOR_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
 
 ZQ_VECTOR_LOOP void windowed(const double *__restrict samples, const double *__restrict w, double *__restrict in,
                              int count)
@@ -478,7 +484,7 @@ void zq7260fp_fftAnalysis::findPeak(int channel)
     const double right = best + 1 < m_bins ? magnitude(best + 1) : 0.0;
     const int side = right >= left ? 1 : -1;
     const WindowShape shape(coefficients(m_settings.window));
-    const double d = shape.offset(std::max(left, right) / centre);
+    const double d = offsetOf(shape, ratioTable(m_settings.window), std::max(left, right) / centre);
     peak.valid = true;
     peak.bin = best;
     peak.frequency = (best + side * d) * m_binWidth;

@@ -19,7 +19,7 @@ public:
     };
     struct Column
     {
-        QString name;                  // "Ch 1 [dBV]"
+        QString name;                   // "Ch 1 [dBV]"
         const double *values = nullptr; // bins values
     };
 

@@ -3,6 +3,7 @@
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_fftAnalysis.h"
 #include "zq7260fp_plotCanvas.h"
+#include "zq7260fp_plotCurve.h"
 #include "zq7260fp_plotFormat.h"
 #include "zq7260fp_plotWidget.h"
 
@@ -17,6 +18,7 @@
 #include <qwt_text.h>
 
 #include <QFont>
+#include <QPainter>
 #include <QPen>
 
 #include <algorithm>
@@ -105,6 +107,46 @@ private:
     const zq7260fp_spectrumPlot *m_plot;
 };
 
+// A channel's peak: a diamond in the channel's colour, with its frequency and amplitude beside it.
+// The text is made when the marker is drawn, not at every acquisition.
+class PeakMarker : public QwtPlotMarker
+{
+public:
+    PeakMarker(const zq7260fp_spectrumPlot *plot, int slot)
+        : m_plot(plot)
+        , m_slot(slot)
+        , m_font(QStringLiteral("courier"), 8)
+    {
+        const QColor colour = zq7260fp_plotWidget::curveColours[slot];
+        setSymbol(new QwtSymbol(QwtSymbol::Diamond, QBrush(colour), QPen(Qt::white, 0.0), QSize(9, 9)));
+        setZ(50.0);
+    }
+
+protected:
+    // Above and to the right of the diamond, or where the canvas leaves room for it.
+    void drawLabel(QPainter *painter, const QRectF &canvasRect, const QPointF &pos) const override
+    {
+        QwtText text(m_plot->peakText(m_slot));
+        if (text.isEmpty())
+            return;
+        text.setColor(zq7260fp_plotWidget::curveColours[m_slot]);
+        text.setFont(m_font);
+        const QSizeF size = text.textSize(m_font);
+        const double gap = 6.0;
+        QRectF rect(QPointF(pos.x() + gap, pos.y() - gap - size.height()), size);
+        if (rect.right() > canvasRect.right())
+            rect.moveRight(pos.x() - gap);
+        if (rect.top() < canvasRect.top())
+            rect.moveTop(pos.y() + gap);
+        text.draw(painter, rect);
+    }
+
+private:
+    const zq7260fp_spectrumPlot *m_plot;
+    int m_slot;
+    QFont m_font;
+};
+
 } // namespace
 
 zq7260fp_spectrumPlot::zq7260fp_spectrumPlot(QWidget *parent)
@@ -160,17 +202,14 @@ void zq7260fp_spectrumPlot::showSpectrum(const zq7260fp_fftAnalysis *analysis, c
         if (!used && !m_curves[k])
             continue;
         if (!m_curves[k]) {
-            m_curves[k] = new QwtPlotCurve;
+            auto *curve = new zq7260fp_plotCurve;
+            curve->setInUse(true);
+            m_curves[k] = curve;
             m_curves[k]->setPen(zq7260fp_plotWidget::curveColours[k], 0.0, Qt::SolidLine);
             m_curves[k]->setRenderHint(QwtPlotItem::RenderAntialiased, false);
-            m_curves[k]->setPaintAttribute(QwtPlotCurve::FilterPoints, true);
             m_curves[k]->setData(new SpectrumData);
             m_curves[k]->attach(this);
-            m_markers[k] = new QwtPlotMarker;
-            m_markers[k]->setSymbol(new QwtSymbol(QwtSymbol::Diamond, QBrush(zq7260fp_plotWidget::curveColours[k]),
-                                                  QPen(Qt::white, 0.0), QSize(9, 9)));
-            m_markers[k]->setLabelAlignment(Qt::AlignTop | Qt::AlignRight);
-            m_markers[k]->setZ(50.0);
+            m_markers[k] = new PeakMarker(this, k);
             m_markers[k]->attach(this);
         }
         auto *data = static_cast<SpectrumData *>(m_curves[k]->data());
@@ -180,30 +219,21 @@ void zq7260fp_spectrumPlot::showSpectrum(const zq7260fp_fftAnalysis *analysis, c
             if (m_curves[k]->title().text() != title)
                 m_curves[k]->setTitle(title);
             const zq7260fp_fftAnalysis::Peak peak = analysis->peak(k);
-            if (peak.valid) {
+            if (peak.valid)
                 m_markers[k]->setValue(peak.frequency, peak.value(analysis->settings().scale));
-                QwtText label(peakText(k));
-                label.setColor(zq7260fp_plotWidget::curveColours[k]);
-                label.setFont(QFont(QStringLiteral("courier"), 8));
-                m_markers[k]->setLabel(label);
-            }
         }
         m_curves[k]->itemChanged();
     }
     applyVisibility();
-    if (rescale)
-        rescaleToSpectrum();
+    if (rescale) {
+        const double nyquist = analysis->nyquist();
+        setAxisScale(QwtPlot::xBottom, 0.0, nyquist > 0.0 ? nyquist : 1.0);
+        setAxisAutoScale(QwtPlot::yLeft, true);
+    }
     setAutoReplot(replots);
-    replot();
-}
-
-void zq7260fp_spectrumPlot::rescaleToSpectrum()
-{
-    const double nyquist = m_analysis ? m_analysis->nyquist() : 0.0;
-    setAxisScale(QwtPlot::xBottom, 0.0, nyquist > 0.0 ? nyquist : 1.0);
-    setAxisAutoScale(QwtPlot::yLeft, true);
-    updateAxes();
-    m_zoomer->setZoomBase(false);
+    replot(); // brings the axes up to date, once
+    if (rescale)
+        m_zoomer->setZoomBase(false);
 }
 
 void zq7260fp_spectrumPlot::showMessage(const QString &text)

@@ -2,7 +2,8 @@
 // dBV or V RMS against Hz from 0 to the Nyquist frequency of the scan interval, with a marker on
 // each channel's highest peak and its frequency and amplitude beside it, the curves titled and
 // coloured as in the time plot, a legend below, and a zoomer whose tracker reads Hz and the scale's
-// unit under the mouse. Without a spectrum the canvas says why (showMessage()).
+// unit under the mouse. Without a spectrum the canvas says why (showMessage()). The curves draw
+// as the time plot's do, at most four points per pixel column (zq7260fp_plotCurve).
 //
 // The curves read the analysis's bins where they are, without a copy: after every add() to the
 // analysis, showSpectrum() is called again before the next paint.
@@ -54,12 +55,11 @@ public:
 
     // What the readout shows at a point of the plot: "1.2345 kHz, -20.12 dBV".
     QString readoutText(const QPointF &point) const;
-    // The text beside a peak: "50.000 Hz\n-3.01 dBV".
+    // The text beside a peak, made when its marker is drawn: "50.000 Hz\n-3.01 dBV".
     QString peakText(int k) const;
 
 private:
     void applyVisibility();
-    void rescaleToSpectrum();
 
     const zq7260fp_fftAnalysis *m_analysis = nullptr;
     QVector<int> m_channels;

@@ -147,17 +147,25 @@ double completion(BenchApplication &app, SpectrumPanel *panel, Watch *watch)
     return (painted - watch->lastTickNs) / 1e6;
 }
 
-// The spectrum there, with a peak marked for every channel.
+// The spectrum there, with a peak marked for every channel that has one.
 bool spectrumShown(SpectrumPanel *panel, int channels)
 {
     zq7260fp_spectrumPlot *plot = panel->spectrumView->spectrumPlot();
-    if (!plot->message().isEmpty() || plot->channels().size() != channels)
+    if (!plot->message().isEmpty() || plot->channels().size() != channels) {
+        std::fprintf(stderr, "the spectrum plot says: %s\n", qPrintable(plot->message()));
         return false;
-    for (int k = 0; k < channels; ++k) {
-        if (!plot->peakMarker(k) || !plot->peakMarker(k)->isVisible())
-            return false;
     }
-    return true;
+    // Every channel with a peak has its marker (the ground channel's zeros have none).
+    int marked = 0;
+    for (int k = 0; k < channels; ++k) {
+        const bool peak = panel->spectrumView->analysis().peak(k).valid;
+        if (!plot->peakMarker(k) || plot->peakMarker(k)->isVisible() != peak) {
+            std::fprintf(stderr, "the peak marker of list position %d is wrong\n", k);
+            return false;
+        }
+        marked += peak ? 1 : 0;
+    }
+    return marked > 0;
 }
 
 bool measure(BenchApplication &app, SpectrumPanel *panel, int channels, int scans)
@@ -242,7 +250,8 @@ bool measure(BenchApplication &app, SpectrumPanel *panel, int channels, int scan
     bench::printFigure(figure, bench::median(path), bench::median(bare));
     std::snprintf(figure, sizeof figure, "completion %d x %d, spectrum vs time plot shown (ms)", channels, scans);
     bench::printFigure(figure, bench::median(shown), bench::median(hidden));
-    std::snprintf(figure, sizeof figure, "first switch to spectrum %d x %d vs measuring its plan (ms)", channels, scans);
+    std::snprintf(figure, sizeof figure, "first switch to spectrum %d x %d vs measuring its plan (ms)", channels,
+                  scans);
     bench::printFigure(figure, (switched - switchStart) / 1e6, (measured - switchStart) / 1e6);
     return true;
 }

@@ -50,12 +50,11 @@ QJsonObject cardWith(const QList<Sine> &sines)
 {
     QJsonObject signalsOf;
     for (int k = 0; k < sines.size(); ++k)
-        signalsOf.insert(QStringLiteral("Ch %1").arg(k + 1),
-                         QJsonObject{{"shape", "sine"},
-                                     {"amplitude", sines[k].amplitude},
-                                     {"frequency", sines[k].frequency},
-                                     {"phase", 30.0 * k},
-                                     {"offset", 0.1 * k}});
+        signalsOf.insert(QStringLiteral("Ch %1").arg(k + 1), QJsonObject{{"shape", "sine"},
+                                                                         {"amplitude", sines[k].amplitude},
+                                                                         {"frequency", sines[k].frequency},
+                                                                         {"phase", 30.0 * k},
+                                                                         {"offset", 0.1 * k}});
     return QJsonObject{{"signals", signalsOf}};
 }
 
@@ -300,11 +299,16 @@ void tst_plotspectrum::againstNumpy_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("scale");
-    QTest::newRow("flat top, dBV") << "Flat top" << "dBV";
-    QTest::newRow("Hann, V RMS") << "Hann" << "V RMS";
-    QTest::newRow("rectangular, dBV") << "Rectangular" << "dBV";
-    QTest::newRow("Blackman-Harris, dBV") << "Blackman-Harris" << "dBV";
-    QTest::newRow("Hamming, V RMS") << "Hamming" << "V RMS";
+    QTest::newRow("flat top, dBV") << "Flat top"
+                                   << "dBV";
+    QTest::newRow("Hann, V RMS") << "Hann"
+                                 << "V RMS";
+    QTest::newRow("rectangular, dBV") << "Rectangular"
+                                      << "dBV";
+    QTest::newRow("Blackman-Harris, dBV") << "Blackman-Harris"
+                                          << "dBV";
+    QTest::newRow("Hamming, V RMS") << "Hamming"
+                                    << "V RMS";
 }
 
 // The acquisition saved as CSV and its spectrum saved as CSV, both as the panel saves them:
@@ -320,8 +324,7 @@ void tst_plotspectrum::againstNumpy()
     QVERIFY(acquire());
     QTemporaryDir dir;
     QString error;
-    QVERIFY2(zq7260fp_export::saveCsv(dir.filePath("data.csv"), panel->lastAcquisition(), &error),
-             qPrintable(error));
+    QVERIFY2(zq7260fp_export::saveCsv(dir.filePath("data.csv"), panel->lastAcquisition(), &error), qPrintable(error));
     QVERIFY2(view->saveCsv(dir.filePath("spectrum.csv"), &error), qPrintable(error));
     QProcess python;
     python.setProcessChannelMode(QProcess::MergedChannels);
