@@ -64,6 +64,7 @@ private slots:
     void badInput();
     void notFiniteChannel();
     void planCache();
+    void quickPlanning();
     void threads();
 };
 
@@ -439,6 +440,56 @@ void tst_fftanalysis::planCache()
     QCOMPARE(zq7260fp_fftPlans::cachedCount(), zq7260fp_fftPlans::MaxPlans);
     QVERIFY(spectrum.add(v.data(), 3, 626, 1e-3));
     QVERIFY(std::fabs(spectrum.values(0)[0]) < 1e-9); // 1 V at 0 Hz, flat top: 0 dBV
+}
+
+// A quick plan never waits for FFTW to measure: the first for a size is an estimated plan, and
+// the measured one, made on the planning thread, is the plan of the size from then on. A spectrum
+// with quick planning computes the same values, and takes the measured plan at its next add.
+void tst_fftanalysis::quickPlanning()
+{
+    const int size = 2474; // planned by no other test
+    bool measured = true;
+    const zq7260fp_fftPlans::Plan quick = zq7260fp_fftPlans::quickPlan(size, &measured);
+    QVERIFY(quick);
+    QVERIFY(!measured);
+    zq7260fp_fftPlans::waitMeasured();
+    const zq7260fp_fftPlans::Plan ready = zq7260fp_fftPlans::measuredIfReady(size);
+    QVERIFY(ready);
+    QVERIFY(ready != quick);
+    QCOMPARE(zq7260fp_fftPlans::quickPlan(size, &measured), ready);
+    QVERIFY(measured);
+    QCOMPARE(zq7260fp_fftPlans::plan(size), ready);
+    QVERIFY(!zq7260fp_fftPlans::quickPlan(1));
+    QVERIFY(!zq7260fp_fftPlans::measuredIfReady(1));
+
+    const int scans = 2498; // likewise
+    std::vector<double> v(size_t(scans) * 2);
+    for (int j = 0; j < scans; ++j) {
+        v[size_t(j)] = 3.0 * std::sin(2 * M_PI * 0.0371 * j);
+        v[size_t(scans + j)] = 0.2 * std::cos(2 * M_PI * 0.2113 * j) + 0.5;
+    }
+    zq7260fp_fftAnalysis quickSpectrum;
+    quickSpectrum.setQuickPlanning(true);
+    QVERIFY(quickSpectrum.add(v.data(), 2, scans, 1e-3));
+    zq7260fp_fftPlans::waitMeasured();
+    QVERIFY(zq7260fp_fftPlans::measuredIfReady(scans));
+    zq7260fp_fftAnalysis measuredSpectrum;
+    QVERIFY(measuredSpectrum.add(v.data(), 2, scans, 1e-3));
+    QVERIFY(measuredSpectrum.usesMeasuredPlan());
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const double *a = quickSpectrum.power(k);
+            const double *b = measuredSpectrum.power(k);
+            double worst = 0.0, highest = 0.0;
+            for (int i = 0; i < quickSpectrum.binCount(); ++i) {
+                worst = std::max(worst, std::fabs(a[i] - b[i]));
+                highest = std::max(highest, b[i]);
+            }
+            QVERIFY2(worst <= 1e-12 * highest, qPrintable(QString::number(worst / highest)));
+        }
+        QVERIFY(quickSpectrum.add(v.data(), 2, scans, 1e-3));
+        QVERIFY(quickSpectrum.usesMeasuredPlan());
+    }
 }
 
 // Spectra on eight threads at once, each planning sizes the others plan too: the results are

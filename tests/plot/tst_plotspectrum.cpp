@@ -25,6 +25,8 @@
 #include <qwt_scale_div.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -79,6 +81,8 @@ private slots:
     void switchesViews();
     void knownSines_data();
     void knownSines();
+    void averaging_data();
+    void averaging();
     void otherTriggerSaysWhy();
     void savedColumns();
     void againstNumpy_data();
@@ -230,6 +234,55 @@ void tst_plotspectrum::knownSines()
     QCOMPARE(plot->readoutText(QPointF(1234.5, 0.5)), QString("1.2345 kHz, 500.00 mV RMS"));
     view->scaleBox->setCurrentIndex(view->scaleBox->findText("dBV"));
     QCOMPARE(plot->readoutText(QPointF(50.0, -3.0103)), QString("50.000 Hz, -3.01 dBV"));
+}
+
+void tst_plotspectrum::averaging_data()
+{
+    QTest::addColumn<QString>("averaging");
+    QTest::addColumn<QStringList>("labels"); // after each completion of the repeat
+    QTest::addColumn<int>("averaged");       // acquisitions in the averages at its end
+    QTest::newRow("off") << "Off" << QStringList({"", "", "", "", ""}) << 1;
+    QTest::newRow("N acquisitions") << "N acquisitions"
+                                    << QStringList({"1 of 4 averaged", "2 of 4 averaged", "3 of 4 averaged",
+                                                    "4 of 4 averaged", "4 of 4 averaged"})
+                                    << 4;
+    QTest::newRow("exponential") << "Exponential"
+                                 << QStringList({"1 averaged", "2 averaged", "3 averaged", "4 averaged", "5 averaged"})
+                                 << 5;
+}
+
+// Over a repeat the acquisitions are averaged, and the steady sine keeps its amplitude; a new
+// start begins the averages again.
+void tst_plotspectrum::averaging()
+{
+    QFETCH(QString, averaging);
+    QFETCH(QStringList, labels);
+    QFETCH(int, averaged);
+    QVERIFY(openCard({{2.0, 50.3}}, 1000, 1.024e-3));
+    zq7260fp_spectrumView *view = panel->spectrumView;
+    view->averagingBox->setCurrentIndex(view->averagingBox->findText(averaging));
+    view->countBox->setValue(4);
+    QTest::mouseClick(view->spectrumButton, Qt::LeftButton);
+    panel->dataControls()->repeatBox->setChecked(true);
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->stop();
+    const int first = panel->lastAcquisition().sequence;
+    const double expectedDb = 20.0 * std::log10(2.0 / std::sqrt(2.0));
+    for (int i = 0; i < labels.size(); ++i) {
+        panel->timerCallback();
+        QCOMPARE(panel->lastAcquisition().sequence, first + i + 1);
+        QCOMPARE(view->averagedLabel->text(), labels.at(i));
+        QCOMPARE(view->averagedLabel->isVisibleTo(view), !labels.at(i).isEmpty());
+        QVERIFY(std::fabs(view->spectrumPlot()->peakMarker(0)->yValue() - expectedDb) <= 0.1);
+    }
+    QCOMPARE(view->analysis().averagedCount(), averaged);
+    panel->dataControls()->repeatBox->setChecked(false);
+    for (int tick = 0; tick < 100 && panel->startContButton->isChecked(); ++tick)
+        panel->timerCallback();
+    QVERIFY(!panel->startContButton->isChecked());
+    QVERIFY(acquire());
+    QCOMPARE(view->analysis().averagedCount(), 1);
+    QCOMPARE(view->averagedLabel->text(), labels.at(0));
 }
 
 // With the software trigger the scans are not equally spaced: the canvas says so and shows no
