@@ -32,6 +32,9 @@ void zq7260fp_App::buildSpectrumView(QBoxLayout *panelLayout)
     zq7260fp_plotView *view = plotTools->view();
     spectrumView->setHiddenChannels(view->hiddenChannels());
     connect(view, &zq7260fp_plotView::hiddenChannelsChanged, spectrumView, &zq7260fp_spectrumView::setHiddenChannels);
+    // The spectrum's legend shows and hides channels as the time plot's does, in both views.
+    connect(spectrumView->spectrumPlot(), &zq7260fp_spectrumPlot::channelVisibilityRequested, view,
+            &zq7260fp_plotView::setChannelVisible);
     connect(this, &zq7260fp_App::acquisitionCompleted, spectrumView,
             [this]() { spectrumView->acquisitionCompleted(lastAcquisition()); });
     connect(spectrumView, &zq7260fp_spectrumView::viewChanged, this,

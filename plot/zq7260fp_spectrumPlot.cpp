@@ -8,6 +8,7 @@
 #include "zq7260fp_plotWidget.h"
 
 #include <qwt_legend.h>
+#include <qwt_legend_label.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
 #include <qwt_plot_marker.h>
@@ -163,9 +164,26 @@ zq7260fp_spectrumPlot::zq7260fp_spectrumPlot(QWidget *parent)
     setAxisScale(QwtPlot::xBottom, 0.0, 1.0);
     setAxisScale(QwtPlot::yLeft, -200.0, 20.0);
 
-    auto *legend = new QwtLegend;
-    legend->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    insertLegend(legend, QwtPlot::BottomLegend);
+    m_legend = new QwtLegend;
+    m_legend->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    m_legend->setDefaultItemMode(QwtLegendData::Checkable);
+    insertLegend(m_legend, QwtPlot::BottomLegend);
+    connect(m_legend, &QwtLegend::checked, this, [this](const QVariant &itemInfo, bool on, int) {
+        const QwtPlotItem *item = infoToItem(itemInfo);
+        for (int k = 0; k < m_channels.size(); ++k) {
+            if (item && item == m_curves[k]) {
+                emit channelVisibilityRequested(m_channels[k], on);
+                syncLegendItem(k); // as the channel is now, whatever became of the request
+            }
+        }
+    });
+    // An item made anew (a new acquisition's list) shows its curve's state.
+    connect(this, &QwtPlot::legendDataChanged, this, [this](const QVariant &itemInfo) {
+        for (int k = 0; k < m_channels.size(); ++k) {
+            if (infoToItem(itemInfo) == m_curves[k])
+                syncLegendItem(k);
+        }
+    });
 
     setCanvasBackground(QBrush(QColor(Qt::darkGray).darker(120)));
     auto *grid = new QwtPlotGrid;
@@ -281,11 +299,23 @@ void zq7260fp_spectrumPlot::applyVisibility()
         const bool shown = used && !m_hidden.contains(m_channels[k]);
         if (m_curves[k]->testItemAttribute(QwtPlotItem::Legend) != used)
             m_curves[k]->setItemAttribute(QwtPlotItem::Legend, used);
-        if (m_curves[k]->isVisible() != shown)
+        if (m_curves[k]->isVisible() != shown) {
             m_curves[k]->setVisible(shown);
+            syncLegendItem(k);
+        }
         const bool marked = shown && m_analysis && m_analysis->peak(k).valid;
         if (m_markers[k]->isVisible() != marked)
             m_markers[k]->setVisible(marked);
+    }
+}
+
+void zq7260fp_spectrumPlot::syncLegendItem(int k)
+{
+    if (!m_curves[k])
+        return;
+    for (QWidget *widget : m_legend->legendWidgets(itemToInfo(m_curves[k]))) {
+        if (auto *label = qobject_cast<QwtLegendLabel *>(widget))
+            label->setChecked(m_curves[k]->isVisible());
     }
 }
 

@@ -1,9 +1,9 @@
 // The spectrum view's plot: each shown channel's magnitude spectrum of a zq7260fp_fftAnalysis, in
 // dBV or V RMS against Hz from 0 to the Nyquist frequency of the scan interval, with a marker on
 // each channel's highest peak and its frequency and amplitude beside it, the curves titled and
-// coloured as in the time plot, a legend below, and a zoomer whose tracker reads Hz and the scale's
-// unit under the mouse. Without a spectrum the canvas says why (showMessage()). The curves draw
-// as the time plot's do, at most four points per pixel column (zq7260fp_plotCurve).
+// coloured as in the time plot, a legend below whose items show or hide the channels, and a zoomer whose tracker reads
+// Hz and the scale's unit under the mouse. Without a spectrum the canvas says why (showMessage()). The curves draw as
+// the time plot's do, at most four points per pixel column (zq7260fp_plotCurve).
 //
 // The curves read the analysis's bins where they are, without a copy: after every add() to the
 // analysis, showSpectrum() is called again before the next paint.
@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVector>
 
+class QwtLegend;
 class QwtPlotCurve;
 class QwtPlotMarker;
 class QwtPlotTextLabel;
@@ -45,6 +46,9 @@ public:
     // The text shown instead of a spectrum; empty while a spectrum is shown.
     QString message() const;
     void setHiddenChannels(const QSet<int> &hidden);
+    // The legend below the canvas; an item is checked while its channel is shown, and a click on it
+    // asks for the channel to be shown or hidden (channelVisibilityRequested()).
+    QwtLegend *spectrumLegend() const { return m_legend; }
 
     // The curve and peak marker of list position k; null outside the positions shown.
     QwtPlotCurve *curve(int k) const;
@@ -58,8 +62,13 @@ public:
     // The text beside a peak, made when its marker is drawn: "50.000 Hz\n-3.01 dBV".
     QString peakText(int k) const;
 
+signals:
+    // The user checked or unchecked a channel's legend item.
+    void channelVisibilityRequested(int channel, bool visible);
+
 private:
     void applyVisibility();
+    void syncLegendItem(int k);
 
     const zq7260fp_fftAnalysis *m_analysis = nullptr;
     QVector<int> m_channels;
@@ -67,6 +76,7 @@ private:
     QwtPlotCurve *m_curves[MaxCurves] = {};
     QwtPlotMarker *m_markers[MaxCurves] = {};
     QwtPlotTextLabel *m_message;
+    QwtLegend *m_legend;
     QwtPlotZoomer *m_zoomer;
 };
 

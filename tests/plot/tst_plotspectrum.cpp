@@ -20,6 +20,8 @@
 #include "zq7260fp_spectrumView.h"
 #include "zq_resources.h"
 
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
@@ -81,6 +83,7 @@ private slots:
     void switchesViews();
     void knownSines_data();
     void knownSines();
+    void legendHidesChannels();
     void averaging_data();
     void averaging();
     void otherTriggerSaysWhy();
@@ -234,6 +237,39 @@ void tst_plotspectrum::knownSines()
     QCOMPARE(plot->readoutText(QPointF(1234.5, 0.5)), QString("1.2345 kHz, 500.00 mV RMS"));
     view->scaleBox->setCurrentIndex(view->scaleBox->findText("dBV"));
     QCOMPARE(plot->readoutText(QPointF(50.0, -3.0103)), QString("50.000 Hz, -3.01 dBV"));
+}
+
+// A click on a channel's item in the spectrum's legend hides it in both views, and in the next
+// acquisitions, as the time plot's legend does; another click shows it again.
+void tst_plotspectrum::legendHidesChannels()
+{
+    QVERIFY(openCard({{2.0, 50.3}, {1.0, 120.0}}, 1000, 1.024e-3));
+    zq7260fp_spectrumView *view = panel->spectrumView;
+    QVERIFY(acquire());
+    QTest::mouseClick(view->spectrumButton, Qt::LeftButton);
+    zq7260fp_spectrumPlot *plot = view->spectrumPlot();
+    const auto label = [plot](int k) {
+        return qobject_cast<QwtLegendLabel *>(plot->spectrumLegend()->legendWidget(plot->itemToInfo(plot->curve(k))));
+    };
+    QVERIFY(label(1));
+    QVERIFY(label(1)->isChecked());
+    QTest::mouseClick(label(1), Qt::LeftButton);
+    QVERIFY(!label(1)->isChecked());
+    QVERIFY(!plot->curve(1)->isVisible());
+    QVERIFY(!plot->peakMarker(1)->isVisible());
+    QVERIFY(plot->curve(0)->isVisible());
+    QCOMPARE(panel->plotTools->view()->hiddenChannels(), QSet<int>({1}));
+    QVERIFY(!zqtest::curveOf(panel.get(), 1)->isVisible());
+
+    QVERIFY(acquire());
+    QVERIFY(!plot->curve(1)->isVisible());
+    QVERIFY(!label(1)->isChecked());
+    QVERIFY(label(0)->isChecked());
+    QTest::mouseClick(label(1), Qt::LeftButton);
+    QVERIFY(label(1)->isChecked());
+    QVERIFY(plot->curve(1)->isVisible());
+    QVERIFY(plot->peakMarker(1)->isVisible());
+    QVERIFY(panel->plotTools->view()->hiddenChannels().isEmpty());
 }
 
 void tst_plotspectrum::averaging_data()
