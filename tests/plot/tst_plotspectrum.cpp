@@ -5,6 +5,7 @@
 // acquisition, and the picture of the view shown.
 #include "zqtest_plot.h"
 
+#include "boxanswerer.h"
 #include "zqcheck.h"
 #include "zqsim.h"
 #include "zqtest.h"
@@ -26,12 +27,17 @@
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -62,6 +68,39 @@ QJsonObject cardWith(const QList<Sine> &sines)
     return QJsonObject{{"signals", signalsOf}};
 }
 
+// Types path into the file dialog and accepts it, as a user does.
+void fillFileDialog(QWidget *widget, const QString &path)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(widget);
+    auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+    auto *buttons = dialog ? dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")) : nullptr;
+    QAbstractButton *accept = nullptr;
+    for (QAbstractButton *button : buttons ? buttons->buttons() : QList<QAbstractButton *>()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            accept = button;
+    }
+    if (!name || !accept) {
+        qWarning("not a file dialog with a name field and an accept button: %s", widget->metaObject()->className());
+        widget->close();
+        return;
+    }
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(name, path);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    QTest::mouseClick(accept, Qt::LeftButton);
+}
+
+QAction *menuEntry(zqtest::TestPanel *panel, const QString &text)
+{
+    for (QAction *action : panel->dataControls()->saveMenu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
 QStringList readLines(const QString &path)
 {
     QFile file(path);
@@ -88,6 +127,7 @@ private slots:
     void averaging();
     void otherTriggerSaysWhy();
     void savedColumns();
+    void saveFromMenu();
     void againstNumpy_data();
     void againstNumpy();
     void pictureOfTheViewShown();
@@ -382,6 +422,59 @@ void tst_plotspectrum::savedColumns()
     QVERIFY2(view->saveCsv(path, &error), qPrintable(error));
     QCOMPARE(readLines(path).filter(QRegularExpression("^Frequency")).value(0),
              QString("Frequency [Hz],Ch 1 [V],Ch 3 [V]"));
+}
+
+// "Save Spectrum..." in the "Save..." menu: off before the first completion; then the file dialog
+// with a name of the acquisition's start, and the spectrum written where the user says, in the
+// time view as well. With another trigger a warning says why nothing was written.
+void tst_plotspectrum::saveFromMenu()
+{
+    QVERIFY(openCard({{2.0, 50.3}}, 1000, 1.024e-3));
+    QAction *save = menuEntry(panel.get(), "Save Spectrum...");
+    QVERIFY(save);
+    QVERIFY(!save->isEnabled());
+    QVERIFY(acquire());
+    QVERIFY(save->isEnabled());
+    QTemporaryDir dir;
+    {
+        const QString path = dir.filePath("menu-spectrum.csv");
+        zqtest::BoxAnswerer answerer;
+        QString nameSeen;
+        answerer.act([&](QWidget *widget) {
+            if (auto *name = widget->findChild<QLineEdit *>("fileNameEdit"))
+                nameSeen = name->text();
+            fillFileDialog(widget, path);
+        });
+        save->trigger();
+        QVERIFY(answerer.waitDone());
+        QCOMPARE(answerer.seen.last().title, QString("Zentrix 7260 SFP Save Spectrum"));
+        QCOMPARE(nameSeen, zq7260fp_export::baseName(panel->lastAcquisition().started) + "-spectrum.csv");
+        QCOMPARE(readLines(path).filter(QRegularExpression("^Frequency")).value(0),
+                 QString("Frequency [Hz],Ch 1 [dBV]"));
+        QCOMPARE(readLines(path).size(), 10 + 1 + 501);
+    }
+
+    panel.reset();
+    zqsim::reset();
+    QVERIFY(openCard({{2.0, 50.0}}, 20, 1.024e-3, 2));
+    QTest::mouseClick(panel->startContButton, Qt::LeftButton);
+    panel->pollTimer->stop();
+    for (int i = 0; i < 20; ++i)
+        QTest::mouseClick(panel->itriButton, Qt::LeftButton);
+    panel->timerCallback();
+    QTRY_VERIFY(!panel->startContButton->isChecked());
+    save = menuEntry(panel.get(), "Save Spectrum...");
+    QVERIFY(save && save->isEnabled());
+    const QString refused = dir.filePath("refused.csv");
+    zqtest::BoxAnswerer answerer;
+    answerer.act([&](QWidget *widget) { fillFileDialog(widget, refused); });
+    answerer.answer("OK");
+    save->trigger();
+    QVERIFY(answerer.waitDone());
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.last().className, QString("QMessageBox"));
+    QVERIFY2(answerer.seen.last().text.contains("not equally spaced"), qPrintable(answerer.seen.last().text));
+    QVERIFY(!QFile::exists(refused));
 }
 
 void tst_plotspectrum::againstNumpy_data()
