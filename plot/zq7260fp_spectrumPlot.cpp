@@ -202,7 +202,13 @@ zq7260fp_spectrumPlot::zq7260fp_spectrumPlot(QWidget *parent)
     setAutoReplot(true);
 }
 
-zq7260fp_spectrumPlot::~zq7260fp_spectrumPlot() = default;
+// The library's destructor detaches the items, which signals their legend data: the connections
+// to this plot's own members go first.
+zq7260fp_spectrumPlot::~zq7260fp_spectrumPlot()
+{
+    disconnect(this, nullptr, this, nullptr);
+    m_legend->disconnect(this);
+}
 
 void zq7260fp_spectrumPlot::showSpectrum(const zq7260fp_fftAnalysis *analysis, const QVector<int> &channels,
                                          bool rescale)
