@@ -21,10 +21,10 @@
 void zq7260fp_App::buildSpectrumView(QBoxLayout *panelLayout)
 {
     spectrumView = new zq7260fp_spectrumView(plot, autoscaleButton, this);
-    // The switch and the settings above the plot; the spectrum's plot in the time plot's place.
+    // The switch above the plot; the spectrum's area in the time plot's place.
     const int at = panelLayout->indexOf(plot);
     panelLayout->insertWidget(at, spectrumView);
-    panelLayout->insertWidget(at + 2, spectrumView->spectrumPlot());
+    panelLayout->insertWidget(at + 2, spectrumView->spectrumArea());
     zq5500fp_setHelp(spectrumView->spectrumPlot(),
                      tr("Displays the magnitude spectrum of each channel of the last acquisition, with a marker on "
                         "its highest peak"));

@@ -139,7 +139,7 @@ protected:
             rect.moveRight(pos.x() - gap);
         if (rect.top() < canvasRect.top())
             rect.moveTop(pos.y() + gap);
-        text.draw(painter, rect);
+        text.draw(painter, m_plot->placePeakLabel(rect));
     }
 
 private:
@@ -323,6 +323,29 @@ void zq7260fp_spectrumPlot::syncLegendItem(int k)
         if (auto *label = qobject_cast<QwtLegendLabel *>(widget))
             label->setChecked(m_curves[k]->isVisible());
     }
+}
+
+void zq7260fp_spectrumPlot::drawItems(QPainter *painter, const QRectF &canvasRect,
+                                      const QwtScaleMap maps[QwtPlot::axisCnt]) const
+{
+    m_labelRects.clear();
+    QwtPlot::drawItems(painter, canvasRect, maps);
+}
+
+QRectF zq7260fp_spectrumPlot::placePeakLabel(const QRectF &wanted) const
+{
+    QRectF rect = wanted;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRectF &taken : qAsConst(m_labelRects)) {
+            if (taken.intersects(rect)) {
+                rect.moveTop(taken.bottom() + 1.0);
+                moved = true;
+            }
+        }
+    }
+    m_labelRects.append(rect);
+    return rect;
 }
 
 QwtPlotCurve *zq7260fp_spectrumPlot::curve(int k) const

@@ -13,6 +13,7 @@
 #include <qwt_plot.h>
 
 #include <QPointF>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -62,9 +63,17 @@ public:
     // The text beside a peak, made when its marker is drawn: "50.000 Hz\n-3.01 dBV".
     QString peakText(int k) const;
 
+    // Where a peak's label goes in the drawing under way: where it wants to be, or below the labels
+    // already drawn that it would cover.
+    QRectF placePeakLabel(const QRectF &wanted) const;
+
 signals:
     // The user checked or unchecked a channel's legend item.
     void channelVisibilityRequested(int channel, bool visible);
+
+protected:
+    void drawItems(QPainter *painter, const QRectF &canvasRect,
+                   const QwtScaleMap maps[QwtPlot::axisCnt]) const override;
 
 private:
     void applyVisibility();
@@ -77,6 +86,7 @@ private:
     QwtPlotMarker *m_markers[MaxCurves] = {};
     QwtPlotTextLabel *m_message;
     QwtLegend *m_legend;
+    mutable QVector<QRectF> m_labelRects; // the peaks' labels of the drawing under way
     QwtPlotZoomer *m_zoomer;
 };
 

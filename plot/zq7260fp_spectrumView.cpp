@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 using Analysis = zq7260fp_fftAnalysis;
 
@@ -23,9 +24,9 @@ zq7260fp_spectrumView::zq7260fp_spectrumView(QwtPlot *timePlot, QAbstractButton 
     : QWidget(parent)
     , m_timePlot(timePlot)
     , m_autoscaleSwitch(autoscaleSwitch)
+    , m_area(new QWidget)
     , m_plot(new zq7260fp_spectrumPlot)
 {
-    m_plot->hide();
     m_analysis.setQuickPlanning(true);
     buildControls();
     m_analysis.setSettings(settingsOfControls());
@@ -34,8 +35,8 @@ zq7260fp_spectrumView::zq7260fp_spectrumView(QwtPlot *timePlot, QAbstractButton 
 
 zq7260fp_spectrumView::~zq7260fp_spectrumView()
 {
-    if (m_plot && !m_plot->parent())
-        delete m_plot;
+    if (m_area && !m_area->parent())
+        delete m_area;
 }
 
 void zq7260fp_spectrumView::buildControls()
@@ -85,18 +86,15 @@ void zq7260fp_spectrumView::buildControls()
     weightBox->setToolTip(tr("The weight of each new acquisition in the exponential average"));
     averagedLabel = new QLabel;
 
+    // The window and the scale beside the switch; the averaging above the spectrum's plot, in the
+    // view's area (the row beside the switch has no room for both).
     auto *settingsLayout = new QHBoxLayout(m_settings);
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     settingsLayout->addWidget(new QLabel(tr("Window")));
     settingsLayout->addWidget(windowBox);
+    settingsLayout->addSpacing(6);
     settingsLayout->addWidget(new QLabel(tr("Scale")));
     settingsLayout->addWidget(scaleBox);
-    settingsLayout->addWidget(new QLabel(tr("Averaging")));
-    settingsLayout->addWidget(averagingBox);
-    settingsLayout->addWidget(countBox);
-    settingsLayout->addWidget(weightBox);
-    settingsLayout->addWidget(averagedLabel);
-
     m_settings->hide();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,13 +105,35 @@ void zq7260fp_spectrumView::buildControls()
     layout->addWidget(m_settings);
     layout->addStretch(1);
 
+    auto *averagingRow = new QHBoxLayout;
+    averagingRow->setContentsMargins(0, 0, 0, 0);
+    averagingRow->addWidget(new QLabel(tr("Averaging")));
+    averagingRow->addWidget(averagingBox);
+    averagingRow->addWidget(countBox);
+    averagingRow->addWidget(weightBox);
+    averagingRow->addSpacing(6);
+    averagingRow->addWidget(averagedLabel);
+    averagingRow->addStretch(1);
+    auto *areaLayout = new QVBoxLayout(m_area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->addLayout(averagingRow);
+    areaLayout->addWidget(m_plot, 1);
+    m_area->hide();
+
     for (QComboBox *box : {windowBox, scaleBox, averagingBox})
         connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &zq7260fp_spectrumView::settingsChanged);
     connect(countBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &zq7260fp_spectrumView::settingsChanged);
     connect(weightBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             &zq7260fp_spectrumView::settingsChanged);
+    showAveragingControls();
     showAveraged();
+}
+
+void zq7260fp_spectrumView::showAveragingControls()
+{
+    countBox->setVisible(averagingBox->currentData().toInt() == int(Analysis::Averaging::Count));
+    weightBox->setVisible(averagingBox->currentData().toInt() == int(Analysis::Averaging::Exponential));
 }
 
 Analysis::Settings zq7260fp_spectrumView::settingsOfControls() const
@@ -129,7 +149,7 @@ Analysis::Settings zq7260fp_spectrumView::settingsOfControls() const
 
 QwtPlot *zq7260fp_spectrumView::shownPlot() const
 {
-    return m_shown ? static_cast<QwtPlot *>(m_plot.data()) : m_timePlot.data();
+    return m_shown ? static_cast<QwtPlot *>(m_plot) : m_timePlot.data();
 }
 
 bool zq7260fp_spectrumView::hasSpectrum() const
@@ -152,7 +172,7 @@ void zq7260fp_spectrumView::showSpectrumView(bool on)
         computeSpectrum();
     if (m_timePlot)
         m_timePlot->setVisible(!on);
-    m_plot->setVisible(on);
+    m_area->setVisible(on);
     emit viewChanged(on);
 }
 
@@ -182,8 +202,7 @@ void zq7260fp_spectrumView::setHiddenChannels(const QSet<int> &hidden)
 
 void zq7260fp_spectrumView::settingsChanged()
 {
-    countBox->setVisible(averagingBox->currentData().toInt() == int(Analysis::Averaging::Count));
-    weightBox->setVisible(averagingBox->currentData().toInt() == int(Analysis::Averaging::Exponential));
+    showAveragingControls();
     const Analysis::Settings old = m_analysis.settings();
     const Analysis::Settings wanted = settingsOfControls();
     if (!m_analysis.setSettings(wanted))

@@ -41,8 +41,9 @@ class zq7260fp_spectrumView : public QWidget
 public:
     // timePlot: the plot of the time view, hidden while the spectrum is shown. autoscaleSwitch:
     // while it is on, every spectrum shown rescales the axes to it. The view is the row of the
-    // switch and the settings (shown with the spectrum); the spectrum's plot is made without a
-    // parent, for the panel's layout to adopt beside the time plot, whose place it takes.
+    // switch, with the window and the scale while the spectrum is shown; the spectrum's area (the
+    // averaging above the spectrum's plot) is made without a parent, for the panel's layout to
+    // adopt beside the time plot, whose place it takes.
     zq7260fp_spectrumView(QwtPlot *timePlot, QAbstractButton *autoscaleSwitch, QWidget *parent = nullptr);
     ~zq7260fp_spectrumView() override;
 
@@ -56,6 +57,8 @@ public:
     QLabel *averagedLabel;       // "3 of 8 averaged"
 
     zq7260fp_spectrumPlot *spectrumPlot() const { return m_plot; }
+    // The averaging's row above the spectrum's plot: what is shown in the time plot's place.
+    QWidget *spectrumArea() const { return m_area; }
     bool isSpectrumShown() const { return m_shown; }
     // The plot of the view shown: what a picture or a print draws.
     QwtPlot *shownPlot() const;
@@ -84,6 +87,8 @@ private:
     void buildControls();
     zq7260fp_fftAnalysis::Settings settingsOfControls() const;
     void settingsChanged();
+    // The count or the weight, as the averaging asks.
+    void showAveragingControls();
     // Transforms the last acquisition when it has not been, and shows the spectrum or why there
     // is none.
     void computeSpectrum();
@@ -91,7 +96,8 @@ private:
 
     QPointer<QwtPlot> m_timePlot;
     QPointer<QAbstractButton> m_autoscaleSwitch;
-    QPointer<zq7260fp_spectrumPlot> m_plot; // deleted here while no layout has adopted it
+    QPointer<QWidget> m_area;      // deleted here while no layout has adopted it
+    zq7260fp_spectrumPlot *m_plot; // in m_area
     QWidget *m_settings;
     zq7260fp_fftAnalysis m_analysis;
     zq7260fp_daqRecord m_record; // the last completed acquisition; shares its values

@@ -348,7 +348,7 @@ void tst_plotspectrum::averaging()
         panel->timerCallback();
         QCOMPARE(panel->lastAcquisition().sequence, first + i + 1);
         QCOMPARE(view->averagedLabel->text(), labels.at(i));
-        QCOMPARE(view->averagedLabel->isVisibleTo(view), !labels.at(i).isEmpty());
+        QCOMPARE(view->averagedLabel->isHidden(), labels.at(i).isEmpty());
         QVERIFY(std::fabs(view->spectrumPlot()->peakMarker(0)->yValue() - expectedDb) <= 0.1);
     }
     QCOMPARE(view->analysis().averagedCount(), averaged);
