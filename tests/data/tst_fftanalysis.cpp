@@ -466,7 +466,7 @@ void tst_fftanalysis::quickPlanning()
     std::vector<double> v(size_t(scans) * 2);
     for (int j = 0; j < scans; ++j) {
         v[size_t(j)] = 3.0 * std::sin(2 * M_PI * 0.0371 * j);
-        v[size_t(scans + j)] = 0.2 * std::cos(2 * M_PI * 0.2113 * j) + 0.5;
+        v[size_t(scans) + size_t(j)] = 0.2 * std::cos(2 * M_PI * 0.2113 * j) + 0.5;
     }
     zq7260fp_fftAnalysis quickSpectrum;
     quickSpectrum.setQuickPlanning(true);
