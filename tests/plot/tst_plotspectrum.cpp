@@ -422,6 +422,16 @@ void tst_plotspectrum::savedColumns()
     QVERIFY2(view->saveCsv(path, &error), qPrintable(error));
     QCOMPARE(readLines(path).filter(QRegularExpression("^Frequency")).value(0),
              QString("Frequency [Hz],Ch 1 [V],Ch 3 [V]"));
+    // A failed write names the file and why; a link is not written through.
+    const QString missing = dir.filePath("no such folder/spectrum.csv");
+    QVERIFY(!view->saveCsv(missing, &error));
+    QVERIFY2(error.contains(missing), qPrintable(error));
+    const QString target = dir.filePath("target.csv");
+    const QString link = dir.filePath("link.csv");
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(!view->saveCsv(link, &error));
+    QVERIFY2(error.contains("link"), qPrintable(error));
+    QVERIFY(!QFile::exists(target));
 }
 
 // "Save Spectrum..." in the "Save..." menu: off before the first completion; then the file dialog
