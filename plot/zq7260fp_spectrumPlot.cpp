@@ -14,11 +14,12 @@
 #include <qwt_plot_marker.h>
 #include <qwt_plot_textlabel.h>
 #include <qwt_plot_zoomer.h>
-#include <qwt_series_data.h>
+#include <qwt_point_data.h>
 #include <qwt_symbol.h>
 #include <qwt_text.h>
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 
@@ -34,27 +35,21 @@ QwtText titleText(const QString &text)
     return title;
 }
 
-// One channel's bins as the analysis holds them: no copy, read where they are. The bounding
-// rectangle runs from 0 Hz to the Nyquist frequency, and in dBV at most DbvRange below the highest
-// bin; it is computed when the plot first asks for it after each update.
-class SpectrumData : public QwtSeriesData<QPointF>
+// One channel's bins as the analysis holds them, without a copy: as arrays, which the curve
+// reads directly (zq7260fp_plotCurve), against the plot's frequencies. The bounding rectangle runs
+// from 0 Hz to the Nyquist frequency, and in dBV at most DbvRange below the highest bin; it is
+// computed when the plot first asks for it.
+class SpectrumData : public QwtCPointerData
 {
 public:
-    void setSource(const zq7260fp_fftAnalysis *analysis, int channel)
+    SpectrumData(const double *frequencies, const double *values, size_t size, double nyquist, bool dbv)
+        : QwtCPointerData(frequencies, values, size)
+        , m_nyquist(nyquist)
+        , m_dbv(dbv)
     {
-        m_analysis = analysis;
-        m_channel = channel;
         d_boundingRect = QRectF(0.0, 0.0, -1.0, -1.0);
     }
 
-    size_t size() const override
-    {
-        return m_analysis && m_analysis->isValid(m_channel) ? size_t(m_analysis->binCount()) : 0;
-    }
-    QPointF sample(size_t i) const override
-    {
-        return QPointF(m_analysis->frequency(int(i)), m_analysis->values(m_channel)[i]);
-    }
     QRectF boundingRect() const override
     {
         if (d_boundingRect.width() < 0.0)
@@ -68,21 +63,18 @@ private:
         const size_t n = size();
         if (n == 0)
             return QRectF(0.0, 0.0, -1.0, -1.0);
-        const double *v = m_analysis->values(m_channel);
+        const double *v = yData();
         double low = v[0], high = v[0];
         for (size_t i = 1; i < n; ++i) {
-            low = std::min(low, v[i]);
-            high = std::max(high, v[i]);
+            low = v[i] < low ? v[i] : low;
+            high = v[i] > high ? v[i] : high;
         }
-        if (m_analysis->settings().scale == zq7260fp_fftAnalysis::Scale::DBV)
-            low = std::max(low, high - zq7260fp_spectrumPlot::DbvRange);
-        else
-            low = 0.0;
-        return QRectF(0.0, low, m_analysis->nyquist(), high - low);
+        low = m_dbv ? std::max(low, high - zq7260fp_spectrumPlot::DbvRange) : 0.0;
+        return QRectF(0.0, low, m_nyquist, high - low);
     }
 
-    const zq7260fp_fftAnalysis *m_analysis = nullptr;
-    int m_channel = -1;
+    double m_nyquist;
+    bool m_dbv;
 };
 
 // The zoomer whose tracker is the readout: the frequency and the amplitude under the mouse.
@@ -127,19 +119,24 @@ protected:
     // Above and to the right of the diamond, or where the canvas leaves room for it.
     void drawLabel(QPainter *painter, const QRectF &canvasRect, const QPointF &pos) const override
     {
-        QwtText text(m_plot->peakText(m_slot));
+        const QString text = m_plot->peakText(m_slot);
         if (text.isEmpty())
             return;
-        text.setColor(zq7260fp_plotWidget::curveColours[m_slot]);
-        text.setFont(m_font);
-        const QSizeF size = text.textSize(m_font);
+        // Plain text in the painter's own calls: the library's rich-text check and layout cost
+        // more than the drawing.
+        const QFontMetricsF metrics(m_font, painter->device());
+        const QSizeF size = metrics.size(0, text);
         const double gap = 6.0;
         QRectF rect(QPointF(pos.x() + gap, pos.y() - gap - size.height()), size);
         if (rect.right() > canvasRect.right())
             rect.moveRight(pos.x() - gap);
         if (rect.top() < canvasRect.top())
             rect.moveTop(pos.y() + gap);
-        text.draw(painter, m_plot->placePeakLabel(rect));
+        painter->save();
+        painter->setFont(m_font);
+        painter->setPen(zq7260fp_plotWidget::curveColours[m_slot]);
+        painter->drawText(m_plot->placePeakLabel(rect), Qt::AlignLeft | Qt::AlignTop, text);
+        painter->restore();
     }
 
 private:
@@ -219,6 +216,13 @@ void zq7260fp_spectrumPlot::showSpectrum(const zq7260fp_fftAnalysis *analysis, c
     m_channels = channels.mid(0, MaxCurves);
     m_message->setText(QwtText());
     const QString unit = zq7260fp_fftAnalysis::scaleName(analysis->settings().scale);
+    const bool dbv = analysis->settings().scale == zq7260fp_fftAnalysis::Scale::DBV;
+    if (m_frequencies.size() != analysis->binCount() || m_binWidth != analysis->binWidth()) {
+        m_binWidth = analysis->binWidth();
+        m_frequencies.resize(analysis->binCount());
+        for (int i = 0; i < m_frequencies.size(); ++i)
+            m_frequencies[i] = analysis->frequency(i);
+    }
     if (axisTitle(QwtPlot::yLeft).text() != unit)
         setAxisTitle(QwtPlot::yLeft, titleText(unit));
     for (int k = 0; k < MaxCurves; ++k) {
@@ -231,13 +235,14 @@ void zq7260fp_spectrumPlot::showSpectrum(const zq7260fp_fftAnalysis *analysis, c
             m_curves[k] = curve;
             m_curves[k]->setPen(zq7260fp_plotWidget::curveColours[k], 0.0, Qt::SolidLine);
             m_curves[k]->setRenderHint(QwtPlotItem::RenderAntialiased, false);
-            m_curves[k]->setData(new SpectrumData);
+
             m_curves[k]->attach(this);
             m_markers[k] = new PeakMarker(this, k);
             m_markers[k]->attach(this);
         }
-        auto *data = static_cast<SpectrumData *>(m_curves[k]->data());
-        data->setSource(used ? analysis : nullptr, k);
+        const bool valid = used && analysis->isValid(k);
+        m_curves[k]->setData(new SpectrumData(m_frequencies.constData(), valid ? analysis->values(k) : nullptr,
+                                              valid ? size_t(analysis->binCount()) : 0, analysis->nyquist(), dbv));
         if (used) {
             const QString title = zq7260fp_daqRecord::channelName(m_channels[k]);
             if (m_curves[k]->title().text() != title)
@@ -275,7 +280,7 @@ void zq7260fp_spectrumPlot::showMessage(const QString &text)
     for (int k = 0; k < MaxCurves; ++k) {
         if (!m_curves[k])
             continue;
-        static_cast<SpectrumData *>(m_curves[k]->data())->setSource(nullptr, k);
+        m_curves[k]->setData(new SpectrumData(nullptr, nullptr, 0, 0.0, true));
         m_curves[k]->itemChanged();
     }
     applyVisibility();

@@ -5,8 +5,9 @@
 // Hz and the scale's unit under the mouse. Without a spectrum the canvas says why (showMessage()). The curves draw as
 // the time plot's do, at most four points per pixel column (zq7260fp_plotCurve).
 //
-// The curves read the analysis's bins where they are, without a copy: after every add() to the
-// analysis, showSpectrum() is called again before the next paint.
+// The curves read the analysis's bins where they are, without a copy, against the frequencies of
+// the bins, which they share: after every add() to the analysis, showSpectrum() is called again
+// before the next paint.
 #ifndef PLOT_ZQ7260FP_SPECTRUMPLOT_H
 #define PLOT_ZQ7260FP_SPECTRUMPLOT_H
 
@@ -87,6 +88,8 @@ private:
     QwtPlotTextLabel *m_message;
     QwtLegend *m_legend;
     mutable QVector<QRectF> m_labelRects; // the peaks' labels of the drawing under way
+    QVector<double> m_frequencies;        // of the bins shown, which the curves share
+    double m_binWidth = 0.0;
     QwtPlotZoomer *m_zoomer;
 };
 
