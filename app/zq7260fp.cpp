@@ -15,6 +15,7 @@
 #include "zq7260fp_plotView.h"
 #include "zq7260fp_preferences.h"
 #include "zq7260fp_setupControl.h"
+#include "zq7260fp_spectrumView.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"
@@ -160,6 +161,7 @@ void zq7260fp_App::buildPanel()
     historyCtl = new zq7260fp_historyControls(this, plot, plotTools,
                                               [this](const zq7260fp_daqRecord &record) { updatePlot(record); });
     statusLayout->addWidget(historyCtl->label());
+    buildSpectrumView(panelLayout);
     panelLayout->addLayout(controlRow);
 
     showAutoscale(true);
@@ -354,6 +356,8 @@ void zq7260fp_App::showDAQconfig()
 void zq7260fp_App::removeCurves()
 {
     plot->removeCurves();
+    if (spectrumView)
+        spectrumView->clearSpectrum();
 }
 
 void zq7260fp_App::updatePlot(const zq7260fp_daqRecord &record)

@@ -39,6 +39,7 @@ class zq7260fp_historyControls;
 class zq7260fp_plotTools;
 class zq7260fp_preferences;
 class zq7260fp_setupControl;
+class zq7260fp_spectrumView;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -153,7 +154,8 @@ protected:
     zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
     zq7260fp_preferences *m_preferences = nullptr;
     zq7260fp_historyControls *historyCtl = nullptr;
-    zq7260fp_setupControl *setupCtl = nullptr; // "Save Setup...", "Open Setup..."
+    zq7260fp_setupControl *setupCtl = nullptr;     // "Save Setup...", "Open Setup..."
+    zq7260fp_spectrumView *spectrumView = nullptr; // "Time | Spectrum", and the spectrum's view
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel; rescaled when the autoscale switch is on.
@@ -172,6 +174,9 @@ private:
     // The "Save..." menu below the configuration buttons, the repeat and record switches below
     // the trigger.
     void buildDataControls(QGridLayout *config, QBoxLayout *daqControl);
+    // The "Time | Spectrum" switch and the spectrum's settings above the plot, the spectrum's
+    // plot beside the time plot in panelLayout, and "Save Spectrum..." in the "Save..." menu.
+    void buildSpectrumView(QBoxLayout *panelLayout);
     // The window's keys, and the buttons' tool tips naming them.
     void setupShortcuts();
     QAction *addKey(const QString &text, const QList<QKeySequence> &keys);

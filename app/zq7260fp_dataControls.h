@@ -78,6 +78,14 @@ public:
     // A folder as the status shows it: the home folder as "~".
     static QString shortFolder(const QString &folder);
 
+    // The plot that pictures and prints draw: the view shown.
+    void setPlot(QwtPlot *plot) { m_plot = plot; }
+    // Asks for a file to save with the standard dialog; empty when the user cancels. A name
+    // typed without a suffix gets the one of the chosen filter (suffixes in filter order).
+    QString askSaveName(zq7260fp_preferences::FolderKind kind, const QString &title, const QString &name,
+                        const QStringList &filters, const QStringList &suffixes, int *filterIndex = nullptr);
+    QString windowTitle(const QString &what) const;
+
 public slots:
     void saveData();
     void savePicture();
@@ -98,11 +106,6 @@ private:
     QString recordingPlace() const;
     void setRecordHelp();
     void showRecordStatus();
-    // Asks for a file to save with the standard dialog; empty when the user cancels. A name
-    // typed without a suffix gets the one of the chosen filter (suffixes in filter order).
-    QString askSaveName(zq7260fp_preferences::FolderKind kind, const QString &title, const QString &name,
-                        const QStringList &filters, const QStringList &suffixes, int *filterIndex = nullptr);
-    QString windowTitle(const QString &what) const;
     // The setup an acquisition was made with, as a setup file's text for its HDF5 file.
     QString recordSetupText(const zq7260fp_daqRecord &record) const;
 

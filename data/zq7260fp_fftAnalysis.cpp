@@ -1,6 +1,7 @@
 #include "zq7260fp_fftAnalysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,25 @@ Coefficients coefficients(zq7260fp_fftAnalysis::Window window)
     return {1, {1.0}};
 }
 
+// Just above the window's highest sidelobe, as a ratio of powers: a local maximum weaker than this
+// against the spectrum's highest bin may be a sidelobe of that bin's lobe rather than a sine.
+double sidelobePower(zq7260fp_fftAnalysis::Window window)
+{
+    using W = zq7260fp_fftAnalysis::Window;
+    switch (window) {
+    case W::Rectangular:
+        return 0.0; // a lobe of one bin: any local maximum above it is told from 0 Hz
+    case W::Hann:
+        return 1e-3; // -31.5 dB
+    case W::Hamming:
+        return 1e-4; // -42.7 dB
+    case W::BlackmanHarris:
+    case W::FlatTop:
+        return 3e-9; // -92 dB and -93 dB
+    }
+    return 0.0;
+}
+
 // The transform of a window of K cosine terms near its centre, for sizes large against K: d bins
 // from the centre it is sin(pi d) / pi times the sum over i = -(K-1)..K-1 of (-1)^i c_i / (d - i),
 // with c_0 = a0 and c_i = a_|i| / 2 (each cosine term is a pair of shifted transforms of the
@@ -56,41 +76,10 @@ public:
         return std::fabs(std::sin(M_PI * d) / M_PI * sum(d)) / m_c.a[0];
     }
 
-    // The offset d (0 to 1/2) of a sine from its highest bin, from the ratio of the higher
-    // neighbour's magnitude to the highest one's: ratio = |W(1 - d)| / |W(d)|, which rises from
-    // c_1 / c_0 at d = 0 to 1 at d = 1/2 (for the rectangular window d = ratio / (1 + ratio)).
-    // Solved by regula falsi with the Illinois step, to a millionth of a bin.
-    double offset(double ratio) const
-    {
-        double a = 1e-9, b = 0.5;
-        double fa = ratioAt(a) - ratio;
-        double fb = ratioAt(b) - ratio; // 1 - ratio
-        if (!(fa < 0.0))
-            return 0.0;
-        if (!(fb > 0.0))
-            return 0.5;
-        int kept = 0;
-        for (int i = 0; i < 60 && b - a > 1e-6; ++i) {
-            const double c = (a * fb - b * fa) / (fb - fa);
-            const double fc = ratioAt(c) - ratio;
-            if (fc == 0.0)
-                return c;
-            if ((fc < 0.0) == (fa < 0.0)) {
-                a = c;
-                fa = fc;
-                if (kept == -1)
-                    fb *= 0.5;
-                kept = -1;
-            } else {
-                b = c;
-                fb = fc;
-                if (kept == 1)
-                    fa *= 0.5;
-                kept = 1;
-            }
-        }
-        return 0.5 * (a + b);
-    }
+    // The ratio of the higher neighbour's magnitude to the highest one's for a sine d bins (0 to
+    // 1/2) from its highest bin: |W(1 - d)| / |W(d)|; sin(pi (1 - d)) = sin(pi d) cancels. It rises
+    // from c_1 / c_0 at d = 0 to 1 at d = 1/2 (for the rectangular window d / (1 - d)).
+    double ratioAt(double d) const { return std::fabs(sum(1.0 - d) / sum(d)); }
 
 private:
     double sum(double d) const
@@ -102,11 +91,46 @@ private:
         }
         return s;
     }
-    // |W(1 - d)| / |W(d)|; sin(pi (1 - d)) = sin(pi d) cancels.
-    double ratioAt(double d) const { return std::fabs(sum(1.0 - d) / sum(d)); }
-
     Coefficients m_c;
 };
+
+// The offset d (0 to 1/2) of a sine from its highest bin, from the ratio of the higher
+// neighbour's magnitude to the highest one's: the inverse of WindowShape::ratioAt. Each window's
+// ratios at OffsetSteps + 1 offsets from 0 to 1/2 are tabled once; the ratio's interval in the
+// table gives d by linear interpolation, within about a ten-thousandth of a bin, and one Newton
+// step with the interval's slope takes it to far below a millionth of a bin. A peak costs a
+// search of the table and one evaluation of the window's transform.
+constexpr int OffsetSteps = 512;
+constexpr int WindowCount = 5;
+
+const std::vector<double> &ratioTable(zq7260fp_fftAnalysis::Window window)
+{
+    static const std::array<std::vector<double>, WindowCount> tables = [] {
+        std::array<std::vector<double>, WindowCount> t;
+        for (int w = 0; w < WindowCount; ++w) {
+            const WindowShape shape(coefficients(zq7260fp_fftAnalysis::Window(w)));
+            t[size_t(w)].resize(OffsetSteps + 1);
+            for (int i = 0; i <= OffsetSteps; ++i)
+                t[size_t(w)][size_t(i)] = shape.ratioAt(std::max(1e-9, 0.5 * i / OffsetSteps));
+        }
+        return t;
+    }();
+    return tables[size_t(window)];
+}
+
+double offsetOf(const WindowShape &shape, const std::vector<double> &table, double ratio)
+{
+    if (!(ratio > table.front()))
+        return 0.0;
+    if (!(ratio < table.back()))
+        return 0.5;
+    const int i = int(std::upper_bound(table.begin(), table.end(), ratio) - table.begin()) - 1;
+    const double step = 0.5 / OffsetSteps;
+    const double rise = table[size_t(i) + 1] - table[size_t(i)];
+    double d = (i + (ratio - table[size_t(i)]) / rise) * step;
+    d -= (shape.ratioAt(d) - ratio) * step / rise;
+    return std::min(std::max(d, 0.0), 0.5);
+}
 
 // 10 log10(p) for a power p from MinPower to the largest double, within 2e-12 dB, in a form the
 // compiler vectorises (the library's log10 is not, and on a spectrum of 630 points it costs
@@ -139,9 +163,10 @@ inline double decibels(double p)
 }
 
 // The loops over every sample and bin, which cost what the spectrum adds to the transform:
-// each built for AVX2 as well as for the baseline, the one the processor runs chosen when the
-// program loads. AVX2 without FMA gives the same values as the baseline, rounding for rounding.
-#define ZQ_VECTOR_LOOP __attribute__((target_clones("avx2", "default")))
+// each built for AVX-512 and AVX2 as well as for the baseline, the one the processor runs chosen
+// when the program loads. Without contracted multiply-adds (-ffp-contract=off) every one gives
+// the same values as the baseline, rounding for rounding.
+#define ZQ_VECTOR_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
 
 ZQ_VECTOR_LOOP void windowed(const double *__restrict samples, const double *__restrict w, double *__restrict in,
                              int count)
@@ -167,26 +192,6 @@ ZQ_VECTOR_LOOP void toDecibels(const double *__restrict p, double *__restrict v,
 {
     for (int k = 0; k < count; ++k)
         v[k] = decibels(p[k] > floor ? p[k] : floor);
-}
-
-// The highest of p[from..to) and its first bin, in two passes: the highest with four maxima side
-// by side, then where it is; one pass that carries the bin along waits on every comparison.
-ZQ_VECTOR_LOOP double highestOf(const double *__restrict p, int from, int to, int *at)
-{
-    double hi[4] = {-1.0, -1.0, -1.0, -1.0};
-    int k = from;
-    for (; k + 4 <= to; k += 4) {
-        for (int i = 0; i < 4; ++i)
-            hi[i] = p[k + i] > hi[i] ? p[k + i] : hi[i];
-    }
-    for (; k < to; ++k)
-        hi[0] = p[k] > hi[0] ? p[k] : hi[0];
-    const double highest = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
-    int best = from;
-    while (best < to && p[best] != highest)
-        ++best;
-    *at = best < to ? best : -1;
-    return highest;
 }
 
 } // namespace
@@ -277,7 +282,12 @@ bool zq7260fp_fftAnalysis::prepare(int channels, int scans, double interval, QSt
 
     if (channels == m_channels && scans == m_scans && interval == m_interval && m_plan)
         return true;
-    zq7260fp_fftPlans::Plan plan = m_plan && scans == m_scans ? m_plan : zq7260fp_fftPlans::plan(scans);
+    bool measured = m_measuredPlan;
+    zq7260fp_fftPlans::Plan plan = m_plan;
+    if (!m_plan || scans != m_scans) {
+        measured = true;
+        plan = m_quickPlanning ? zq7260fp_fftPlans::quickPlan(scans, &measured) : zq7260fp_fftPlans::plan(scans);
+    }
     zq7260fp_fftPlans::RealArray in = zq7260fp_fftPlans::allocReal(scans);
     zq7260fp_fftPlans::ComplexArray out = zq7260fp_fftPlans::allocComplex(bins);
     if (!plan || !in || !out)
@@ -290,6 +300,7 @@ bool zq7260fp_fftAnalysis::prepare(int channels, int scans, double interval, QSt
             m_windowSum += w;
     }
     m_plan = std::move(plan);
+    m_measuredPlan = measured;
     m_in = std::move(in);
     m_out = std::move(out);
     m_channels = channels;
@@ -318,6 +329,13 @@ bool zq7260fp_fftAnalysis::add(const double *values, int channels, int scans, do
     }
     if (!prepare(channels, scans, interval, error))
         return false;
+    // The measured plan, once the planning thread has made it, computes the same transform faster.
+    if (!m_measuredPlan) {
+        if (zq7260fp_fftPlans::Plan measured = zq7260fp_fftPlans::measuredIfReady(m_scans)) {
+            m_plan = std::move(measured);
+            m_measuredPlan = true;
+        }
+    }
     if (m_settings.averaging == Averaging::Count) {
         const size_t all = size_t(m_channels) * size_t(m_bins);
         if (m_ring.size() != size_t(m_settings.count) * all) {
@@ -439,14 +457,33 @@ void zq7260fp_fftAnalysis::findPeak(int channel)
         m_peaks[size_t(channel)] = peak;
         return;
     }
-    const int from = firstPeakBin(m_settings.window);
+    // The peak is the highest local maximum of the magnitudes above 0 Hz (0 Hz and the Nyquist bin
+    // of an even size hold half the power of the others, so theirs count twice): a window's lobe
+    // about 0 Hz falls from bin 0 and has none, while a sine as low as a bin or two keeps its own,
+    // where a search that skipped the lobe's bins would mark a point on the lobe's flank.
+    const int last = m_scans % 2 == 0 ? m_bins - 1 : -1;
+    const auto level = [p, last](int k) { return k == 0 || k == last ? 2.0 * p[k] : p[k]; };
+    // A local maximum under the window's sidelobes against the highest bin (a sine too low to be
+    // told from 0 Hz, whose lobe holds the highest bin) is no peak: the highest bin is.
     int best = -1;
-    const double highest = highestOf(p, from, m_bins, &best);
-    // A power that overflowed (samples near the largest double) is no spectrum either; the
-    // bins below from are checked here, the others by the search.
-    bool finite = std::isfinite(highest);
-    for (int k = 0; k < from && k < m_bins; ++k)
+    double highest = -1.0;
+    int top = 0;
+    bool finite = true;
+    for (int k = 0; k < m_bins; ++k) {
         finite = finite && std::isfinite(p[k]);
+        const double here = level(k);
+        if (here > level(top))
+            top = k;
+        if (k > 0 && here > highest && here >= level(k - 1) && (k + 1 == m_bins || here >= level(k + 1))) {
+            highest = here;
+            best = k;
+        }
+    }
+    if (best < 0 || highest < level(top) * sidelobePower(m_settings.window)) {
+        best = top;
+        highest = level(top);
+    }
+    // A power that overflowed (samples near the largest double) is no spectrum either.
     if (!finite) {
         m_valid[size_t(channel)] = 0;
         convert(channel);
@@ -456,16 +493,13 @@ void zq7260fp_fftAnalysis::findPeak(int channel)
         m_peaks[size_t(channel)] = peak;
         return;
     }
-    // The magnitudes of the two-sided transform: 0 Hz and the Nyquist bin of an even size hold
-    // half the power of the others.
-    const int last = m_scans % 2 == 0 ? m_bins - 1 : -1;
     const auto magnitude = [p, last](int k) { return std::sqrt(k == 0 || k == last ? 2.0 * p[k] : p[k]); };
     const double centre = magnitude(best);
     const double left = best > 0 ? magnitude(best - 1) : 0.0;
     const double right = best + 1 < m_bins ? magnitude(best + 1) : 0.0;
     const int side = right >= left ? 1 : -1;
     const WindowShape shape(coefficients(m_settings.window));
-    const double d = shape.offset(std::max(left, right) / centre);
+    const double d = offsetOf(shape, ratioTable(m_settings.window), std::max(left, right) / centre);
     peak.valid = true;
     peak.bin = best;
     peak.frequency = (best + side * d) * m_binWidth;
@@ -498,11 +532,6 @@ zq7260fp_fftAnalysis::Peak zq7260fp_fftAnalysis::peak(int channel) const
     if (!isValid(channel))
         return Peak();
     return m_peaks[size_t(channel)];
-}
-
-int zq7260fp_fftAnalysis::firstPeakBin(Window window)
-{
-    return coefficients(window).count;
 }
 
 std::vector<double> zq7260fp_fftAnalysis::windowValues(Window window, int size)

@@ -66,7 +66,7 @@ public:
     struct Peak
     {
         bool valid = false;
-        int bin = -1;         // the highest bin
+        int bin = -1;         // the highest local maximum above 0 Hz
         double frequency = 0; // Hz, interpolated between bins
         double dbv = 0;       // interpolated amplitude, dB re 1 V RMS
         double rms = 0;       // the same in volts RMS
@@ -102,6 +102,13 @@ public:
     bool add(const double *values, int channels, int scans, double interval, QString *error = nullptr);
     // Forgets the acquisitions added: no spectrum until the next add().
     void reset();
+    // With quick planning on, a new size never waits for FFTW to measure its plan: the spectrum
+    // runs an estimated plan until the measured one, made on a planning thread, is ready, and
+    // takes it at the next add() (zq7260fp_fftPlans::quickPlan). Off at first: every size is
+    // measured before its first spectrum.
+    void setQuickPlanning(bool on) { m_quickPlanning = on; }
+    // Whether the plan in use is the measured one.
+    bool usesMeasuredPlan() const { return m_plan && m_measuredPlan; }
 
     int channelCount() const { return m_channels; }
     int scans() const { return m_scans; }
@@ -132,8 +139,6 @@ public:
     // channel without spectrum or without any power.
     Peak peak(int channel) const;
 
-    // The window's first bin free of 0 Hz, K above.
-    static int firstPeakBin(Window window);
     // The window of size points, periodic.
     static std::vector<double> windowValues(Window window, int size);
     static QString windowName(Window window);
@@ -157,6 +162,8 @@ private:
     int m_averaged = 0;
 
     zq7260fp_fftPlans::Plan m_plan;
+    bool m_quickPlanning = false;
+    bool m_measuredPlan = true;
     zq7260fp_fftPlans::RealArray m_in;
     zq7260fp_fftPlans::ComplexArray m_out;
     std::vector<double> m_window;

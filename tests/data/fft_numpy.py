@@ -32,6 +32,28 @@ def one_sided_power(samples, w):
     return power
 
 
+# Just above each window's highest sidelobe, as a ratio of powers (none for the rectangular one).
+SIDELOBES = {"rectangular": 0.0, "hann": 1e-3, "hamming": 1e-4, "blackman-harris": 3e-9, "flat-top": 3e-9}
+
+
+def peak_bins(power, scans, name):
+    """The bins that may be the peak: the highest local maximum above 0 Hz of the magnitudes (0 Hz
+    and the Nyquist bin of an even size counting twice), or the highest bin when that maximum is
+    under the window's sidelobes against it; bins level with it within rounding count too."""
+    level = power.copy()
+    level[0] *= 2
+    if scans % 2 == 0:
+        level[-1] *= 2
+    last = len(level) - 1
+    local = [k for k in range(1, len(level))
+             if level[k] >= level[k - 1] and (k == last or level[k] >= level[k + 1])]
+    top = float(level.max())
+    highest = max((level[k] for k in local), default=-1.0)
+    if highest < 0 or highest < top * SIDELOBES[name]:
+        return {k for k in range(len(level)) if level[k] >= top * (1 - 1e-9)}
+    return {k for k in local if level[k] >= highest * (1 - 1e-9)}
+
+
 def main(path):
     with open(path) as f:
         lines = [line.split() for line in f if line.strip()]
@@ -66,10 +88,9 @@ def main(path):
             worst_db = max(worst_db, ddb)
             if ddb > 1e-6:
                 failures.append("%s, channel %d: dBV differs by %g dB" % (name, k, ddb))
-            first = len(COEFFICIENTS[name])
-            expected_bin = first + int(np.argmax(expected[first:]))
-            if peak_bin != expected_bin:
-                failures.append("%s, channel %d: the highest bin is %d, numpy's %d" % (name, k, peak_bin, expected_bin))
+            expected_bins = peak_bins(expected, scans, name)
+            if peak_bin not in expected_bins:
+                failures.append("%s, channel %d: the peak is bin %d, numpy's %s" % (name, k, peak_bin, sorted(expected_bins)))
         report.append("%s: power within %.3g of the highest, dBV within %.3g dB" % (name, worst_power, worst_db))
     print("\n".join(report))
     if failures:

@@ -55,6 +55,8 @@ private slots:
     void simulatedSines_data();
     void simulatedSines();
     void zeroAndNyquist();
+    void lowSine_data();
+    void lowSine();
     void decibelsOfPower();
     void averaging_data();
     void averaging();
@@ -64,6 +66,7 @@ private slots:
     void badInput();
     void notFiniteChannel();
     void planCache();
+    void quickPlanning();
     void threads();
 };
 
@@ -196,15 +199,46 @@ void tst_fftanalysis::zeroAndNyquist()
         QVERIFY(values[k] < 1e-12);
     QCOMPARE(spectrum.peak(0).bin, 32);
     QVERIFY(std::fabs(spectrum.peak(0).rms - 0.25) < 1e-9);
-    // A window of 5 terms leaves 0 Hz in bins 0..4 and no further: the peak is the sine's.
+    // A window of 5 terms spreads 0 Hz over bins 0..4: a small sine beside a large offset is
+    // still the peak.
     const std::vector<double> low = sine(1000, 1e-3, 0.01, 7.0, 3.0);
     zq7260fp_fftAnalysis flat(settingsOf(Window::FlatTop));
     QVERIFY(flat.add(low.data(), 1, 1000, 1e-3));
-    QCOMPARE(zq7260fp_fftAnalysis::firstPeakBin(Window::FlatTop), 5);
     QCOMPARE(flat.peak(0).bin, 7);
 }
 
-// dBV is 10 log10 of the power in V^2 at every bin (the fast logarithm against the library's).
+// A sine of one or two bins, within the flat top's lobe about 0 Hz: its peak is its own, within a
+// bin, not a point on the lobe's flank.
+void tst_fftanalysis::lowSine_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("bins"); // how near, in bins
+    // At 1.5 bins the flat top cannot tell the sine's lobe from 0 Hz: the peak is the highest
+    // bin, in that lobe, not a sidelobe further up.
+    QTest::newRow("flat top, 15 Hz") << int(Window::FlatTop) << 15.0 << 0.0 << 2.0;
+    QTest::newRow("flat top, 25 Hz") << int(Window::FlatTop) << 25.0 << 0.0 << 1.0;
+    QTest::newRow("flat top, 25 Hz, offset 1 V") << int(Window::FlatTop) << 25.0 << 1.0 << 1.0;
+    QTest::newRow("Blackman-Harris, 15 Hz") << int(Window::BlackmanHarris) << 15.0 << 0.0 << 1.5;
+    QTest::newRow("Hann, 15 Hz") << int(Window::Hann) << 15.0 << 0.0 << 1.0;
+}
+
+void tst_fftanalysis::lowSine()
+{
+    QFETCH(int, window);
+    QFETCH(double, frequency);
+    QFETCH(double, offset);
+    QFETCH(double, bins);
+    // 100 scans at 1.024 ms: bins of 9.765625 Hz.
+    const std::vector<double> v = sine(100, 1.024e-3, 8.0, frequency, offset);
+    zq7260fp_fftAnalysis spectrum(settingsOf(Window(window)));
+    QVERIFY(spectrum.add(v.data(), 1, 100, 1.024e-3));
+    const zq7260fp_fftAnalysis::Peak peak = spectrum.peak(0);
+    QVERIFY(peak.valid);
+    QVERIFY2(std::fabs(peak.frequency - frequency) <= bins * 9.765625, qPrintable(QString::number(peak.frequency)));
+}
+
 void tst_fftanalysis::decibelsOfPower()
 {
     const int scans = 4096;
@@ -439,6 +473,56 @@ void tst_fftanalysis::planCache()
     QCOMPARE(zq7260fp_fftPlans::cachedCount(), zq7260fp_fftPlans::MaxPlans);
     QVERIFY(spectrum.add(v.data(), 3, 626, 1e-3));
     QVERIFY(std::fabs(spectrum.values(0)[0]) < 1e-9); // 1 V at 0 Hz, flat top: 0 dBV
+}
+
+// A quick plan never waits for FFTW to measure: the first for a size is an estimated plan, and
+// the measured one, made on the planning thread, is the plan of the size from then on. A spectrum
+// with quick planning computes the same values, and takes the measured plan at its next add.
+void tst_fftanalysis::quickPlanning()
+{
+    const int size = 2474; // planned by no other test
+    bool measured = true;
+    const zq7260fp_fftPlans::Plan quick = zq7260fp_fftPlans::quickPlan(size, &measured);
+    QVERIFY(quick);
+    QVERIFY(!measured);
+    zq7260fp_fftPlans::waitMeasured();
+    const zq7260fp_fftPlans::Plan ready = zq7260fp_fftPlans::measuredIfReady(size);
+    QVERIFY(ready);
+    QVERIFY(ready != quick);
+    QCOMPARE(zq7260fp_fftPlans::quickPlan(size, &measured), ready);
+    QVERIFY(measured);
+    QCOMPARE(zq7260fp_fftPlans::plan(size), ready);
+    QVERIFY(!zq7260fp_fftPlans::quickPlan(1));
+    QVERIFY(!zq7260fp_fftPlans::measuredIfReady(1));
+
+    const int scans = 2498; // likewise
+    std::vector<double> v(size_t(scans) * 2);
+    for (int j = 0; j < scans; ++j) {
+        v[size_t(j)] = 3.0 * std::sin(2 * M_PI * 0.0371 * j);
+        v[size_t(scans) + size_t(j)] = 0.2 * std::cos(2 * M_PI * 0.2113 * j) + 0.5;
+    }
+    zq7260fp_fftAnalysis quickSpectrum;
+    quickSpectrum.setQuickPlanning(true);
+    QVERIFY(quickSpectrum.add(v.data(), 2, scans, 1e-3));
+    zq7260fp_fftPlans::waitMeasured();
+    QVERIFY(zq7260fp_fftPlans::measuredIfReady(scans));
+    zq7260fp_fftAnalysis measuredSpectrum;
+    QVERIFY(measuredSpectrum.add(v.data(), 2, scans, 1e-3));
+    QVERIFY(measuredSpectrum.usesMeasuredPlan());
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const double *a = quickSpectrum.power(k);
+            const double *b = measuredSpectrum.power(k);
+            double worst = 0.0, highest = 0.0;
+            for (int i = 0; i < quickSpectrum.binCount(); ++i) {
+                worst = std::max(worst, std::fabs(a[i] - b[i]));
+                highest = std::max(highest, b[i]);
+            }
+            QVERIFY2(worst <= 1e-12 * highest, qPrintable(QString::number(worst / highest)));
+        }
+        QVERIFY(quickSpectrum.add(v.data(), 2, scans, 1e-3));
+        QVERIFY(quickSpectrum.usesMeasuredPlan());
+    }
 }
 
 // Spectra on eight threads at once, each planning sizes the others plan too: the results are

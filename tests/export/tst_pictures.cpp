@@ -254,10 +254,11 @@ void tst_pictures::savePicture()
     } else {
         QVERIFY(data.startsWith("%PDF-"));
         QVERIFY(data.trimmed().endsWith("%%EOF"));
-        // A page of the picture's size at 96 pixels an inch, in points.
+        // A page of the picture's size at 96 pixels an inch, in points: in whole points, as Qt
+        // writes the page, the nearest one (a picture of 282 pixels is 211.5 points: 212).
         const QSizeF page = pdfPage(data);
-        QVERIFY2(qAbs(page.width() - expected.width() * 0.75) < 0.5, qPrintable(QString::number(page.width())));
-        QVERIFY2(qAbs(page.height() - expected.height() * 0.75) < 0.5, qPrintable(QString::number(page.height())));
+        QCOMPARE(page.width(), double(qRound(expected.width() * 0.75)));
+        QCOMPARE(page.height(), double(qRound(expected.height() * 0.75)));
     }
 }
 

@@ -335,9 +335,9 @@ void tst_savedata::menuButton()
     });
     QTest::mouseClick(panel->dataControls()->saveButton, Qt::LeftButton);
     QVERIFY(answerer.waitDone());
-    QCOMPARE(entries, QStringList({"Save Data...\tCtrl+S", "Save Picture...", "Print...", "Copy Picture", "",
-                                   "Open Data...\tCtrl+O", "", "Save Setup...", "Open Setup...",
-                                   "Restore the last setup at start"}));
+    QCOMPARE(entries, QStringList({"Save Data...	Ctrl+S", "Save Picture...", "Print...", "Copy Picture",
+                                   "Save Spectrum...", "", "Open Data...	Ctrl+O", "", "Save Setup...",
+                                   "Open Setup...", "Restore the last setup at start"}));
     QCOMPARE(zqtest::differenceToRecord(zqtest::readCsv(dir.filePath("menu.csv")), panel->lastAcquisition()),
              QString());
 }

@@ -1,13 +1,12 @@
 // Renders the panel's windows to PNG files for a look at them (not a test): the main window before
 // any acquisition and after a demo acquisition of several channels (also with the readout under the
 // mouse, with two cursors and the statistics table, with a curve hidden from the legend, with the
-// "Save..." menu open and during a repeat) and after one on a simulated card, both configuration
-// dialogs, the picture size dialog, the About dialog and the card selection tree of the built-in
-// simulated system, the connection question, the Enter Address dialog, the Record dialog, a
-// channel's scaling dialog, a reference behind the live curves, an opened HDF5 recording and
-// what Open Setup says of a value the card rounds; and
-// the CSV file of the simulated card's acquisition. `scripts/zq shots` runs it to make the user
-// guide's pictures.
+// "Save..." menu open and during a repeat) and after one on a simulated card, its spectrum,
+// both configuration dialogs, the picture size dialog, the About dialog and the card selection
+// tree of the built-in simulated system, the connection question, the Enter Address dialog, the
+// Record dialog, a channel's scaling dialog, a reference behind the live curves, an opened HDF5
+// recording and what Open Setup says of a value the card rounds; and the CSV file of the
+// simulated card's acquisition. `scripts/zq shots` runs it to make the user guide's pictures.
 // Usage: panelshots <output folder>
 #include "zqtest_panel.h"
 
@@ -32,6 +31,7 @@
 #include "zq5500fp_fc_select.h"
 #include "zq7260fp_plotLegend.h"
 #include "zq7260fp_plotTools.h"
+#include "zq7260fp_spectrumView.h"
 #include "zq_resources.h"
 
 #include <qwt_legend.h>
@@ -286,6 +286,10 @@ int main(int argc, char *argv[])
             std::printf("%s\n", qPrintable(csv));
         else
             std::fprintf(stderr, "%s\n", qPrintable(error));
+        // Its spectrum, in the view shown in place of the time plot.
+        panel->spectrumView->showSpectrumView(true);
+        save(panel.get(), "main-simulated-card-spectrum");
+        panel->spectrumView->showSpectrumView(false);
         panel->showDAQconfig();
         save(panel->daqPanel, "daq-dialog-simulated-card");
         panel->daqPanel->hide();

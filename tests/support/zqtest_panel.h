@@ -59,6 +59,7 @@ public:
     using zq7260fp_App::pollTimer;
     using zq7260fp_App::progressLabel;
     using zq7260fp_App::scansLabel;
+    using zq7260fp_App::spectrumView;
     using zq7260fp_App::zoomer;
 
     static int simulatedScans() { return zq7260fp_demoSource::demoScans; }
