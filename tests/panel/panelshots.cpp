@@ -286,10 +286,14 @@ int main(int argc, char *argv[])
             std::printf("%s\n", qPrintable(csv));
         else
             std::fprintf(stderr, "%s\n", qPrintable(error));
-        // Its spectrum, in the view shown in place of the time plot.
+        // The spectrum of an acquisition of 1000 scans, long enough for the card's sines to stand
+        // clear of 0 Hz, in the view shown in place of the time plot.
+        panel->daqPanel->scans->setValue(1000);
+        acquire(panel.get(), false);
         panel->spectrumView->showSpectrumView(true);
         save(panel.get(), "main-simulated-card-spectrum");
         panel->spectrumView->showSpectrumView(false);
+        panel->daqPanel->scans->setValue(100);
         panel->showDAQconfig();
         save(panel->daqPanel, "daq-dialog-simulated-card");
         panel->daqPanel->hide();
