@@ -194,8 +194,8 @@ void tst_openhistory::openedStaysInHistory()
     QCOMPARE(panel->windowTitle(), name + QStringLiteral(" - ") + liveTitle);
     QCOMPARE(zq7260fp_export::csv(panel->shownAcquisition()), opened);
     QCOMPARE(panel->shownAcquisition().values, record.values);
-    QCOMPARE(zqtest::yValues(panel->plotCurves().at(0)), QVector<double>(record.channelValues(0),
-                                                                         record.channelValues(0) + record.scans));
+    QCOMPARE(zqtest::yValues(panel->plotCurves().at(0)),
+             QVector<double>(record.channelValues(0), record.channelValues(0) + record.scans));
     // Opened again, it is shown where it is kept rather than kept twice.
     QVERIFY2(panel->dataOpener()->open(path, &error), qPrintable(error));
     QCOMPARE(history()->history().count(), 4);
