@@ -158,8 +158,11 @@ void zq7260fp_App::buildPanel()
         m_acquisition->setScales(scales);
         plot->setScales(scales);
     });
-    historyCtl = new zq7260fp_historyControls(this, plot, plotTools,
-                                              [this](const zq7260fp_daqRecord &record) { updatePlot(record); });
+    // A kept acquisition is shown as an opened one is: saved, printed and named in the title.
+    historyCtl = new zq7260fp_historyControls(
+        this, plot, plotTools,
+        [this](const zq7260fp_daqRecord &record, const QString &title) { showAcquisition(record, title); });
+    historyCtl->addReferenceAction(m_opener->referenceAction);
     statusLayout->addWidget(historyCtl->label());
     buildSpectrumView(panelLayout);
     panelLayout->addLayout(controlRow);

@@ -4,6 +4,7 @@
 #include "zq7260fp_csvReader.h"
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_hdf5Reader.h"
+#include "zq7260fp_historyControls.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_app_util.h"
@@ -41,6 +42,21 @@ bool isHdf5(const QString &path)
     return suffix == QLatin1String("h5") || suffix == QLatin1String("hdf5");
 }
 
+// The acquisition of the file at path (an HDF5 recording's first), with the recording left open in
+// *recording when it is one.
+bool readFile(const QString &path, zq7260fp_daqRecord *record, std::unique_ptr<zq7260fp_hdf5Reader> *recording,
+              QString *error)
+{
+    recording->reset();
+    if (!isHdf5(path))
+        return zq7260fp_csvReader::read(path, record, error);
+    auto reader = std::make_unique<zq7260fp_hdf5Reader>();
+    if (!reader->open(path, error) || !reader->read(0, record, error))
+        return false;
+    *recording = std::move(reader);
+    return true;
+}
+
 } // namespace
 
 zq7260fp_dataOpener::zq7260fp_dataOpener(zq7260fp_App *panel)
@@ -58,6 +74,16 @@ zq7260fp_dataOpener::zq7260fp_dataOpener(zq7260fp_App *panel)
     openAction->setShortcutContext(Qt::WindowShortcut);
     panel->addAction(openAction);
     connect(openAction, &QAction::triggered, this, &zq7260fp_dataOpener::askAndOpen);
+
+    referenceAction = new QAction(tr("Use File as Reference..."), this);
+    const QString referenceHelp =
+        tr("Pins a saved acquisition as the reference, drawn dimmed behind the curves and compared with them at the "
+           "cursors: a CSV file, or the first acquisition of an HDF5 recording");
+    referenceAction->setToolTip(referenceHelp);
+    referenceAction->setStatusTip(referenceHelp);
+    referenceAction->setWhatsThis(referenceHelp);
+    panel->addAction(referenceAction);
+    connect(referenceAction, &QAction::triggered, this, &zq7260fp_dataOpener::askAndUseAsReference);
 
     previousAction = new QAction(tr("Previous Acquisition"), this);
     previousAction->setShortcut(QKeySequence(Qt::Key_PageUp));
@@ -114,25 +140,36 @@ bool zq7260fp_dataOpener::open(const QString &path, QString *error)
         return false;
     }
     m_folder = QFileInfo(path).absolutePath();
-    if (!isHdf5(path)) {
-        zq7260fp_daqRecord record;
-        if (!zq7260fp_csvReader::read(path, &record, error))
-            return false;
-        close();
-        m_panel->showAcquisition(record, QFileInfo(path).fileName());
-        return true;
-    }
-    auto recording = std::make_unique<zq7260fp_hdf5Reader>();
-    if (!recording->open(path, error))
-        return false;
     zq7260fp_daqRecord record;
-    if (!recording->read(0, &record, error))
+    std::unique_ptr<zq7260fp_hdf5Reader> recording;
+    if (!readFile(path, &record, &recording, error))
         return false;
     m_recording = std::move(recording);
-    m_current = 0;
-    m_panel->showAcquisition(record, QFileInfo(path).fileName());
+    m_current = m_recording ? 0 : -1;
+    m_panel->historyControls()->addToHistory(record, QFileInfo(path).fileName());
     updateBrowser();
     return true;
+}
+
+bool zq7260fp_dataOpener::useAsReference(const QString &path, QString *error)
+{
+    m_folder = QFileInfo(path).absolutePath();
+    zq7260fp_daqRecord record;
+    std::unique_ptr<zq7260fp_hdf5Reader> recording;
+    if (!readFile(path, &record, &recording, error))
+        return false;
+    m_panel->historyControls()->setReference(record, QFileInfo(path).fileName());
+    return true;
+}
+
+void zq7260fp_dataOpener::askAndUseAsReference()
+{
+    const QString path = askFile(tr(" SFP Use File as Reference"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!useAsReference(path, &error))
+        showWarning(error);
 }
 
 bool zq7260fp_dataOpener::openFile(const QString &path)
@@ -144,11 +181,16 @@ bool zq7260fp_dataOpener::openFile(const QString &path)
     return false;
 }
 
+QString zq7260fp_dataOpener::askFile(const QString &title)
+{
+    return QFileDialog::getOpenFileName(
+        m_panel, zq5500fp_windowTitle(zq5500fp_modelText(), title), m_folder,
+        tr("Saved acquisitions (*.csv *.h5 *.hdf5);;CSV files (*.csv);;HDF5 files (*.h5 *.hdf5);;All files (*)"));
+}
+
 void zq7260fp_dataOpener::askAndOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        m_panel, zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP Open Data")), m_folder,
-        tr("Saved acquisitions (*.csv *.h5 *.hdf5);;CSV files (*.csv);;HDF5 files (*.h5 *.hdf5);;All files (*)"));
+    const QString path = askFile(tr(" SFP Open Data"));
     if (!path.isEmpty())
         openFile(path);
 }
@@ -165,7 +207,7 @@ bool zq7260fp_dataOpener::showAcquisition(int index)
         return false;
     }
     m_current = index;
-    m_panel->showAcquisition(record, QFileInfo(m_recording->path()).fileName());
+    m_panel->historyControls()->addToHistory(record, QFileInfo(m_recording->path()).fileName());
     updateBrowser();
     return true;
 }

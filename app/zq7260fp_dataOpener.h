@@ -3,7 +3,9 @@
 // another program's) is one acquisition; an HDF5 recording lists its acquisitions, stepped through
 // with PgUp and PgDn or the slider below the plot. The panel shows the acquisition opened
 // (zq7260fp_App::showAcquisition) until the next acquisition of the card starts, which closes
-// the recording and takes the plot back to live data.
+// the recording and takes the plot back to live data; each acquisition shown stays in the
+// history (zq7260fp_historyControls::addToHistory). "Use File as Reference..." reads a file in the
+// same way and pins its (first) acquisition as the reference.
 #ifndef APP_ZQ7260FP_DATAOPENER_H
 #define APP_ZQ7260FP_DATAOPENER_H
 
@@ -28,12 +30,13 @@ public:
     explicit zq7260fp_dataOpener(zq7260fp_App *panel);
     ~zq7260fp_dataOpener() override;
 
-    QAction *openAction;     // "Open Data...", Ctrl+O on the whole window
-    QAction *previousAction; // PgUp: the recording's acquisition before
-    QAction *nextAction;     // PgDn: the one after
-    QWidget *browser;        // below the plot while a recording with acquisitions is open:
-    QLabel *browserLabel;    // "Acquisition 3 of 12"
-    QSlider *slider;         // 1 .. the acquisitions
+    QAction *openAction;      // "Open Data...", Ctrl+O on the whole window
+    QAction *referenceAction; // "Use File as Reference..."
+    QAction *previousAction;  // PgUp: the recording's acquisition before
+    QAction *nextAction;      // PgDn: the one after
+    QWidget *browser;         // below the plot while a recording with acquisitions is open:
+    QLabel *browserLabel;     // "Acquisition 3 of 12"
+    QSlider *slider;          // 1 .. the acquisitions
 
     // Opens the file at path and shows its (first) acquisition; false with error (naming the file
     // and the line or the path in it) when it cannot. An HDF5 file is told by its signature or
@@ -43,6 +46,12 @@ public:
     bool openFile(const QString &path);
     // Asks for a file with the standard dialog and opens it.
     void askAndOpen();
+    // Reads the file at path as open does (an HDF5 recording's first acquisition) and pins it as
+    // the reference, named by the file; false with error, open's message, when it cannot. The
+    // plot keeps what it shows.
+    bool useAsReference(const QString &path, QString *error);
+    // Asks for a file with the standard dialog and pins it; a failure is shown in a warning box.
+    void askAndUseAsReference();
 
     // The recording open, or none; its acquisitions and the one shown (from 0).
     bool hasRecording() const;
@@ -58,6 +67,8 @@ protected:
 
 private:
     void updateBrowser();
+    // The standard dialog's file to open (title after the model's), or empty.
+    QString askFile(const QString &title);
     // The one file of a drag, or empty.
     static QString draggedFile(const QEvent *event);
 

@@ -117,11 +117,18 @@ void zq7260fp_historyControls::acquisitionCompleted()
 
 bool zq7260fp_historyControls::addToHistory(const zq7260fp_daqRecord &record, const QString &title)
 {
+    // Stepping back to an acquisition of a recording shown before, or opening a file again; the
+    // same acquisition kept under another title (the live one, saved and opened) is kept anew.
+    const int kept = m_history.indexOfRecord(record);
+    if (kept >= 0 && m_history.at(kept).title == title) {
+        showEntry(kept);
+        return true;
+    }
     const quint64 id = m_history.add(record, title);
     m_browsing = true;
     m_shownId = id;
     m_shown = id ? m_history.at(m_history.indexOf(id)).record : record;
-    m_show(m_shown);
+    m_show(m_shown, title);
     updateLabel();
     updateActions();
     return id != 0;
@@ -135,7 +142,7 @@ void zq7260fp_historyControls::showEntry(int index)
     m_shownId = m_history.at(index).id;
     // Kept here too: the history may let go of it (a reference cleared) while it is shown.
     m_shown = m_history.at(index).record;
-    m_show(m_shown);
+    m_show(m_shown, m_history.at(index).title);
     updateLabel();
     updateActions();
 }
@@ -177,7 +184,15 @@ void zq7260fp_historyControls::useAsReference()
     }
     const zq7260fp_daqRecord &record = shownRecord();
     if (record.channelCount() > 0)
-        setReference(record, acquisitionTitle(record));
+        setReference(record, m_browsing ? m_panel->shownTitle() : acquisitionTitle(record));
+}
+
+void zq7260fp_historyControls::addReferenceAction(QAction *action)
+{
+    QList<QAction *> menu = m_tools->view()->menuActions();
+    const int at = menu.indexOf(m_useAsReference);
+    menu.insert(at < 0 ? menu.size() : at + 1, action);
+    m_tools->view()->setMenuActions(menu);
 }
 
 void zq7260fp_historyControls::setReference(const zq7260fp_daqRecord &record, const QString &title)

@@ -2,7 +2,10 @@
 // acquisition is kept (zq7260fp_acquisitionHistory, at most 20 of them in at most 4 MiB, the
 // reference beyond), Alt+Left and Alt+Right show an earlier or a later one in the plot with its
 // readout, cursors and statistics, and a line below the scan counter says which one is shown.
-// Starting an acquisition returns to live data. "Use as Reference" pins the acquisition shown:
+// Starting an acquisition returns to live data. An acquisition of the history is shown through
+// the panel (zq7260fp_App::showAcquisition), so that it is what is saved, printed and copied, and
+// the window title names it; an opened file's acquisition joins the history as the newest entry.
+// "Use as Reference" pins the acquisition shown:
 // it is drawn dimmed behind the curves shown, and the statistics give the volts at the cursors
 // against it; "Clear Reference" lets it go. The actions are the window's, and in the plot's menu.
 #ifndef APP_ZQ7260FP_HISTORYCONTROLS_H
@@ -28,8 +31,9 @@ class zq7260fp_historyControls : public QObject
     Q_OBJECT
 
 public:
-    // Draws a record in the plot as a completion does (readout, cursors and statistics follow).
-    using Shower = std::function<void(const zq7260fp_daqRecord &record)>;
+    // Shows a record in the plot as a completion does (readout, cursors and statistics follow),
+    // with title, which names it.
+    using Shower = std::function<void(const zq7260fp_daqRecord &record, const QString &title)>;
 
     zq7260fp_historyControls(zq7260fp_App *panel, zq7260fp_plotWidget *plot, zq7260fp_plotTools *tools, Shower show,
                              int maxCount = zq7260fp_acquisitionHistory::DefaultMaxCount,
@@ -57,11 +61,13 @@ public:
     QString boundText() const;
 
     // An acquisition from elsewhere (an opened file): kept as the newest entry and shown, as a
-    // browsed one is. False when it alone takes more than the history's bytes: it is shown all
-    // the same, but not kept.
+    // browsed one is; one the history holds already with this title is shown where it is. False when it alone
+    // takes more than the history's bytes: it is shown all the same, but not kept.
     bool addToHistory(const zq7260fp_daqRecord &record, const QString &title);
     // Pins record (found in the history, or kept beyond its bounds) as the reference.
     void setReference(const zq7260fp_daqRecord &record, const QString &title);
+    // Puts action in the plot's menu after "Use as Reference" (another way to pin a reference).
+    void addReferenceAction(QAction *action);
 
 public slots:
     void back();

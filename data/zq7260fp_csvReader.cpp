@@ -1,6 +1,7 @@
 #include "zq7260fp_csvReader.h"
 
 #include "zq7260fp_card.h"
+#include "zq7260fp_channelScale.h"
 #include "zq7260fp_daqRecord.h"
 
 #include "zq_regularFile.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QMap>
 #include <QStringList>
 #include <QVector>
 
@@ -149,14 +151,15 @@ const QString TimeColumn = QStringLiteral("Time [s]");
 const QString SampleColumn = QStringLiteral("Sample");
 const QString VoltSuffix = QStringLiteral(" [V]");
 
-// The channel ids of the panel's header row ("Time [s]" or "Sample", then "<channel> [V]"); false
-// when the row is not one.
-bool panelColumns(const QStringList &cells, QVector<int> *ids)
+// The channel ids of the panel's header row ("Time [s]" or "Sample", then "<channel> [V]"), the
+// last scaledColumns cells left out (the scaled columns, checked on their own); false when the
+// row is not one.
+bool panelColumns(const QStringList &cells, int scaledColumns, QVector<int> *ids)
 {
     ids->clear();
-    if (cells.size() < 2 || (cells.first() != TimeColumn && cells.first() != SampleColumn))
+    if (cells.size() < 2 + scaledColumns || (cells.first() != TimeColumn && cells.first() != SampleColumn))
         return false;
-    for (int c = 1; c < cells.size(); ++c) {
+    for (int c = 1; c < cells.size() - scaledColumns; ++c) {
         const QString &cell = cells.at(c);
         const int id = cell.endsWith(VoltSuffix) ? channelId(cell.left(cell.size() - VoltSuffix.size())) : -1;
         if (id < 0 || ids->contains(id))
@@ -215,6 +218,8 @@ private:
         return false;
     }
     bool headerField(const Line &line);
+    bool scaleField(const QString &key, const QString &value);
+    bool scaledColumns(const QStringList &cells);
     bool columns(const Line &line, bool *isData);
     bool rows(const Line *first);
     const char *row(const char *p, const char *end, int scan, qint64 capacity);
@@ -241,6 +246,19 @@ private:
     int m_scans = -1;
     int m_columns = 0;
     double m_x[2] = {0.0, 0.0}; // the first two times, for an interval no '#' line gave
+    int m_channels = 0;         // the volts columns; the scaled columns after them are passed over
+    // A scaled channel's "# <channel> scale [<unit>/V]" and "# <channel> offset [<unit>]" lines.
+    struct ScaleLines
+    {
+        double scale = 0.0;
+        double offset = 0.0;
+        QString scaleUnit;
+        QString offsetUnit;
+        int line = 0; // the later of the two
+        bool hasScale = false;
+        bool hasOffset = false;
+    };
+    QMap<int, ScaleLines> m_scaleLines; // by channel id
     double *m_values = nullptr;
 };
 
@@ -353,7 +371,93 @@ bool Parser::headerField(const Line &line)
     } else if (key == QLatin1String("reference [V]")) {
         return number(&r.vref);
     }
-    return true; // a key of a later panel: not needed here
+    return scaleField(key, value);
+}
+
+// "<channel> scale [<unit>/V]: <number>" and "<channel> offset [<unit>]: <number>", the
+// scaling a scaled column was computed with; any other key is of a later panel, not needed here.
+bool Parser::scaleField(const QString &key, const QString &value)
+{
+    if (!key.endsWith(QLatin1Char(']')))
+        return true;
+    const QString scaleMark = QStringLiteral(" scale [");
+    const QString offsetMark = QStringLiteral(" offset [");
+    const int scaleAt = key.lastIndexOf(scaleMark);
+    const int offsetAt = key.lastIndexOf(offsetMark);
+    const bool isScale = scaleAt > 0 && key.endsWith(QLatin1String("/V]"));
+    if (!isScale && offsetAt <= 0)
+        return true;
+    const int at = isScale ? scaleAt : offsetAt;
+    const int id = channelId(key.left(at));
+    if (id < 0)
+        return true;
+    const int unitAt = at + (isScale ? scaleMark.size() : offsetMark.size());
+    const QString unit = key.mid(unitAt, key.size() - unitAt - (isScale ? 3 : 1));
+    const QByteArray bytes = value.toLatin1();
+    const char *end = bytes.constData() + bytes.size();
+    double number = 0.0;
+    const char *p = readNumber(bytes.constData(), end, &number);
+    if (!p || p != end || !std::isfinite(number))
+        return fail(tr("the %1 '%2' is not a number").arg(key, value));
+    ScaleLines &lines = m_scaleLines[id];
+    if (isScale ? lines.hasScale : lines.hasOffset)
+        return fail(tr("the %1 of %2 is given twice").arg(isScale ? tr("scale") : tr("offset"), key.left(at)));
+    if (isScale) {
+        lines.scale = number;
+        lines.scaleUnit = unit;
+        lines.hasScale = true;
+    } else {
+        lines.offset = number;
+        lines.offsetUnit = unit;
+        lines.hasOffset = true;
+    }
+    lines.line = m_lines.number();
+    return true;
+}
+
+// The scaled columns at the end of the panel's header row: "<channel> [<unit>]" for each channel
+// with scale and offset lines, in the order of the volts columns. The channels' scaling is
+// restored from those lines; the columns' values are read as numbers and passed over, the volts
+// being what the record keeps.
+bool Parser::scaledColumns(const QStringList &cells)
+{
+    zq7260fp_daqRecord &r = *m_record;
+    for (auto it = m_scaleLines.cbegin(); it != m_scaleLines.cend(); ++it) {
+        const ScaleLines &lines = it.value();
+        const QString name = zq7260fp_daqRecord::channelName(it.key());
+        m_line = lines.line;
+        if (!lines.hasScale || !lines.hasOffset)
+            return fail(tr("%1 has a %2 line without its %3 line")
+                            .arg(name, lines.hasScale ? tr("scale") : tr("offset"),
+                                 lines.hasScale ? tr("offset") : tr("scale")));
+        if (lines.scaleUnit != lines.offsetUnit)
+            return fail(
+                tr("the scale of %1 is in %2/V, its offset in %3").arg(name, lines.scaleUnit, lines.offsetUnit));
+        if (!r.channels.contains(it.key()))
+            return fail(tr("%1 has a scale but no column").arg(name));
+        QString why;
+        const std::optional<zq7260fp_channelScale> scale =
+            zq7260fp_channelScale::make(lines.scale, lines.offset, lines.scaleUnit, &why);
+        if (!scale) {
+            if (why.endsWith(QLatin1Char('.')))
+                why.chop(1);
+            return fail(tr("the scaling of %1 cannot be used: %2").arg(name, why));
+        }
+        r.scales.set(it.key(), *scale);
+    }
+    m_line = 0;
+    int column = 1 + r.channelCount();
+    for (const int id : qAsConst(r.channels)) {
+        if (!m_scaleLines.contains(id))
+            continue;
+        const QString expected = r.scales.of(id).label(zq7260fp_daqRecord::channelName(id));
+        if (cells.at(column) != expected)
+            return fail(tr("column %1 is \"%2\" where the scaled column \"%3\" belongs")
+                            .arg(column + 1)
+                            .arg(cells.at(column), expected));
+        ++column;
+    }
+    return true;
 }
 
 bool Parser::columns(const Line &line, bool *isData)
@@ -362,7 +466,7 @@ bool Parser::columns(const Line &line, bool *isData)
     if (!headerCells(line, &cells))
         return fail(tr("a quote of the header row is not closed"));
     QVector<int> ids;
-    m_xColumn = panelColumns(cells, &ids);
+    m_xColumn = panelColumns(cells, m_scaleLines.size(), &ids);
     if (m_xColumn) {
         m_timeColumn = cells.first() == TimeColumn;
         if (m_triggerSet && m_timeColumn != (m_record->triggerSource == 0))
@@ -371,6 +475,9 @@ bool Parser::columns(const Line &line, bool *isData)
         if (!m_triggerSet)
             m_record->triggerSource = m_timeColumn ? 0 : 2;
     } else {
+        if (m_panelForm && !m_scaleLines.isEmpty())
+            return fail(tr("the header row is not the panel's: \"Time [s]\" or \"Sample\", then \"<channel> [V]\" "
+                           "for each channel, then \"<channel> [<unit>]\" for each scaled one"));
         if (m_panelForm)
             return fail(tr("the header row is not the panel's: \"Time [s]\" or \"Sample\", then \"<channel> [V]\" "
                            "for each channel"));
@@ -391,7 +498,8 @@ bool Parser::columns(const Line &line, bool *isData)
     }
     m_record->channels = ids;
     m_columns = cells.size();
-    return true;
+    m_channels = ids.size();
+    return m_xColumn ? scaledColumns(cells) : true;
 }
 
 bool Parser::rows(const Line *first)
@@ -463,7 +571,7 @@ inline const char *Parser::row(const char *p, const char *end, int scan, qint64 
             badCell(p, lineEnd(p, end), c);
             return nullptr;
         }
-        if (c >= first)
+        if (c >= first && c - first < m_channels)
             m_values[(c - first) * capacity + scan] = value;
         else if (scan < 2)
             m_x[scan] = value;

@@ -1,7 +1,9 @@
 // An acquisition read back from a CSV file: one the panel or zq7260 saved ('#' lines with the
 // card and its settings, a header row "Time [s]" or "Sample" and "<channel> [V]", one row per
-// scan), or one of another program (a header row and numbers, every column a channel and the row
-// number the sample). The volts are read exactly as the file has them: the panel writes the
+// scan, and for a scaled channel its scale and offset lines and its scaled column "<channel>
+// [<unit>]" after the volts, the scaling restored and the scaled values passed over), or one of
+// another program (a header row and numbers, every column a channel and the row number the
+// sample). The volts are read exactly as the file has them: the panel writes the
 // shortest text of each double, and std::from_chars reads it back to the same double.
 //
 // A file is read only when it is a regular file (a link to one is followed) of at most

@@ -1,6 +1,7 @@
 #include "zq7260fp_hdf5Reader.h"
 
 #include "zq7260fp_card.h"
+#include "zq7260fp_channelScale.h"
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_hdf5Recording.h"
 
@@ -157,6 +158,24 @@ public:
         if (!scalarOf(attribute, type, H5T_FLOAT) && !scalarOf(attribute, type, H5T_INTEGER))
             return wrongType(name, tr("a number"));
         if (H5Aread(attribute, H5T_NATIVE_DOUBLE, value) < 0)
+            return unreadable(name);
+        return true;
+    }
+
+    // A list of count numbers (float or integer).
+    bool numbers(const char *name, int count, QVector<double> *values) const
+    {
+        const Id attribute(open(name), H5Aclose);
+        if (!attribute.valid())
+            return false;
+        const Id type(H5Aget_type(attribute), H5Tclose);
+        const Id space(H5Aget_space(attribute), H5Sclose);
+        const H5T_class_t typeClass = type.valid() ? H5Tget_class(type) : H5T_NO_CLASS;
+        if ((typeClass != H5T_FLOAT && typeClass != H5T_INTEGER) || !space.valid()
+            || H5Sget_simple_extent_npoints(space) != count)
+            return wrongType(name, tr("a list of %1 numbers").arg(count));
+        values->resize(count);
+        if (H5Aread(attribute, H5T_NATIVE_DOUBLE, values->data()) < 0)
             return unreadable(name);
         return true;
     }
@@ -416,6 +435,32 @@ bool zq7260fp_hdf5Reader::read(int index, zq7260fp_daqRecord *record, QString *e
     }
     if (scans < 1)
         return fail(tr("%1: the attribute \"scans\" is %2, no scan").arg(groupPath).arg(scans));
+    // Each channel's scaling, in list order; a recording of a panel before the scaling has none
+    // of the three attributes, and its channels are volts.
+    if (settings.has("scale") || settings.has("offset") || settings.has("unit")) {
+        const int count = channels.size();
+        QVector<double> scales, offsets;
+        QStringList units;
+        if (!settings.numbers("scale", count, &scales) || !settings.numbers("offset", count, &offsets)
+            || !settings.texts("unit", &units))
+            return fail(reason);
+        if (units.size() != count)
+            return fail(tr("%1: the attribute \"unit\" has %2 texts for %3 channels")
+                            .arg(groupPath)
+                            .arg(units.size())
+                            .arg(count));
+        for (int k = 0; k < count; ++k) {
+            QString why;
+            const std::optional<zq7260fp_channelScale> scale =
+                zq7260fp_channelScale::make(scales.at(k), offsets.at(k), units.at(k), &why);
+            if (!scale) {
+                if (why.endsWith(QLatin1Char('.')))
+                    why.chop(1);
+                return fail(tr("%1: the scaling of %2 cannot be used: %3").arg(groupPath, channels.at(k), why));
+            }
+            r.scales.set(r.channels.at(k), *scale);
+        }
+    }
 
     // The volts: float64 (scans, channels), read whole and grouped by channel as the record holds
     // them.

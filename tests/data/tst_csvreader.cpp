@@ -166,6 +166,33 @@ void tst_csvreader::malformed_data()
     QTest::newRow("time with a trigger") << QByteArray("# trigger source: Software\nTime [s],Ch 1 [V]\n0,1\n")
                                          << "line 2: the column 'Time [s]' does not go with the trigger source "
                                             "Software.";
+    // A scaled channel: its scale and offset lines, then its scaled column after the volts.
+    const QByteArray amps = panel + "# Ch 1 scale [A/V]: 2\n# Ch 1 offset [A]: 0.5\n";
+    const QByteArray scaledRows = "0,1,2.5\n0.001024,2,4.5\n";
+    QTest::newRow("scale without offset") << panel + "# Ch 1 scale [A/V]: 2\nTime [s],Ch 1 [V],Ch 1 [A]\n" + scaledRows
+                                          << "line 5: Ch 1 has a scale line without its offset line.";
+    QTest::newRow("scale and offset in other units")
+        << panel + "# Ch 1 scale [A/V]: 2\n# Ch 1 offset [mA]: 0\nTime [s],Ch 1 [V],Ch 1 [A]\n" + scaledRows
+        << "line 6: the scale of Ch 1 is in A/V, its offset in mA.";
+    QTest::newRow("scale given twice") << amps + "# Ch 1 scale [A/V]: 3\nTime [s],Ch 1 [V],Ch 1 [A]\n" + scaledRows
+                                       << "line 7: the scale of Ch 1 is given twice.";
+    QTest::newRow("scale not a number") << panel + "# Ch 1 scale [A/V]: big\n"
+                                        << "line 5: the Ch 1 scale [A/V] 'big' is not a number.";
+    QTest::newRow("scale of 0")
+        << panel + "# Ch 1 scale [A/V]: 0\n# Ch 1 offset [A]: 0\nTime [s],Ch 1 [V],Ch 1 [A]\n" + scaledRows
+        << "line 6: the scaling of Ch 1 cannot be used: The scale must be a number other than 0.";
+    QTest::newRow("scaled column missing")
+        << amps + "Time [s],Ch 1 [V]\n0,1\n0.001024,2\n"
+        << "line 7: the header row is not the panel's: \"Time [s]\" or \"Sample\", then \"<channel> [V]\" for each "
+           "channel, then \"<channel> [<unit>]\" for each scaled one.";
+    QTest::newRow("scaled column of another unit") << amps + "Time [s],Ch 1 [V],Ch 1 [mA]\n" + scaledRows
+                                                   << "line 7: column 3 is \"Ch 1 [mA]\" where the scaled column "
+                                                      "\"Ch 1 [A]\" belongs.";
+    QTest::newRow("scale of a channel without a column")
+        << panel + "# Ch 2 scale [A/V]: 2\n# Ch 2 offset [A]: 0.5\nTime [s],Ch 1 [V],Ch 2 [A]\n" + scaledRows
+        << "line 6: Ch 2 has a scale but no column.";
+    QTest::newRow("bad scaled value") << amps + "Time [s],Ch 1 [V],Ch 1 [A]\n0,1,2.5\n0.001024,2,x\n"
+                                      << "line 9: column 3: 'x' is not a finite number.";
     QTest::newRow("bad volts in the panel's file") << panel + "Time [s],Ch 1 [V]\n0,1\n0.001024,--2\n"
                                                    << "line 7: column 2: '--2' is not a finite number.";
 }

@@ -135,6 +135,18 @@ void tst_hdf5reader::malformed_data()
                                               "card's channels.";
     QTest::newRow("unknown gain") << "unknown-gain.h5" << true
                                   << a + ": the attribute \"gain\" is \"3\", none of the card's.";
+    QTest::newRow("scale of 5 channels") << "scale-short.h5" << true
+                                         << a + ": the attribute \"scale\" is not a list of 6 numbers.";
+    QTest::newRow("scale of 0") << "scale-zero.h5" << true
+                                << a + ": the scaling of Ch 6 cannot be used: The scale must be a number other than 0.";
+    QTest::newRow("scale without offset") << "no-offset.h5" << true << a + ": the attribute \"offset\" is missing.";
+    QTest::newRow("units of 2 channels") << "unit-short.h5" << true
+                                         << a + ": the attribute \"unit\" has 2 texts for 6 channels.";
+    QTest::newRow("unit with a bracket")
+        << "unit-with-bracket.h5" << true
+        << a
+               + ": the scaling of Ch 11 cannot be used: The unit must not hold [: it would break the column titles of "
+                 "saved files.";
     QTest::newRow("no volts") << "no-volts.h5" << true << a + "/volts is missing.";
     QTest::newRow("volts a group") << "volts-group.h5" << true << a + "/volts is not a dataset.";
     QTest::newRow("volts of integers") << "volts-int.h5" << true << a + "/volts is not float64.";

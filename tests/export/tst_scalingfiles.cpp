@@ -1,7 +1,8 @@
 // The channels' scaling through every file "Save Data..." writes: the CSV keeps the volts columns
 // bit for bit and adds the scaled columns, which read back as the plot's scaled values; the HDF5
 // file keeps the volts and holds each channel's scale, offset and unit as h5py reads them; the
-// sigrok session holds the volts as without a scaling.
+// sigrok session holds the volts as without a scaling. Both CSV and HDF5 files open again with
+// the scaling restored: the volts bit for bit, the plot in the channels' units.
 // Needs python3 with h5py (scripts/zq installs it).
 #include "zqtest_data.h"
 #include "zqtest_save.h"
@@ -13,12 +14,14 @@
 
 #include "zq7260fp_channelScales.h"
 #include "zq7260fp_dataControls.h"
+#include "zq7260fp_dataOpener.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_sigrokSession.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq_resources.h"
 
+#include <qwt_plot.h>
 #include <qwt_plot_curve.h>
 
 #include <QAction>
@@ -62,6 +65,8 @@ private slots:
     void hdf5_data();
     void hdf5();
     void sigrok();
+    void opened_data();
+    void opened();
 
 private:
     void rows();
@@ -214,6 +219,66 @@ void tst_scalingfiles::sigrok()
     QCOMPARE(zq7260fp_sigrokSession::metadata(record), zq7260fp_sigrokSession::metadata(volts));
     for (int k = 0; k < record.channelCount(); ++k)
         QCOMPARE(zq7260fp_sigrokSession::analogEntry(record, k), zq7260fp_sigrokSession::analogEntry(volts, k));
+}
+
+void tst_scalingfiles::opened_data()
+{
+    QTest::addColumn<QVariantMap>("scaling");
+    QTest::addColumn<QString>("suffix");
+    const QVariantMap rows{{"Ch 1 in degrees", QVariantMap{{"Ch 1", entry(100, -50, Celsius)}}},
+                           {"three units", QVariantMap{{"Ch 1", entry(0.5, 0, "A")},
+                                                       {"Ch 2", entry(-2.5e3, 1e-3, "mbar")},
+                                                       {"Vref", entry(1e-3, 0, "kV")}}},
+                           // A scaled column titled as the volts column is: the scale lines tell them apart.
+                           {"a probe in volts", QVariantMap{{"Ch 6", entry(10, 0, "V")}}},
+                           {"none", QVariantMap()}};
+    for (const QString &suffix : {QStringLiteral("csv"), QStringLiteral("h5")})
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            QTest::newRow(qPrintable(QString("%1, %2").arg(suffix, it.key()))) << it.value().toMap() << suffix;
+}
+
+// Saved scaled, then the scaling changed back to volts, then the file opened: the acquisition
+// shown has the file's scaling, its volts are the saved ones bit for bit, and the plot shows
+// scale x volts + offset with the units on its axis.
+void tst_scalingfiles::opened()
+{
+    QFETCH(QVariantMap, scaling);
+    QFETCH(QString, suffix);
+    const zq7260fp_channelScales scales = scalesOf(scaling);
+    QCOMPARE(scales.isIdentity(), scaling.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scaled." + suffix);
+    zq7260fp_daqRecord record;
+    QVERIFY(saveScaled(scales, path, &record));
+    panel->plotTools->setScales(zq7260fp_channelScales());
+
+    QString error;
+    QVERIFY2(panel->dataOpener()->open(path, &error), qPrintable(error));
+    const zq7260fp_daqRecord &shown = panel->shownAcquisition();
+    QVERIFY(panel->showsOtherAcquisition());
+    QVERIFY(shown.scales == scales);
+    QCOMPARE(shown.channels, record.channels);
+    QCOMPARE(shown.scans, record.scans);
+    for (int k = 0; k < record.channelCount(); ++k)
+        for (int j = 0; j < record.scans; ++j)
+            QVERIFY(zqtest::sameBits(shown.channelValues(k)[j], record.channelValues(k)[j]));
+    const QList<QwtPlotCurve *> curves = panel->plotCurves();
+    QCOMPARE(curves.size(), record.channelCount());
+    QStringList units;
+    for (int k = 0; k < record.channelCount(); ++k) {
+        const zq7260fp_channelScale scale = scales.of(record.channels.at(k));
+        const QVector<double> y = zqtest::yValues(curves.at(k));
+        QCOMPARE(y.size(), record.scans);
+        for (int j = 0; j < record.scans; ++j)
+            QVERIFY(zqtest::sameBits(y.at(j), scale.apply(record.channelValues(k)[j])));
+        if (!units.contains(scale.unit()))
+            units.append(scale.unit());
+    }
+    const QString axis = panel->plot->axisTitle(QwtPlot::yLeft).text();
+    if (units == QStringList{"V"})
+        QCOMPARE(axis, QString("Volts"));
+    else
+        QCOMPARE(axis, units.join(", "));
 }
 
 QTEST_MAIN(tst_scalingfiles)

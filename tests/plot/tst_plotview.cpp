@@ -364,8 +364,9 @@ void tst_plotview::contextMenu()
 {
     QVERIFY(zqtest::acquire(panel.get()));
     QwtPlot *plot = panel->plot;
-    const QStringList entries{"Zoom to Fit",         "Remove Cursors",    "Statistics",       "Copy Statistics", "",
-                              "Earlier Acquisition", "Later Acquisition", "Use as Reference", "Clear Reference"};
+    const QStringList entries{
+        "Zoom to Fit",         "Remove Cursors",    "Statistics",       "Copy Statistics",          "",
+        "Earlier Acquisition", "Later Acquisition", "Use as Reference", "Use File as Reference...", "Clear Reference"};
     {
         MenuWatcher menus;
         QWidget *axis = plot->axisWidget(QwtPlot::yLeft);
