@@ -3,6 +3,7 @@
 #include "zq7260fp.h"
 #include "zq7260fp_csvReader.h"
 #include "zq7260fp_daqRecord.h"
+#include "zq7260fp_dataControls.h"
 #include "zq7260fp_hdf5Reader.h"
 
 #include "zq5500fp_app_messages.h"
@@ -46,7 +47,6 @@ bool isHdf5(const QString &path)
 zq7260fp_dataOpener::zq7260fp_dataOpener(zq7260fp_App *panel)
     : QObject(panel)
     , m_panel(panel)
-    , m_folder(QDir::homePath())
 {
     openAction = new QAction(tr("Open Data..."), this);
     const QString help = tr("Opens a saved acquisition: a CSV file of the panel or of another program (its columns "
@@ -113,7 +113,7 @@ bool zq7260fp_dataOpener::open(const QString &path, QString *error)
                          .arg(QDir::toNativeSeparators(path));
         return false;
     }
-    m_folder = QFileInfo(path).absolutePath();
+    m_panel->dataControls()->folderChosen(zq7260fp_preferences::Open, QFileInfo(path).absolutePath());
     if (!isHdf5(path)) {
         zq7260fp_daqRecord record;
         if (!zq7260fp_csvReader::read(path, &record, error))
@@ -147,7 +147,8 @@ bool zq7260fp_dataOpener::openFile(const QString &path)
 void zq7260fp_dataOpener::askAndOpen()
 {
     const QString path = QFileDialog::getOpenFileName(
-        m_panel, zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP Open Data")), m_folder,
+        m_panel, zq5500fp_windowTitle(zq5500fp_modelText(), tr(" SFP Open Data")),
+        m_panel->dataControls()->folder(zq7260fp_preferences::Open),
         tr("Saved acquisitions (*.csv *.h5 *.hdf5);;CSV files (*.csv);;HDF5 files (*.h5 *.hdf5);;All files (*)"));
     if (!path.isEmpty())
         openFile(path);

@@ -182,8 +182,8 @@ void tst_setupfile::faults_data()
                                      << "s.yaml:20:1: unknown key \"extra\" in the setup (known keys: version, "
                                         "front_end, acquisition, view, channel_settings)";
     QTest::newRow("unknown key of a channel")
-        << QByteArray(validText).append("channel_settings:\n  Ch 1: {scale: 2}\n")
-        << "s.yaml:21:10: unknown key \"scale\" in the settings of Ch 1 (known keys: none)";
+        << QByteArray(validText).append("channel_settings:\n  Ch 1: {gain: 2}\n")
+        << "s.yaml:21:10: unknown key \"gain\" in the settings of Ch 1 (known keys: scale, offset, unit)";
     QTest::newRow("key twice") << QByteArray(validText).replace("  scans: 100\n", "  scans: 100\n  scans: 200\n")
                                << "s.yaml:9:3: key \"scans\" appears twice in acquisition";
     QTest::newRow("wrong type: text for a number")
