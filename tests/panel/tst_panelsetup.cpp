@@ -13,6 +13,7 @@
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_binSwitch.h"
 #include "zq5500fp_digitCtrl.h"
+#include "zq7260fp_channelScales.h"
 #include "zq7260fp_dataControls.h"
 #include "zq7260fp_export.h"
 #include "zq7260fp_feConfigWidget.h"
@@ -168,6 +169,11 @@ void tst_panelsetup::roundTrip()
     panel->plotTools->cursors()->place(0, 0.01024);
     panel->autoscaleButton->setChecked(false);
     panel->plotTools->view()->showRange(QRectF(QPointF(0, -1), QPointF(0.3, 2)));
+    // Two channels scaled into their sensors' units.
+    zq7260fp_channelScales scales;
+    QVERIFY(scales.set(2, *zq7260fp_channelScale::make(100, -50, QStringLiteral("°C"))));
+    QVERIFY(scales.set(25, *zq7260fp_channelScale::make(-0.25, 1.5, QStringLiteral("bar"))));
+    panel->plotTools->setScales(scales);
 
     const QString saved = cardSettings(card());
     QCOMPARE(saved, QStringLiteral("gain 2 filter 0 otd 1 pattern 2000014 conv 5.12e-05 interval 0.002048 scans 250 "
@@ -176,6 +182,8 @@ void tst_panelsetup::roundTrip()
     QString error;
     QVERIFY2(panel->setupControl()->saveFile(path, &error), qPrintable(error));
     const QString text = panel->setupControl()->currentSetupText();
+    QVERIFY2(text.contains(QStringLiteral("channel_settings:\n  Ch 3: {scale: 100, offset: -50, unit: '°C'}")),
+             qPrintable(text));
 
     panel.reset();
     zqsim::reset();
@@ -193,6 +201,9 @@ void tst_panelsetup::roundTrip()
     QCOMPARE(panel->plot->axisInterval(QwtPlot::xBottom).maxValue(), 0.3);
     QCOMPARE(panel->plotTools->cursors()->x(0), 0.01024);
     QVERIFY(!panel->plotTools->cursors()->isSet(1));
+    // The scaling went to the plot's tools and from there to the acquisitions the panel keeps.
+    QVERIFY(panel->plotTools->scales() == scales);
+    QVERIFY(panel->acquisition().scales() == scales);
 }
 
 void tst_panelsetup::differences_data()
