@@ -42,21 +42,6 @@
 
 namespace {
 
-// The settings of the card that a setup sets, as one comparable text.
-QString cardSettings()
-{
-    const zqsim::CardState s = zqsim::cardState(zqtest::CardDescriptor, zqtest::CardFc);
-    return QStringLiteral("gain:%1,filter:%2,otd:%3,pattern:%4,conv:%5,interval:%6,scans:%7,itri:%8,vref:%9")
-        .arg(s.gain)
-        .arg(s.filter)
-        .arg(s.otd)
-        .arg(s.pattern, 0, 16)
-        .arg(zq7260fp_export::number(s.convTime), zq7260fp_export::number(s.scanInterval))
-        .arg(s.nScans)
-        .arg(s.itri)
-        .arg(zq7260fp_export::number(s.vrefOutput));
-}
-
 // A panel on the simulated card, remembered in the preferences of $XDG_CONFIG_HOME.
 std::unique_ptr<zqtest::TestPanel> startCardPanel(zq7260_fc *fc)
 {
@@ -71,7 +56,7 @@ std::unique_ptr<zqtest::TestPanel> startCardPanel(zq7260_fc *fc)
 
 QString valueOf(const QString &output, const QString &name)
 {
-    const QRegularExpression pattern(QStringLiteral("(?:^|\\n)%1=(\\S*)").arg(QRegularExpression::escape(name)));
+    const QRegularExpression pattern(QStringLiteral("(?:^|\\n)%1=([^\\n]*)").arg(QRegularExpression::escape(name)));
     return pattern.match(output).captured(1);
 }
 
@@ -85,7 +70,7 @@ ZQ_CHILD_SCENARIO(saveRun)
     const auto panel = startCardPanel(&fc);
     if (!panel)
         return;
-    std::printf("start=%s\n", qPrintable(cardSettings()));
+    std::printf("start=%s\n", qPrintable(zqtest::cardSettings()));
     if (!zqtest::selectChannels(panel.get(), {1, 3, 25}))
         return;
     QTest::mouseClick(panel->daqButton, Qt::LeftButton);
@@ -106,7 +91,7 @@ ZQ_CHILD_SCENARIO(saveRun)
         std::printf("not saved: %s\n", qPrintable(error));
         return;
     }
-    std::printf("saved=%s\n", qPrintable(cardSettings()));
+    std::printf("saved=%s\n", qPrintable(zqtest::cardSettings()));
 }
 
 // The next run: what the card holds once the panel has started, and the boxes that opened.
@@ -123,7 +108,7 @@ ZQ_CHILD_SCENARIO(startRun)
     answerer.waitDone(1500);
     for (const zqtest::BoxAnswerer::Seen &box : answerer.seen)
         std::printf("box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\n'), QLatin1Char('|'))));
-    std::printf("held=%s\n", qPrintable(cardSettings()));
+    std::printf("held=%s\n", qPrintable(zqtest::cardSettings()));
     std::printf("unit=%s\n", qPrintable(panel->plotTools->scales().of(1).unit()));
 }
 

@@ -46,24 +46,6 @@ zq7260fp_feConfigWidget *frontEnd(zqtest::TestPanel *panel)
     return panel->findChild<zq7260fp_feConfigWidget *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// The settings of the card that a setup sets, as one comparable text.
-QString cardSettings(const zqsim::CardState &s)
-{
-    return QStringLiteral(
-               "gain %1 filter %2 otd %3 pattern %4 conv %5 interval %6 scans %7 itri %8 otri %9%10%11 vref %12")
-        .arg(s.gain)
-        .arg(s.filter)
-        .arg(s.otd)
-        .arg(s.pattern, 0, 16)
-        .arg(zq7260fp_export::number(s.convTime), zq7260fp_export::number(s.scanInterval))
-        .arg(s.nScans)
-        .arg(s.itri)
-        .arg(s.otri[0])
-        .arg(s.otri[1])
-        .arg(s.otri[2])
-        .arg(zq7260fp_export::number(s.vrefOutput));
-}
-
 // A setup file's text: the given acquisition lines in place of the defaults.
 QByteArray setupText(const QByteArray &frontEnd, const QByteArray &acquisition)
 {
@@ -175,7 +157,7 @@ void tst_panelsetup::roundTrip()
     QVERIFY(scales.set(25, *zq7260fp_channelScale::make(-0.25, 1.5, QStringLiteral("bar"))));
     panel->plotTools->setScales(scales);
 
-    const QString saved = cardSettings(card());
+    const QString saved = zqtest::cardSettings();
     QCOMPARE(saved, QStringLiteral("gain 2 filter 0 otd 1 pattern 2000014 conv 5.12e-05 interval 0.002048 scans 250 "
                                    "itri 0 otri 000 vref 0.45"));
     const QString path = dir.filePath(QStringLiteral("roundtrip.yaml"));
@@ -190,11 +172,11 @@ void tst_panelsetup::roundTrip()
     QVERIFY(zqtest::loadOneCard());
     panel = zqtest::openPanel(&fc);
     QVERIFY(acquire()); // a record for the cursor to stand on
-    QVERIFY(cardSettings(card()) != saved);
+    QVERIFY(zqtest::cardSettings() != saved);
     QList<zqtest::BoxAnswerer::Seen> seen;
     QVERIFY(open(path, {}, &seen));
     QCOMPARE(seen.size(), 0);
-    QCOMPARE(cardSettings(card()), saved);
+    QCOMPARE(zqtest::cardSettings(), saved);
     QCOMPARE(panel->setupControl()->currentSetupText(), text);
     QCOMPARE(panel->plotTools->view()->hiddenChannels(), QSet<int>{4});
     QVERIFY(!panel->autoscaleButton->isChecked());
@@ -269,14 +251,14 @@ void tst_panelsetup::differences()
     // One box lists every difference.
     QCOMPARE(seen.last().title, QStringLiteral("Zentrix 7260 SFP Open Setup"));
     QCOMPARE(seen.last().text, box.arg(QDir::toNativeSeparators(path)));
-    QCOMPARE(cardSettings(card()), settings);
+    QCOMPARE(zqtest::cardSettings(), settings);
 }
 
 void tst_panelsetup::faultyFileChangesNothing()
 {
     QVERIFY(zqtest::loadOneCard());
     panel = zqtest::openPanel(&fc);
-    const QString before = cardSettings(card());
+    const QString before = zqtest::cardSettings();
     const QString dialogs = panel->setupControl()->currentSetupText();
     const int writes = zqsim::callCount("zq7260_setChanPattern");
     const QString path = dir.filePath(QStringLiteral("faulty.yaml"));
@@ -296,7 +278,7 @@ void tst_panelsetup::faultyFileChangesNothing()
                                                "output_triggers)")
                                     .arg(QDir::toNativeSeparators(path)));
     QCOMPARE(zqsim::callCount("zq7260_setChanPattern"), writes);
-    QCOMPARE(cardSettings(card()), before);
+    QCOMPARE(zqtest::cardSettings(), before);
     QCOMPARE(panel->setupControl()->currentSetupText(), dialogs);
 }
 
@@ -313,17 +295,17 @@ void tst_panelsetup::setupFromSavedCsv()
     const QString path = dir.filePath(QStringLiteral("saved.csv"));
     QString error;
     QVERIFY2(zq7260fp_export::saveCsv(path, panel->lastAcquisition(), &error), qPrintable(error));
-    const QString saved = cardSettings(card());
+    const QString saved = zqtest::cardSettings();
 
     panel.reset();
     zqsim::reset();
     QVERIFY(zqtest::loadOneCard());
     panel = zqtest::openPanel(&fc);
-    QVERIFY(cardSettings(card()) != saved);
+    QVERIFY(zqtest::cardSettings() != saved);
     QList<zqtest::BoxAnswerer::Seen> seen;
     QVERIFY(open(path, {}, &seen));
     QCOMPARE(seen.size(), 0);
-    QCOMPARE(cardSettings(card()), saved);
+    QCOMPARE(zqtest::cardSettings(), saved);
     QCOMPARE(frontEnd(panel.get())->otd->value(), 1);
 }
 
