@@ -216,6 +216,7 @@ void zq7260fp_App::buildPanel()
     setupParts.plot = plot;
     setupParts.plotTools = plotTools;
     setupParts.autoscale = autoscaleButton;
+    setupParts.dataControls = dataCtl;
     setupParts.demo = d_demo != 0;
     setupParts.running = [this]() { return m_acquisition->isRunning(); };
     setupCtl = new zq7260fp_setupControl(setupParts, this);
@@ -255,6 +256,11 @@ void zq7260fp_App::usePreferences(const QString &path)
         return;
     m_preferences = new zq7260fp_preferences(path, this);
     new zq7260fp_panelMemory(this, m_preferences, autoscaleButton, plotTools, dataCtl);
+    connect(setupCtl, &zq7260fp_setupControl::setupUsed, m_preferences, &zq7260fp_preferences::setLastSetup);
+    // After the connection and the start-up configuration: the last setup, as "Open Setup..."
+    // applies a file.
+    if (m_preferences->restoreLastSetup() && !m_preferences->lastSetup().isEmpty())
+        setupCtl->applyLastSetup(m_preferences->lastSetup());
 }
 
 zq7260fp_setup zq7260fp_App::currentSetup() const

@@ -83,7 +83,8 @@ public:
     // Saving, printing, repeating and recording the acquisitions.
     zq7260fp_dataControls *dataControls() const { return dataCtl; }
     // From now on the panel is remembered in the preference file at path, after it has taken what
-    // the file holds (call it before the panel is shown; once). The panel started by main does.
+    // the file holds and, with "Restore the last setup at start" on, applied the last setup saved
+    // or opened (call it before the panel is shown; once). The panel started by main does.
     void usePreferences(const QString &path);
     // The preferences in use; null until usePreferences.
     zq7260fp_preferences *preferences() const { return m_preferences; }

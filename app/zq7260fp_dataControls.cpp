@@ -325,14 +325,16 @@ void zq7260fp_dataControls::recordClicked(bool on)
         return;
     }
     zq7260fp_recordDialog choice(m_panel);
-    // The compression last chosen is offered again.
-    choice.setCompression(m_recorder->compression());
+    // The compression last chosen is offered again, from the preferences when there are some.
+    choice.setCompression(m_preferences ? m_preferences->recordingCompression() : m_recorder->compression());
     if (choice.exec() != QDialog::Accepted) {
         recordBox->setChecked(false);
         return;
     }
     m_recorder->setStopAfter(choice.maxAcquisitions(), choice.maxDuration());
     m_recorder->setCompression(choice.compression());
+    if (m_preferences)
+        m_preferences->setRecordingCompression(choice.compression());
     QString error;
     bool started = false;
     if (choice.oneFile()) {

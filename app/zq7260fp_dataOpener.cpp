@@ -3,6 +3,7 @@
 #include "zq7260fp.h"
 #include "zq7260fp_csvReader.h"
 #include "zq7260fp_daqRecord.h"
+#include "zq7260fp_dataControls.h"
 #include "zq7260fp_hdf5Reader.h"
 #include "zq7260fp_historyControls.h"
 
@@ -62,7 +63,6 @@ bool readFile(const QString &path, zq7260fp_daqRecord *record, std::unique_ptr<z
 zq7260fp_dataOpener::zq7260fp_dataOpener(zq7260fp_App *panel)
     : QObject(panel)
     , m_panel(panel)
-    , m_folder(QDir::homePath())
 {
     openAction = new QAction(tr("Open Data..."), this);
     const QString help = tr("Opens a saved acquisition: a CSV file of the panel or of another program (its columns "
@@ -139,7 +139,7 @@ bool zq7260fp_dataOpener::open(const QString &path, QString *error)
                          .arg(QDir::toNativeSeparators(path));
         return false;
     }
-    m_folder = QFileInfo(path).absolutePath();
+    m_panel->dataControls()->folderChosen(zq7260fp_preferences::Open, QFileInfo(path).absolutePath());
     zq7260fp_daqRecord record;
     std::unique_ptr<zq7260fp_hdf5Reader> recording;
     if (!readFile(path, &record, &recording, error))
@@ -153,7 +153,7 @@ bool zq7260fp_dataOpener::open(const QString &path, QString *error)
 
 bool zq7260fp_dataOpener::useAsReference(const QString &path, QString *error)
 {
-    m_folder = QFileInfo(path).absolutePath();
+    m_panel->dataControls()->folderChosen(zq7260fp_preferences::Open, QFileInfo(path).absolutePath());
     zq7260fp_daqRecord record;
     std::unique_ptr<zq7260fp_hdf5Reader> recording;
     if (!readFile(path, &record, &recording, error))
@@ -184,7 +184,8 @@ bool zq7260fp_dataOpener::openFile(const QString &path)
 QString zq7260fp_dataOpener::askFile(const QString &title)
 {
     return QFileDialog::getOpenFileName(
-        m_panel, zq5500fp_windowTitle(zq5500fp_modelText(), title), m_folder,
+        m_panel, zq5500fp_windowTitle(zq5500fp_modelText(), title),
+        m_panel->dataControls()->folder(zq7260fp_preferences::Open),
         tr("Saved acquisitions (*.csv *.h5 *.hdf5);;CSV files (*.csv);;HDF5 files (*.h5 *.hdf5);;All files (*)"));
 }
 

@@ -74,7 +74,6 @@ private:
 
     zq7260fp_App *m_panel;
     std::unique_ptr<zq7260fp_hdf5Reader> m_recording;
-    QString m_folder;
     int m_current = -1;
 };
 

@@ -1,7 +1,9 @@
 #include "zq7260fp_setupControl.h"
 
 #include "zq7260fp_card.h"
+#include "zq7260fp_channelScales.h"
 #include "zq7260fp_daqConfigWidget.h"
+#include "zq7260fp_dataControls.h"
 #include "zq7260fp_export.h"
 #include "zq7260fp_feConfigWidget.h"
 #include "zq7260fp_plotCursors.h"
@@ -111,6 +113,11 @@ zq7260fp_setup zq7260fp_setupControl::currentSetup() const
                 view.cursors[size_t(c)] = cursors->x(c);
         }
         setup.view = view;
+        const zq7260fp_channelScales &scales = m_parts.plotTools->scales();
+        for (int id = 0; id < zq7260fp_card::ChannelCount; ++id) {
+            if (!scales.of(id).isIdentity())
+                setup.channelSettings[id].scale = scales.of(id);
+        }
     }
     return setup;
 }
@@ -241,6 +248,18 @@ void zq7260fp_setupControl::applyView(const zq7260fp_setup::View &view, QStringL
     }
 }
 
+// The setup's scaling, whole: a channel it does not name is volts as they are. A setup without
+// scaling (a saved CSV file's) leaves it as it is.
+void zq7260fp_setupControl::applyChannelSettings(const zq7260fp_setup &setup)
+{
+    if (!m_parts.plotTools || !setup.holdsChannelSettings)
+        return;
+    zq7260fp_channelScales scales;
+    for (auto it = setup.channelSettings.cbegin(); it != setup.channelSettings.cend(); ++it)
+        scales.set(it.key(), it.value().scale);
+    m_parts.plotTools->setScales(scales);
+}
+
 void zq7260fp_setupControl::compare(const zq7260fp_setup &asked, const zq7260fp_setup &held,
                                     QStringList *differences) const
 {
@@ -288,6 +307,7 @@ QStringList zq7260fp_setupControl::apply(const zq7260fp_setup &setup)
     if (m_parts.frontEnd)
         m_parts.frontEnd->getConfig();
     QStringList viewDifferences;
+    applyChannelSettings(setup);
     if (setup.view)
         applyView(*setup.view, &viewDifferences);
     QStringList compared;
@@ -295,6 +315,11 @@ QStringList zq7260fp_setupControl::apply(const zq7260fp_setup &setup)
     // The card's differences first, in the order of the file; the view's after them.
     differences = compared + differences + viewDifferences;
     emit setupApplied();
+    // A setup without scaling is kept with the scaling it left as it was.
+    zq7260fp_setup used = setup;
+    if (!used.holdsChannelSettings)
+        used.channelSettings = currentSetup().channelSettings;
+    emit setupUsed(zq7260fp_setupFile::yaml(used));
     return differences;
 }
 
@@ -351,7 +376,8 @@ bool zq7260fp_setupControl::openFile(const QString &path, QString *error)
     return applyAndTell(setup, QDir::toNativeSeparators(path));
 }
 
-bool zq7260fp_setupControl::applyText(const QByteArray &text, const QString &name, QString *error)
+bool zq7260fp_setupControl::applyText(const QByteArray &text, const QString &name, QString *error,
+                                      const QString &source)
 {
     zq7260fp_setup setup;
     QString fault;
@@ -362,24 +388,45 @@ bool zq7260fp_setupControl::applyText(const QByteArray &text, const QString &nam
         tellFault(fault);
         return false;
     }
-    return applyAndTell(setup, name);
+    return applyAndTell(setup, source.isEmpty() ? name : source);
 }
 
-bool zq7260fp_setupControl::saveFile(const QString &path, QString *error) const
+bool zq7260fp_setupControl::applyLastSetup(const QByteArray &text, QString *error)
 {
-    return zq7260fp_setupFile::save(path, currentSetup(), error);
+    return applyText(text, tr("last setup"), error, tr("saved or opened last"));
+}
+
+bool zq7260fp_setupControl::saveFile(const QString &path, QString *error)
+{
+    const zq7260fp_setup setup = currentSetup();
+    if (!zq7260fp_setupFile::save(path, setup, error))
+        return false;
+    emit setupUsed(zq7260fp_setupFile::yaml(setup));
+    return true;
+}
+
+QString zq7260fp_setupControl::folder() const
+{
+    return m_parts.dataControls ? m_parts.dataControls->folder(zq7260fp_preferences::Setup) : m_folder;
+}
+
+void zq7260fp_setupControl::setFolder(const QString &folder)
+{
+    m_folder = folder;
+    if (m_parts.dataControls)
+        m_parts.dataControls->folderChosen(zq7260fp_preferences::Setup, folder);
 }
 
 void zq7260fp_setupControl::saveSetup()
 {
     QString path = QFileDialog::getSaveFileName(m_parts.panel, title(tr("Save Setup")),
-                                                QDir(m_folder).filePath(QStringLiteral("zq7260-setup.yaml")),
+                                                QDir(folder()).filePath(QStringLiteral("zq7260-setup.yaml")),
                                                 tr("Setup files (*.yaml *.yml)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".yaml");
-    m_folder = QFileInfo(path).absolutePath();
+    setFolder(QFileInfo(path).absolutePath());
     QString error;
     if (!saveFile(path, &error))
         showWarning(error);
@@ -390,11 +437,11 @@ void zq7260fp_setupControl::openSetup()
     if (refusedWhileRunning())
         return;
     const QString path = QFileDialog::getOpenFileName(
-        m_parts.panel, title(tr("Open Setup")), m_folder,
+        m_parts.panel, title(tr("Open Setup")), folder(),
         tr("Setups and saved data (*.yaml *.yml *.csv *.h5 *.hdf5);;Setup files (*.yaml *.yml);;CSV files (*.csv);;"
            "HDF5 recordings (*.h5 *.hdf5);;All files (*)"));
     if (path.isEmpty())
         return;
-    m_folder = QFileInfo(path).absolutePath();
+    setFolder(QFileInfo(path).absolutePath());
     openFile(path);
 }

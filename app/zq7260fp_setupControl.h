@@ -18,6 +18,7 @@
 class QAbstractButton;
 class QWidget;
 class zq7260fp_daqConfigWidget;
+class zq7260fp_dataControls;
 class zq7260fp_feConfigWidget;
 class zq7260fp_plotTools;
 class zq7260fp_plotWidget;
@@ -36,6 +37,8 @@ public:
         zq7260fp_plotWidget *plot = nullptr;
         zq7260fp_plotTools *plotTools = nullptr;
         QAbstractButton *autoscale = nullptr;
+        // The file dialogs' folders (the Setup kind), remembered with the panel's preferences.
+        zq7260fp_dataControls *dataControls = nullptr;
         bool demo = true;
         // Whether an acquisition runs: no setup is opened meanwhile.
         std::function<bool()> running;
@@ -43,7 +46,8 @@ public:
 
     explicit zq7260fp_setupControl(const Parts &parts, QObject *parent = nullptr);
 
-    // What the dialogs show (what the card took, as they read it back) and the plot's view.
+    // What the dialogs show (what the card took, as they read it back), the plot's view and the
+    // channels' scaling.
     zq7260fp_setup currentSetup() const;
     QString currentSetupText() const;
 
@@ -57,13 +61,18 @@ public:
     // A setup file, a CSV file or an HDF5 recording, read and applied with applyAndTell; a fault
     // is told in one box, "file:line:column: reason", and nothing is applied. error gets that line.
     bool openFile(const QString &path, QString *error = nullptr);
-    // A setup file's text (name for the messages).
-    bool applyText(const QByteArray &text, const QString &name, QString *error = nullptr);
+    // A setup file's text (name for the messages; source for the box of differences, by
+    // default name).
+    bool applyText(const QByteArray &text, const QString &name, QString *error = nullptr,
+                   const QString &source = QString());
+    // The last setup saved or opened (setupUsed), as the panel applies it at start.
+    bool applyLastSetup(const QByteArray &text, QString *error = nullptr);
     // The current setup as a setup file; error names the file and why.
-    bool saveFile(const QString &path, QString *error) const;
+    bool saveFile(const QString &path, QString *error);
 
-    // The last folder of a setup's file dialog (the home folder first).
-    QString folder() const { return m_folder; }
+    // The folder of a setup's file dialog: the data controls' of the Setup kind, else the last one
+    // chosen in this run (the home folder first).
+    QString folder() const;
 
     // "Asked %1, the card holds %2": the line of a difference.
     QString differenceLine(const QString &setting, const QString &asked, const QString &held) const;
@@ -76,11 +85,15 @@ public slots:
 signals:
     // After a setup was applied (whatever the card did with it).
     void setupApplied();
+    // A setup was saved or opened: its text as a setup file, to be applied again at a later start.
+    void setupUsed(const QByteArray &yaml);
 
 private:
     void applyFrontEnd(const zq7260fp_setup::FrontEnd &frontEnd);
     void applyAcquisition(const zq7260fp_setup::Acquisition &acquisition, QStringList *differences);
     void applyView(const zq7260fp_setup::View &view, QStringList *differences);
+    void applyChannelSettings(const zq7260fp_setup &setup);
+    void setFolder(const QString &folder);
     void compare(const zq7260fp_setup &asked, const zq7260fp_setup &held, QStringList *differences) const;
     bool refusedWhileRunning() const;
     void tellFault(const QString &line) const;

@@ -17,6 +17,10 @@ zq7260fp_setup zq7260fp_setup::fromRecord(const zq7260fp_daqRecord &record)
     setup.acquisition.scanInterval = record.scanInterval;
     setup.acquisition.conversionTime = record.conversionTime;
     setup.acquisition.reference = record.vref;
+    for (int id = 0; id < zq7260fp_card::ChannelCount; ++id) {
+        if (!record.scales.of(id).isIdentity())
+            setup.channelSettings[id].scale = record.scales.of(id);
+    }
     return setup;
 }
 

@@ -6,6 +6,7 @@
 #define DATA_ZQ7260FP_SETUP_H
 
 #include "zq7260fp_card.h"
+#include "zq7260fp_channelScale.h"
 
 #include <QMap>
 #include <QVector>
@@ -57,22 +58,25 @@ struct zq7260fp_setup
         std::array<std::optional<double>, 2> cursors;
     };
 
-    // What a setup holds for one channel beyond taking part in the acquisition. Nothing yet: its
-    // scaling into a sensor's unit goes here, read and written under the file's "channel_settings"
-    // by the channel's name.
+    // What a setup holds for one channel beyond taking part in the acquisition, read and written
+    // under the file's "channel_settings" by the channel's name: its scaling into a sensor's unit.
     struct Channel
     {
-        bool operator==(const Channel &) const { return true; }
+        zq7260fp_channelScale scale; // volts as they are unless set
+        bool operator==(const Channel &other) const { return scale == other.scale; }
     };
 
     FrontEnd frontEnd;
     Acquisition acquisition;
     // A saved data file holds no view: the plot then stays as it is.
     std::optional<View> view;
-    QMap<int, Channel> channelSettings; // by channel id
+    QMap<int, Channel> channelSettings; // by channel id; a channel not in it is volts as they are
+    // False for a setup taken from a saved CSV file, whose header holds no scaling: applying it
+    // leaves the channels' scaling as it is.
+    bool holdsChannelSettings = true;
 
     // The setup an acquisition was made with: front end, channels, scans asked, trigger, times
-    // and reference, the output triggers off; no view.
+    // and reference, the output triggers off, the channels' scaling; no view.
     static zq7260fp_setup fromRecord(const zq7260fp_daqRecord &record);
     // The card's channel pattern of the channels (bit i selects id i).
     quint32 channelPattern() const;

@@ -436,9 +436,41 @@ void readChannelSettings(const YAML::Node &map, zq7260fp_setup *setup)
         const YAML::Node entry = it->second;
         if (!entry.IsMap())
             wrongType(entry, channel, QStringLiteral("a map"));
-        // The keys a channel's entry knows; none yet.
-        checkKeys(entry, QStringList(), QStringLiteral("the settings of %1").arg(channel));
-        setup->channelSettings.insert(channelId(channel), zq7260fp_setup::Channel());
+        checkKeys(entry, {QStringLiteral("scale"), QStringLiteral("offset"), QStringLiteral("unit")},
+                  QStringLiteral("the settings of %1").arg(channel));
+        // The scaling's parts, each checked at its place; what is left out is volts as they are.
+        const zq7260fp_channelScale volts;
+        double scale = volts.scale();
+        double offset = volts.offset();
+        QString unit = volts.unit();
+        const auto refuse = [&channel](const YAML::Node &node, QString reason) {
+            if (reason.endsWith(QLatin1Char('.')))
+                reason.chop(1);
+            fail(placeOf(node), QStringLiteral("%1: %2").arg(channel, reason.left(1).toLower() + reason.mid(1)));
+        };
+        if (const YAML::Node node = entry["scale"]) {
+            scale = real(node, QStringLiteral("scale"), QStringLiteral("a number of units per volt"));
+            const QString wrong = zq7260fp_channelScale::check(scale, volts.offset(), volts.unit());
+            if (!wrong.isEmpty())
+                refuse(node, wrong);
+        }
+        if (const YAML::Node node = entry["offset"]) {
+            offset = real(node, QStringLiteral("offset"), QStringLiteral("a number of units"));
+            const QString wrong = zq7260fp_channelScale::check(volts.scale(), offset, volts.unit());
+            if (!wrong.isEmpty())
+                refuse(node, wrong);
+        }
+        if (const YAML::Node node = entry["unit"]) {
+            if (!node.IsScalar())
+                wrongType(node, QStringLiteral("unit"), QStringLiteral("a text"));
+            unit = scalarText(node);
+            const QString wrong = zq7260fp_channelScale::check(volts.scale(), volts.offset(), unit);
+            if (!wrong.isEmpty())
+                refuse(node, wrong);
+        }
+        zq7260fp_setup::Channel settings;
+        settings.scale = *zq7260fp_channelScale::make(scale, offset, unit);
+        setup->channelSettings.insert(channelId(channel), settings);
     }
 }
 
@@ -544,6 +576,7 @@ zq7260fp_setup readCsv(const QByteArray &text)
     };
 
     zq7260fp_setup setup;
+    setup.holdsChannelSettings = false;
     {
         const QPair<QString, int> f = field("gain");
         bool ok = false;
@@ -856,8 +889,20 @@ QByteArray zq7260fp_setupFile::yaml(const zq7260fp_setup &setup)
     }
     if (!setup.channelSettings.isEmpty()) {
         line(QStringLiteral("channel_settings:"));
-        for (auto it = setup.channelSettings.cbegin(); it != setup.channelSettings.cend(); ++it)
-            line(QStringLiteral("  %1: {}").arg(zq7260fp_card::channelName(it.key())));
+        for (auto it = setup.channelSettings.cbegin(); it != setup.channelSettings.cend(); ++it) {
+            const zq7260fp_channelScale &scale = it.value().scale;
+            const QString name = zq7260fp_card::channelName(it.key());
+            if (scale.isIdentity()) {
+                line(QStringLiteral("  %1: {}").arg(name));
+                continue;
+            }
+            // In single quotes, where only a quote is doubled: a unit may hold any other character.
+            QString unit = scale.unit();
+            unit.replace(QLatin1Char('\''), QStringLiteral("''"));
+            line(QStringLiteral("  %1: {scale: %2, offset: %3, unit: '%4'}")
+                     .arg(name, number(scale.scale()), number(scale.offset()), unit),
+                 QStringLiteral("value = scale x volts + offset"));
+        }
     }
     return out.toUtf8();
 }

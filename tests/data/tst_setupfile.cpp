@@ -37,6 +37,9 @@ zq7260fp_setup fullSetup()
     view.cursors = {0.0026624, std::nullopt};
     s.view = view;
     s.channelSettings.insert(24, zq7260fp_setup::Channel());
+    // Scaled channels: a sensor's unit, and one with a quote and a backslash, as the files keep them.
+    s.channelSettings[0].scale = *zq7260fp_channelScale::make(100, -50, QStringLiteral("°C"));
+    s.channelSettings[2].scale = *zq7260fp_channelScale::make(-2.5e-3, 1e-7, QStringLiteral("it's\\m"));
     return s;
 }
 
@@ -151,6 +154,12 @@ void tst_setupfile::roundTrip()
         QVERIFY(!read.view->cursors[1]);
     }
     QCOMPARE(read.channelSettings.keys(), setup.channelSettings.keys());
+    for (auto it = setup.channelSettings.cbegin(); it != setup.channelSettings.cend(); ++it) {
+        const zq7260fp_channelScale &scale = read.channelSettings.value(it.key()).scale;
+        QCOMPARE(scale.scale(), it.value().scale.scale());
+        QCOMPARE(scale.offset(), it.value().scale.offset());
+        QCOMPARE(scale.unit(), it.value().scale.unit());
+    }
 }
 
 void tst_setupfile::validTextReads()
@@ -182,8 +191,29 @@ void tst_setupfile::faults_data()
                                      << "s.yaml:20:1: unknown key \"extra\" in the setup (known keys: version, "
                                         "front_end, acquisition, view, channel_settings)";
     QTest::newRow("unknown key of a channel")
-        << QByteArray(validText).append("channel_settings:\n  Ch 1: {scale: 2}\n")
-        << "s.yaml:21:10: unknown key \"scale\" in the settings of Ch 1 (known keys: none)";
+        << QByteArray(validText).append("channel_settings:\n  Ch 1: {gain: 2}\n")
+        << "s.yaml:21:10: unknown key \"gain\" in the settings of Ch 1 (known keys: scale, offset, unit)";
+    const auto scaled = [](const QByteArray &entry) {
+        return QByteArray(validText).append("channel_settings:\n  Ch 1: {scale: 100, unit: V}\n  Ch 3: " + entry
+                                            + "\n");
+    };
+    QTest::newRow("scaling: scale 0") << scaled("{scale: 0}")
+                                      << "s.yaml:22:17: Ch 3: the scale must be a number other than 0";
+    QTest::newRow("scaling: scale not a number")
+        << scaled("{scale: x10}") << "s.yaml:22:17: scale must be a number of units per volt, not \"x10\"";
+    QTest::newRow("scaling: scale too large")
+        << scaled("{scale: 1e13}") << "s.yaml:22:17: Ch 3: the scale's size must be from 1e-12 to 1e+12 units per volt";
+    QTest::newRow("scaling: offset quoted")
+        << scaled("{scale: 2, offset: \"-50\"}") << "s.yaml:22:28: offset must be a number of units, not \"-50\"";
+    QTest::newRow("scaling: offset too large")
+        << scaled("{offset: -2e15}") << "s.yaml:22:18: Ch 3: the offset must be a number from -1e+15 to 1e+15";
+    QTest::newRow("scaling: unit not text")
+        << scaled("{scale: 2, unit: [degC]}") << "s.yaml:22:26: unit must be a text, not a list";
+    QTest::newRow("scaling: unit empty") << scaled("{scale: 2, unit: ''}") << "s.yaml:22:26: Ch 3: the unit is empty";
+    QTest::newRow("scaling: unit with a comma")
+        << scaled("{scale: 2, unit: 'a,b'}")
+        << "s.yaml:22:26: Ch 3: the unit must not hold ,: it would break the column titles of saved files";
+    QTest::newRow("scaling: not a map") << scaled("100") << "s.yaml:22:9: Ch 3 must be a map, not \"100\"";
     QTest::newRow("key twice") << QByteArray(validText).replace("  scans: 100\n", "  scans: 100\n  scans: 200\n")
                                << "s.yaml:9:3: key \"scans\" appears twice in acquisition";
     QTest::newRow("wrong type: text for a number")

@@ -13,6 +13,7 @@
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_binSwitch.h"
 #include "zq5500fp_digitCtrl.h"
+#include "zq7260fp_channelScales.h"
 #include "zq7260fp_dataControls.h"
 #include "zq7260fp_export.h"
 #include "zq7260fp_feConfigWidget.h"
@@ -43,24 +44,6 @@ zqsim::CardState card()
 zq7260fp_feConfigWidget *frontEnd(zqtest::TestPanel *panel)
 {
     return panel->findChild<zq7260fp_feConfigWidget *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-// The settings of the card that a setup sets, as one comparable text.
-QString cardSettings(const zqsim::CardState &s)
-{
-    return QStringLiteral(
-               "gain %1 filter %2 otd %3 pattern %4 conv %5 interval %6 scans %7 itri %8 otri %9%10%11 vref %12")
-        .arg(s.gain)
-        .arg(s.filter)
-        .arg(s.otd)
-        .arg(s.pattern, 0, 16)
-        .arg(zq7260fp_export::number(s.convTime), zq7260fp_export::number(s.scanInterval))
-        .arg(s.nScans)
-        .arg(s.itri)
-        .arg(s.otri[0])
-        .arg(s.otri[1])
-        .arg(s.otri[2])
-        .arg(zq7260fp_export::number(s.vrefOutput));
 }
 
 // A setup file's text: the given acquisition lines in place of the defaults.
@@ -168,31 +151,41 @@ void tst_panelsetup::roundTrip()
     panel->plotTools->cursors()->place(0, 0.01024);
     panel->autoscaleButton->setChecked(false);
     panel->plotTools->view()->showRange(QRectF(QPointF(0, -1), QPointF(0.3, 2)));
+    // Two channels scaled into their sensors' units.
+    zq7260fp_channelScales scales;
+    QVERIFY(scales.set(2, *zq7260fp_channelScale::make(100, -50, QStringLiteral("°C"))));
+    QVERIFY(scales.set(25, *zq7260fp_channelScale::make(-0.25, 1.5, QStringLiteral("bar"))));
+    panel->plotTools->setScales(scales);
 
-    const QString saved = cardSettings(card());
+    const QString saved = zqtest::cardSettings();
     QCOMPARE(saved, QStringLiteral("gain 2 filter 0 otd 1 pattern 2000014 conv 5.12e-05 interval 0.002048 scans 250 "
                                    "itri 0 otri 000 vref 0.45"));
     const QString path = dir.filePath(QStringLiteral("roundtrip.yaml"));
     QString error;
     QVERIFY2(panel->setupControl()->saveFile(path, &error), qPrintable(error));
     const QString text = panel->setupControl()->currentSetupText();
+    QVERIFY2(text.contains(QStringLiteral("channel_settings:\n  Ch 3: {scale: 100, offset: -50, unit: '°C'}")),
+             qPrintable(text));
 
     panel.reset();
     zqsim::reset();
     QVERIFY(zqtest::loadOneCard());
     panel = zqtest::openPanel(&fc);
     QVERIFY(acquire()); // a record for the cursor to stand on
-    QVERIFY(cardSettings(card()) != saved);
+    QVERIFY(zqtest::cardSettings() != saved);
     QList<zqtest::BoxAnswerer::Seen> seen;
     QVERIFY(open(path, {}, &seen));
     QCOMPARE(seen.size(), 0);
-    QCOMPARE(cardSettings(card()), saved);
+    QCOMPARE(zqtest::cardSettings(), saved);
     QCOMPARE(panel->setupControl()->currentSetupText(), text);
     QCOMPARE(panel->plotTools->view()->hiddenChannels(), QSet<int>{4});
     QVERIFY(!panel->autoscaleButton->isChecked());
     QCOMPARE(panel->plot->axisInterval(QwtPlot::xBottom).maxValue(), 0.3);
     QCOMPARE(panel->plotTools->cursors()->x(0), 0.01024);
     QVERIFY(!panel->plotTools->cursors()->isSet(1));
+    // The scaling went to the plot's tools and from there to the acquisitions the panel keeps.
+    QVERIFY(panel->plotTools->scales() == scales);
+    QVERIFY(panel->acquisition().scales() == scales);
 }
 
 void tst_panelsetup::differences_data()
@@ -258,14 +251,14 @@ void tst_panelsetup::differences()
     // One box lists every difference.
     QCOMPARE(seen.last().title, QStringLiteral("Zentrix 7260 SFP Open Setup"));
     QCOMPARE(seen.last().text, box.arg(QDir::toNativeSeparators(path)));
-    QCOMPARE(cardSettings(card()), settings);
+    QCOMPARE(zqtest::cardSettings(), settings);
 }
 
 void tst_panelsetup::faultyFileChangesNothing()
 {
     QVERIFY(zqtest::loadOneCard());
     panel = zqtest::openPanel(&fc);
-    const QString before = cardSettings(card());
+    const QString before = zqtest::cardSettings();
     const QString dialogs = panel->setupControl()->currentSetupText();
     const int writes = zqsim::callCount("zq7260_setChanPattern");
     const QString path = dir.filePath(QStringLiteral("faulty.yaml"));
@@ -285,7 +278,7 @@ void tst_panelsetup::faultyFileChangesNothing()
                                                "output_triggers)")
                                     .arg(QDir::toNativeSeparators(path)));
     QCOMPARE(zqsim::callCount("zq7260_setChanPattern"), writes);
-    QCOMPARE(cardSettings(card()), before);
+    QCOMPARE(zqtest::cardSettings(), before);
     QCOMPARE(panel->setupControl()->currentSetupText(), dialogs);
 }
 
@@ -302,17 +295,17 @@ void tst_panelsetup::setupFromSavedCsv()
     const QString path = dir.filePath(QStringLiteral("saved.csv"));
     QString error;
     QVERIFY2(zq7260fp_export::saveCsv(path, panel->lastAcquisition(), &error), qPrintable(error));
-    const QString saved = cardSettings(card());
+    const QString saved = zqtest::cardSettings();
 
     panel.reset();
     zqsim::reset();
     QVERIFY(zqtest::loadOneCard());
     panel = zqtest::openPanel(&fc);
-    QVERIFY(cardSettings(card()) != saved);
+    QVERIFY(zqtest::cardSettings() != saved);
     QList<zqtest::BoxAnswerer::Seen> seen;
     QVERIFY(open(path, {}, &seen));
     QCOMPARE(seen.size(), 0);
-    QCOMPARE(cardSettings(card()), saved);
+    QCOMPARE(zqtest::cardSettings(), saved);
     QCOMPARE(frontEnd(panel.get())->otd->value(), 1);
 }
 

@@ -117,12 +117,19 @@ ZQ_CHILD_SCENARIO(firstRun)
         std::printf("closed\n");
 }
 
-// The next run: what the panel shows once it is on the screen.
+// The next run: what the panel shows once it is on the screen. The last setup the first run
+// stored is no whole setup: the start tells so in one box, which is answered.
 ZQ_CHILD_SCENARIO(nextRun)
 {
     zq_initResources();
     zq7260_fc fc;
+    zqtest::BoxAnswerer answerer;
+    answerer.answer(QStringLiteral("OK"));
     const auto panel = startPanel(&fc);
+    if (!answerer.waitDone())
+        return;
+    for (const zqtest::BoxAnswerer::Seen &box : answerer.seen)
+        std::printf("box: %s\n", qPrintable(QString(box.text).replace(QLatin1Char('\n'), QLatin1Char('|'))));
     if (!QTest::qWaitForWindowExposed(panel.get()))
         return;
     QWidget *statistics = panel->plotTools->statisticsPanel();
@@ -269,6 +276,11 @@ void tst_preferences::restoredInNewProcess()
                  QDir(folders.filePath(kinds.at(kind))).absolutePath());
     QCOMPARE(valueOf(next.output, QStringLiteral("compression")), QStringLiteral("4"));
     QCOMPARE(valueOf(next.output, QStringLiteral("setup")), QString::fromLatin1(QByteArray("version: 1\n").toHex()));
+    // The restore switch on, the stored text was applied at start: its fault in one box.
+    QCOMPARE(countLines(next.output, QStringLiteral("box: ")), 1);
+    QVERIFY2(next.output.contains(QStringLiteral("box: The setup was not opened, and nothing was changed:||last "
+                                                 "setup:1:1: the setup has no key \"front_end\"\n")),
+             qPrintable(next.output));
 }
 
 // Files that are no preference file of the panel's: each reads as the defaults at once, with one

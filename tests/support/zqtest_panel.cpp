@@ -5,6 +5,7 @@
 #include "zqsim.h"
 
 #include "zq5500fp_led.h"
+#include "zq7260fp_export.h"
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -59,6 +60,24 @@ bool loadOneCard(const QJsonObject &card)
         return false;
     }
     return true;
+}
+
+QString cardSettings()
+{
+    const zqsim::CardState s = zqsim::cardState(CardDescriptor, CardFc);
+    return QStringLiteral(
+               "gain %1 filter %2 otd %3 pattern %4 conv %5 interval %6 scans %7 itri %8 otri %9%10%11 vref %12")
+        .arg(s.gain)
+        .arg(s.filter)
+        .arg(s.otd)
+        .arg(s.pattern, 0, 16)
+        .arg(zq7260fp_export::number(s.convTime), zq7260fp_export::number(s.scanInterval))
+        .arg(s.nScans)
+        .arg(s.itri)
+        .arg(s.otri[0])
+        .arg(s.otri[1])
+        .arg(s.otri[2])
+        .arg(zq7260fp_export::number(s.vrefOutput));
 }
 
 std::unique_ptr<TestPanel> openPanel(zq7260_fc *fc, QStringList *boxTexts, int noAnswers)

@@ -82,6 +82,9 @@ constexpr int CardFc = 2;
 // ("variant", "vref", "faults", ...). timeScale 0: everything simulated happens at once.
 QByteArray oneCardSystem(const QJsonObject &card = QJsonObject());
 bool loadOneCard(const QJsonObject &card = QJsonObject());
+// The settings of the one card that a setup sets, as one comparable text: "gain 2 filter 0 otd 1
+// pattern 2000014 conv 5.12e-05 interval 0.002048 scans 250 itri 0 otri 000 vref 0.45".
+QString cardSettings();
 
 // A panel connected through Auto Find to the one card; every box opened while it is built and
 // not answered by extra is answered "No" (up to noAnswers of them).
