@@ -294,8 +294,10 @@ void tst_preferences::hostileFile_data()
                           << "it is not a regular file";
     QTest::newRow("link to a preference file") << "link to a preference file"
                                                << "it is a symbolic link";
-    QTest::newRow("link to /dev/zero") << "link to /dev/zero"
-                                       << "it is a symbolic link";
+    // A link to an endless source, as /dev/zero would be: a pipe of the test's own, so that a
+    // write through the link would never reach a device of the machine.
+    QTest::newRow("link to a pipe") << "link to a pipe"
+                                    << "it is a symbolic link";
     QTest::newRow("link to nothing") << "link to nothing"
                                      << "it is a symbolic link";
     QTest::newRow("huge file") << "huge file"
@@ -322,8 +324,9 @@ void tst_preferences::hostileFile()
         QCOMPARE(file.write(otherContent), qint64(otherContent.size()));
         file.close();
         QVERIFY(QFile::link(other, path()));
-    } else if (kind == QLatin1String("link to /dev/zero")) {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path()));
+    } else if (kind == QLatin1String("link to a pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+        QVERIFY(QFile::link(other, path()));
     } else if (kind == QLatin1String("link to nothing")) {
         QVERIFY(QFile::link(other, path()));
     } else if (kind == QLatin1String("huge file")) {
@@ -375,6 +378,12 @@ void tst_preferences::hostileFile()
     }
     if (kind == QLatin1String("link to nothing"))
         QVERIFY(!QFileInfo::exists(other));
+    // The pipe stays a pipe: nothing was written through the link to it.
+    if (kind == QLatin1String("link to a pipe")) {
+        struct stat target = {};
+        QCOMPARE(lstat(QFile::encodeName(other).constData(), &target), 0);
+        QVERIFY(S_ISFIFO(target.st_mode));
+    }
 }
 
 // A value that is not understood keeps its default, the others are taken; one line names them.
