@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QVector>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <hdf5.h>
 
@@ -20,9 +21,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -267,6 +270,59 @@ QString headerValue(const QVector<zq7260fp_export::Field> &fields, const char *k
     return QString();
 }
 
+// The rows of /statistics of acquisition number of record, one per channel in list order.
+QVector<StatisticsRow> statisticsRows(const zq7260fp_daqRecord &record, int number)
+{
+    const int scans = record.scans;
+    const QVector<zq7260fp_channelStatistics> statistics = zq7260fp_channelStatistics::compute(record);
+    // Seconds with the clock divider, samples otherwise.
+    const double interval = record.timeAxis() ? record.scanInterval : 1.0;
+    QVector<StatisticsRow> rows;
+    for (int k = 0; k < statistics.size(); ++k) {
+        const zq7260fp_channelStatistics &s = statistics.at(k);
+        StatisticsRow row{};
+        row.acquisition = number;
+        const QByteArray channel =
+            zq7260fp_daqRecord::channelName(record.channels.at(k)).toLatin1().left(int(ChannelNameSize));
+        std::memcpy(row.channel, channel.constData(), size_t(channel.size()));
+        row.minimum = s.minimum;
+        row.maximum = s.maximum;
+        row.mean = s.mean;
+        row.rms = s.rms;
+        row.stdDev = s.stdDev;
+        const zq7260fp_measurements m = zq7260fp_measurements::measure(record.channelValues(k), scans, interval);
+        const auto orNaN = [](const std::optional<double> &value) {
+            return value ? *value : std::numeric_limits<double>::quiet_NaN();
+        };
+        row.frequency = orNaN(m.frequency);
+        row.period = orNaN(m.period);
+        row.dutyCycle = orNaN(m.dutyCycle);
+        row.riseTime = orNaN(m.riseTime);
+        row.fallTime = orNaN(m.fallTime);
+        row.acRms = orNaN(m.acRms);
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Waits for a computation on another thread when it goes out of scope, so that it never
+// outlives the data it reads.
+template<typename T>
+class Joined
+{
+public:
+    explicit Joined(QFuture<T> future)
+        : m_future(std::move(future))
+    { }
+    ~Joined() { m_future.waitForFinished(); }
+    Joined(const Joined &) = delete;
+    Joined &operator=(const Joined &) = delete;
+    T result() { return m_future.result(); }
+
+private:
+    QFuture<T> m_future;
+};
+
 // A path's refusal before it is written: a link, or anything but a regular file; empty when it
 // may be written.
 QString refusal(const QString &path)
@@ -447,6 +503,10 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
                  reason))
         return false;
 
+    // The statistics and measurements, on another thread while the data is written: they take
+    // about as long as writing the acquisition.
+    Joined<QVector<StatisticsRow>> rowsComputing(QtConcurrent::run(statisticsRows, std::cref(record), number));
+
     const QByteArray name = groupName(number).toLatin1();
     // The group's attributes go where HDF5 puts them by default: kept in the object header past 8
     // of them, they grow it into continuation chunks, which HDF5 1.10's SWMR writing fails on
@@ -501,33 +561,7 @@ bool zq7260fp_hdf5Recording::writeAcquisition(const zq7260fp_daqRecord &record, 
 
     // The table's rows come last: a reader takes an acquisition with rows as complete.
     if (ok) {
-        const QVector<zq7260fp_channelStatistics> statistics = zq7260fp_channelStatistics::compute(record);
-        // Seconds with the clock divider, samples otherwise.
-        const double interval = record.timeAxis() ? record.scanInterval : 1.0;
-        QVector<StatisticsRow> rows;
-        for (int k = 0; k < statistics.size(); ++k) {
-            const zq7260fp_channelStatistics &s = statistics.at(k);
-            StatisticsRow row{};
-            row.acquisition = number;
-            const QByteArray channel = channelNames.at(k).toLatin1().left(int(ChannelNameSize));
-            std::memcpy(row.channel, channel.constData(), size_t(channel.size()));
-            row.minimum = s.minimum;
-            row.maximum = s.maximum;
-            row.mean = s.mean;
-            row.rms = s.rms;
-            row.stdDev = s.stdDev;
-            const zq7260fp_measurements m = zq7260fp_measurements::measure(record.channelValues(k), scans, interval);
-            const auto orNaN = [](const std::optional<double> &value) {
-                return value ? *value : std::numeric_limits<double>::quiet_NaN();
-            };
-            row.frequency = orNaN(m.frequency);
-            row.period = orNaN(m.period);
-            row.dutyCycle = orNaN(m.dutyCycle);
-            row.riseTime = orNaN(m.riseTime);
-            row.fallTime = orNaN(m.fallTime);
-            row.acRms = orNaN(m.acRms);
-            rows.append(row);
-        }
+        const QVector<StatisticsRow> rows = rowsComputing.result();
         const hsize_t start = hsize_t(m_statisticsRows);
         const hsize_t count = hsize_t(rows.size());
         const hsize_t extent = start + count;
