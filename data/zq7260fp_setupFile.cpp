@@ -42,9 +42,29 @@ struct Fault
     throw Fault{place, reason};
 }
 
+// A text of the file in quotes, on one line: a line break or another control character is
+// written as an escape, and a long text is cut with an ellipsis, so that a fault stays one line.
 QString quoted(const QString &text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    constexpr int MaxShown = 60;
+    QString shown;
+    for (const QChar c : text) {
+        if (shown.size() >= MaxShown) {
+            shown += QChar(0x2026);
+            break;
+        }
+        if (c == QLatin1Char('\n'))
+            shown += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            shown += QLatin1String("\\r");
+        else if (c == QLatin1Char('\t'))
+            shown += QLatin1String("\\t");
+        else if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 QString number(double value)

@@ -183,6 +183,12 @@ void tst_setupfile::faults_data()
     QTest::newRow("newer version") << withLine("version:", "version: 2")
                                    << "s.yaml:1:10: version 2 is newer than this panel reads (version 1)";
     QTest::newRow("no version") << withLine("version:", "# none") << "s.yaml:2:1: the setup has no key \"version\"";
+    // A value with line breaks, or a long one, is quoted on one line.
+    QTest::newRow("value with a line break")
+        << withLine("  scans:", "  scans: \"1\\n2\"") << "s.yaml:8:10: scans must be a whole number, not \"1\\n2\"";
+    QTest::newRow("long value") << withLine("  scans:", "  scans: " + QByteArray(100, 'x'))
+                                << QString("s.yaml:8:10: scans must be a whole number, not \"%1%2\"")
+                                       .arg(QString(60, QLatin1Char('x')), QChar(0x2026));
     QTest::newRow("unknown key in a section")
         << withLine("  scans:", "  scnas: 100")
         << "s.yaml:8:3: unknown key \"scnas\" in acquisition (known keys: channels, scans, trigger_source, "
