@@ -3,6 +3,7 @@
 #include "zq7260fp_card.h"
 #include "zq7260fp_channelScale.h"
 #include "zq7260fp_daqRecord.h"
+#include "zq7260fp_hdf5Id.h"
 #include "zq7260fp_hdf5Recording.h"
 
 #include <QByteArray>
@@ -29,29 +30,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("zq7260fp_hdf5Reader", text);
 }
 
-// An HDF5 identifier closed with its own function when it goes out of scope.
-class Id
-{
-public:
-    using Close = herr_t (*)(hid_t);
-    Id(hid_t id, Close close)
-        : m_id(id)
-        , m_close(close)
-    { }
-    ~Id()
-    {
-        if (m_id >= 0)
-            m_close(m_id);
-    }
-    Id(const Id &) = delete;
-    Id &operator=(const Id &) = delete;
-    operator hid_t() const { return m_id; }
-    bool valid() const { return m_id >= 0; }
-
-private:
-    hid_t m_id;
-    Close m_close;
-};
+using Id = zq7260fp_hdf5Id;
 
 // HDF5 prints its error stack to standard error by default; a refusal here says what was wrong
 // in its own words instead. Restores what was set when it goes out of scope.

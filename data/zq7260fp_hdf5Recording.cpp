@@ -3,6 +3,7 @@
 #include "zq7260fp_export.h"
 #include "zq7260fp_channelStatistics.h"
 #include "zq7260fp_daqRecord.h"
+#include "zq7260fp_hdf5Id.h"
 #include "zq7260fp_measurements.h"
 
 #include <QByteArray>
@@ -41,29 +42,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("zq7260fp_hdf5Recording", text);
 }
 
-// An HDF5 identifier closed with its own function when it goes out of scope.
-class Id
-{
-public:
-    using Close = herr_t (*)(hid_t);
-    Id(hid_t id, Close close)
-        : m_id(id)
-        , m_close(close)
-    { }
-    ~Id()
-    {
-        if (m_id >= 0)
-            m_close(m_id);
-    }
-    Id(const Id &) = delete;
-    Id &operator=(const Id &) = delete;
-    operator hid_t() const { return m_id; }
-    bool valid() const { return m_id >= 0; }
-
-private:
-    hid_t m_id;
-    Close m_close;
-};
+using Id = zq7260fp_hdf5Id;
 
 // The reason of a failure on an HDF5 error stack: the system's text for the errno of a failed
 // read or write ("No space left on device"), else the innermost description.
