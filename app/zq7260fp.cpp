@@ -15,7 +15,7 @@
 #include "zq7260fp_plotView.h"
 #include "zq7260fp_preferences.h"
 #include "zq7260fp_setupControl.h"
-#include "zq7260fp_spectrumView.h"
+#include "zq7260fp_fftView.h"
 
 #include "zq5500fp_app_about.h"
 #include "zq5500fp_app_messages.h"

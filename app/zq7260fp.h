@@ -39,7 +39,7 @@ class zq7260fp_historyControls;
 class zq7260fp_plotTools;
 class zq7260fp_preferences;
 class zq7260fp_setupControl;
-class zq7260fp_spectrumView;
+class zq7260fp_fftView;
 struct zq7260_instrEnv;
 
 class zq7260fp_App : public zq5500fp_AppFC
@@ -155,8 +155,8 @@ protected:
     zq7260fp_focusKeeper *focusKeeper = nullptr; // the focus stays off buttons that are disabled
     zq7260fp_preferences *m_preferences = nullptr;
     zq7260fp_historyControls *historyCtl = nullptr;
-    zq7260fp_setupControl *setupCtl = nullptr;     // "Save Setup...", "Open Setup..."
-    zq7260fp_spectrumView *spectrumView = nullptr; // "Time | Spectrum", and the spectrum's view
+    zq7260fp_setupControl *setupCtl = nullptr; // "Save Setup...", "Open Setup..."
+    zq7260fp_fftView *spectrumView = nullptr;  // "Time | Spectrum", and the spectrum's view
 
     // The plot emptied at the start of an acquisition, and filled at its completion with scans
     // values per selected channel, grouped by channel; rescaled when the autoscale switch is on.

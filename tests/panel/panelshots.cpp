@@ -31,7 +31,7 @@
 #include "zq5500fp_fc_select.h"
 #include "zq7260fp_plotLegend.h"
 #include "zq7260fp_plotTools.h"
-#include "zq7260fp_spectrumView.h"
+#include "zq7260fp_fftView.h"
 #include "zq_resources.h"
 
 #include <qwt_legend.h>
@@ -291,7 +291,7 @@ int main(int argc, char *argv[])
         panel->daqPanel->scans->setValue(1000);
         acquire(panel.get(), false);
         panel->spectrumView->showSpectrumView(true);
-        save(panel.get(), "main-simulated-card-spectrum");
+        save(panel.get(), "main-simulated-card-fft");
         panel->spectrumView->showSpectrumView(false);
         panel->daqPanel->scans->setValue(100);
         panel->showDAQconfig();

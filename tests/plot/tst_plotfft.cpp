@@ -17,8 +17,8 @@
 #include "zq7260fp_picture.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
-#include "zq7260fp_spectrumPlot.h"
-#include "zq7260fp_spectrumView.h"
+#include "zq7260fp_fftPlot.h"
+#include "zq7260fp_fftView.h"
 #include "zq_resources.h"
 
 #include <qwt_legend.h>
@@ -111,7 +111,7 @@ QStringList readLines(const QString &path)
 
 } // namespace
 
-class tst_plotspectrum : public QObject
+class tst_plotfft : public QObject
 {
     Q_OBJECT
 
@@ -142,19 +142,19 @@ private:
     std::unique_ptr<zqtest::TestPanel> panel;
 };
 
-void tst_plotspectrum::initTestCase()
+void tst_plotfft::initTestCase()
 {
     zq_initResources();
     zq5500fp_setModelText(fc.modelText());
 }
 
-void tst_plotspectrum::cleanup()
+void tst_plotfft::cleanup()
 {
     panel.reset();
     zqsim::reset();
 }
 
-bool tst_plotspectrum::openCard(const QList<Sine> &sines, int scans, double interval, int triggerSource)
+bool tst_plotfft::openCard(const QList<Sine> &sines, int scans, double interval, int triggerSource)
 {
     ZQ_VERIFY(zqtest::loadOneCard(cardWith(sines)));
     panel = zqtest::openPanel(&fc);
@@ -169,7 +169,7 @@ bool tst_plotspectrum::openCard(const QList<Sine> &sines, int scans, double inte
     return true;
 }
 
-bool tst_plotspectrum::acquire()
+bool tst_plotfft::acquire()
 {
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     ZQ_VERIFY(panel->startContButton->isChecked());
@@ -182,10 +182,10 @@ bool tst_plotspectrum::acquire()
 }
 
 // "Spectrum" shows the spectrum's plot in place of the time plot, "Time" the time plot again.
-void tst_plotspectrum::switchesViews()
+void tst_plotfft::switchesViews()
 {
     QVERIFY(openCard({{2.0, 50.0}}, 1000, 1.024e-3));
-    zq7260fp_spectrumView *view = panel->spectrumView;
+    zq7260fp_fftView *view = panel->spectrumView;
     QVERIFY(view);
     QVERIFY(panel->plot->isVisible());
     QVERIFY(!view->spectrumPlot()->isVisible());
@@ -205,7 +205,7 @@ void tst_plotspectrum::switchesViews()
     QCOMPARE(view->shownPlot(), static_cast<QwtPlot *>(panel->plot));
 }
 
-void tst_plotspectrum::knownSines_data()
+void tst_plotfft::knownSines_data()
 {
     QTest::addColumn<int>("scans");
     QTest::addColumn<double>("interval");
@@ -222,7 +222,7 @@ void tst_plotspectrum::knownSines_data()
 // Through the real panel on the card: with the flat-top window, each channel's peak marker sits
 // within one bin of its sine's frequency, its amplitude within 0.1 dB of A / sqrt 2 V RMS, and
 // the frequency axis ends at the Nyquist frequency of the scan interval.
-void tst_plotspectrum::knownSines()
+void tst_plotfft::knownSines()
 {
     QFETCH(int, scans);
     QFETCH(double, interval);
@@ -231,14 +231,14 @@ void tst_plotspectrum::knownSines()
     QFETCH(double, amplitude2);
     QFETCH(double, frequency2);
     QVERIFY(openCard({{amplitude1, frequency1}, {amplitude2, frequency2}}, scans, interval));
-    zq7260fp_spectrumView *view = panel->spectrumView;
+    zq7260fp_fftView *view = panel->spectrumView;
     QCOMPARE(view->windowBox->currentText(), QString("Flat top"));
     QCOMPARE(view->scaleBox->currentText(), QString("dBV"));
     QTest::mouseClick(view->spectrumButton, Qt::LeftButton);
     QVERIFY(acquire());
     QCOMPARE(panel->lastAcquisition().scans, scans);
 
-    zq7260fp_spectrumPlot *plot = view->spectrumPlot();
+    zq7260fp_fftPlot *plot = view->spectrumPlot();
     QVERIFY(plot->message().isEmpty());
     QCOMPARE(plot->channels(), QVector<int>({0, 1}));
     const double binWidth = 1.0 / (scans * interval);
@@ -281,13 +281,13 @@ void tst_plotspectrum::knownSines()
 
 // A click on a channel's item in the spectrum's legend hides it in both views, and in the next
 // acquisitions, as the time plot's legend does; another click shows it again.
-void tst_plotspectrum::legendHidesChannels()
+void tst_plotfft::legendHidesChannels()
 {
     QVERIFY(openCard({{2.0, 50.3}, {1.0, 120.0}}, 1000, 1.024e-3));
-    zq7260fp_spectrumView *view = panel->spectrumView;
+    zq7260fp_fftView *view = panel->spectrumView;
     QVERIFY(acquire());
     QTest::mouseClick(view->spectrumButton, Qt::LeftButton);
-    zq7260fp_spectrumPlot *plot = view->spectrumPlot();
+    zq7260fp_fftPlot *plot = view->spectrumPlot();
     const auto label = [plot](int k) {
         return qobject_cast<QwtLegendLabel *>(plot->spectrumLegend()->legendWidget(plot->itemToInfo(plot->curve(k))));
     };
@@ -312,7 +312,7 @@ void tst_plotspectrum::legendHidesChannels()
     QVERIFY(panel->plotTools->view()->hiddenChannels().isEmpty());
 }
 
-void tst_plotspectrum::averaging_data()
+void tst_plotfft::averaging_data()
 {
     QTest::addColumn<QString>("averaging");
     QTest::addColumn<QStringList>("labels"); // after each completion of the repeat
@@ -329,13 +329,13 @@ void tst_plotspectrum::averaging_data()
 
 // Over a repeat the acquisitions are averaged, and the steady sine keeps its amplitude; a new
 // start begins the averages again.
-void tst_plotspectrum::averaging()
+void tst_plotfft::averaging()
 {
     QFETCH(QString, averaging);
     QFETCH(QStringList, labels);
     QFETCH(int, averaged);
     QVERIFY(openCard({{2.0, 50.3}}, 1000, 1.024e-3));
-    zq7260fp_spectrumView *view = panel->spectrumView;
+    zq7260fp_fftView *view = panel->spectrumView;
     view->averagingBox->setCurrentIndex(view->averagingBox->findText(averaging));
     view->countBox->setValue(4);
     QTest::mouseClick(view->spectrumButton, Qt::LeftButton);
@@ -363,10 +363,10 @@ void tst_plotspectrum::averaging()
 
 // With the software trigger the scans are not equally spaced: the canvas says so and shows no
 // curve, and there is no spectrum to save.
-void tst_plotspectrum::otherTriggerSaysWhy()
+void tst_plotfft::otherTriggerSaysWhy()
 {
     QVERIFY(openCard({{2.0, 50.0}}, 200, 1.024e-3, 2));
-    zq7260fp_spectrumView *view = panel->spectrumView;
+    zq7260fp_fftView *view = panel->spectrumView;
     QTest::mouseClick(view->spectrumButton, Qt::LeftButton);
     QTest::mouseClick(panel->startContButton, Qt::LeftButton);
     panel->pollTimer->stop();
@@ -390,10 +390,10 @@ void tst_plotspectrum::otherTriggerSaysWhy()
 
 // The saved spectrum: the settings in '#' lines, "Frequency [Hz]" and one column per shown
 // channel in the scale shown, one row per bin from 0 Hz to the Nyquist frequency.
-void tst_plotspectrum::savedColumns()
+void tst_plotfft::savedColumns()
 {
     QVERIFY(openCard({{2.0, 50.3}, {1.0, 120.0}, {0.5, 200.0}}, 1000, 1.024e-3));
-    zq7260fp_spectrumView *view = panel->spectrumView;
+    zq7260fp_fftView *view = panel->spectrumView;
     QVERIFY(acquire());
     panel->plotTools->view()->setChannelVisible(1, false); // Ch 2 hidden
     QTemporaryDir dir;
@@ -437,7 +437,7 @@ void tst_plotspectrum::savedColumns()
 // "Save Spectrum..." in the "Save..." menu: off before the first completion; then the file dialog
 // with a name of the acquisition's start, and the spectrum written where the user says, in the
 // time view as well. With another trigger a warning says why nothing was written.
-void tst_plotspectrum::saveFromMenu()
+void tst_plotfft::saveFromMenu()
 {
     QVERIFY(openCard({{2.0, 50.3}}, 1000, 1.024e-3));
     QAction *save = menuEntry(panel.get(), "Save Spectrum...");
@@ -487,7 +487,7 @@ void tst_plotspectrum::saveFromMenu()
     QVERIFY(!QFile::exists(refused));
 }
 
-void tst_plotspectrum::againstNumpy_data()
+void tst_plotfft::againstNumpy_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("scale");
@@ -504,13 +504,13 @@ void tst_plotspectrum::againstNumpy_data()
 }
 
 // The acquisition saved as CSV and its spectrum saved as CSV, both as the panel saves them:
-// spectrum_numpy.py computes the spectrum of the first with numpy.fft and compares the second.
-void tst_plotspectrum::againstNumpy()
+// fft_view_numpy.py computes the spectrum of the first with numpy.fft and compares the second.
+void tst_plotfft::againstNumpy()
 {
     QFETCH(QString, window);
     QFETCH(QString, scale);
     QVERIFY(openCard({{2.0, 50.3}, {0.7, 211.1}}, 999, 1.024e-3));
-    zq7260fp_spectrumView *view = panel->spectrumView;
+    zq7260fp_fftView *view = panel->spectrumView;
     view->windowBox->setCurrentIndex(view->windowBox->findText(window));
     view->scaleBox->setCurrentIndex(view->scaleBox->findText(scale));
     QVERIFY(acquire());
@@ -520,7 +520,7 @@ void tst_plotspectrum::againstNumpy()
     QVERIFY2(view->saveCsv(dir.filePath("spectrum.csv"), &error), qPrintable(error));
     QProcess python;
     python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start("/usr/bin/python3", {QStringLiteral(ZQ_TEST_SOURCE_DIR "/spectrum_numpy.py"), dir.filePath("data.csv"),
+    python.start("/usr/bin/python3", {QStringLiteral(ZQ_TEST_SOURCE_DIR "/fft_view_numpy.py"), dir.filePath("data.csv"),
                                       dir.filePath("spectrum.csv")});
     QVERIFY(python.waitForFinished(60000));
     const QString out = QString::fromUtf8(python.readAll());
@@ -529,10 +529,10 @@ void tst_plotspectrum::againstNumpy()
 }
 
 // Pictures and prints draw the view shown: the copied picture is the spectrum's plot.
-void tst_plotspectrum::pictureOfTheViewShown()
+void tst_plotfft::pictureOfTheViewShown()
 {
     QVERIFY(openCard({{2.0, 50.0}}, 1000, 1.024e-3));
-    zq7260fp_spectrumView *view = panel->spectrumView;
+    zq7260fp_fftView *view = panel->spectrumView;
     QVERIFY(acquire());
     QTest::mouseClick(view->spectrumButton, Qt::LeftButton);
     panel->dataControls()->copyPicture();
@@ -542,5 +542,5 @@ void tst_plotspectrum::pictureOfTheViewShown()
     QCOMPARE(copied.convertToFormat(expected.format()), expected);
 }
 
-QTEST_MAIN(tst_plotspectrum)
-#include "tst_plotspectrum.moc"
+QTEST_MAIN(tst_plotfft)
+#include "tst_plotfft.moc"

@@ -1,9 +1,9 @@
-#include "zq7260fp_spectrumView.h"
+#include "zq7260fp_fftView.h"
 
 #include "zq7260fp_export.h"
 #include "zq7260fp_plotFormat.h"
-#include "zq7260fp_spectrumCsv.h"
-#include "zq7260fp_spectrumPlot.h"
+#include "zq7260fp_fftCsv.h"
+#include "zq7260fp_fftPlot.h"
 
 #include <qwt_plot.h>
 
@@ -20,12 +20,12 @@
 
 using Analysis = zq7260fp_fftAnalysis;
 
-zq7260fp_spectrumView::zq7260fp_spectrumView(QwtPlot *timePlot, QAbstractButton *autoscaleSwitch, QWidget *parent)
+zq7260fp_fftView::zq7260fp_fftView(QwtPlot *timePlot, QAbstractButton *autoscaleSwitch, QWidget *parent)
     : QWidget(parent)
     , m_timePlot(timePlot)
     , m_autoscaleSwitch(autoscaleSwitch)
     , m_area(new QWidget)
-    , m_plot(new zq7260fp_spectrumPlot)
+    , m_plot(new zq7260fp_fftPlot)
 {
     m_analysis.setQuickPlanning(true);
     buildControls();
@@ -33,13 +33,13 @@ zq7260fp_spectrumView::zq7260fp_spectrumView(QwtPlot *timePlot, QAbstractButton 
     m_plot->showMessage(tr("No acquisition yet: the spectrum of each completed acquisition is shown here."));
 }
 
-zq7260fp_spectrumView::~zq7260fp_spectrumView()
+zq7260fp_fftView::~zq7260fp_fftView()
 {
     if (m_area && !m_area->parent())
         delete m_area;
 }
 
-void zq7260fp_spectrumView::buildControls()
+void zq7260fp_fftView::buildControls()
 {
     timeButton = new QPushButton(tr("Time"));
     spectrumButton = new QPushButton(tr("Spectrum"));
@@ -55,7 +55,7 @@ void zq7260fp_spectrumView::buildControls()
     }
     group->setExclusive(true);
     timeButton->setChecked(true);
-    connect(spectrumButton, &QPushButton::toggled, this, &zq7260fp_spectrumView::showSpectrumView);
+    connect(spectrumButton, &QPushButton::toggled, this, &zq7260fp_fftView::showSpectrumView);
 
     m_settings = new QWidget;
     windowBox = new QComboBox;
@@ -121,22 +121,20 @@ void zq7260fp_spectrumView::buildControls()
     m_area->hide();
 
     for (QComboBox *box : {windowBox, scaleBox, averagingBox})
-        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &zq7260fp_spectrumView::settingsChanged);
-    connect(countBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &zq7260fp_spectrumView::settingsChanged);
-    connect(weightBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &zq7260fp_spectrumView::settingsChanged);
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &zq7260fp_fftView::settingsChanged);
+    connect(countBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &zq7260fp_fftView::settingsChanged);
+    connect(weightBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &zq7260fp_fftView::settingsChanged);
     showAveragingControls();
     showAveraged();
 }
 
-void zq7260fp_spectrumView::showAveragingControls()
+void zq7260fp_fftView::showAveragingControls()
 {
     countBox->setVisible(averagingBox->currentData().toInt() == int(Analysis::Averaging::Count));
     weightBox->setVisible(averagingBox->currentData().toInt() == int(Analysis::Averaging::Exponential));
 }
 
-Analysis::Settings zq7260fp_spectrumView::settingsOfControls() const
+Analysis::Settings zq7260fp_fftView::settingsOfControls() const
 {
     Analysis::Settings s;
     s.window = Analysis::Window(windowBox->currentData().toInt());
@@ -147,17 +145,17 @@ Analysis::Settings zq7260fp_spectrumView::settingsOfControls() const
     return s;
 }
 
-QwtPlot *zq7260fp_spectrumView::shownPlot() const
+QwtPlot *zq7260fp_fftView::shownPlot() const
 {
     return m_shown ? static_cast<QwtPlot *>(m_plot) : m_timePlot.data();
 }
 
-bool zq7260fp_spectrumView::hasSpectrum() const
+bool zq7260fp_fftView::hasSpectrum() const
 {
     return m_plot && m_plot->message().isEmpty() && m_analysis.averagedCount() > 0;
 }
 
-void zq7260fp_spectrumView::showSpectrumView(bool on)
+void zq7260fp_fftView::showSpectrumView(bool on)
 {
     if (on == m_shown)
         return;
@@ -176,7 +174,7 @@ void zq7260fp_spectrumView::showSpectrumView(bool on)
     emit viewChanged(on);
 }
 
-void zq7260fp_spectrumView::clearSpectrum()
+void zq7260fp_fftView::clearSpectrum()
 {
     m_analysis.reset();
     m_hasRecord = false;
@@ -185,7 +183,7 @@ void zq7260fp_spectrumView::clearSpectrum()
     showAveraged();
 }
 
-void zq7260fp_spectrumView::acquisitionCompleted(const zq7260fp_daqRecord &record)
+void zq7260fp_fftView::acquisitionCompleted(const zq7260fp_daqRecord &record)
 {
     m_record = record;
     m_hasRecord = true;
@@ -194,13 +192,13 @@ void zq7260fp_spectrumView::acquisitionCompleted(const zq7260fp_daqRecord &recor
         computeSpectrum();
 }
 
-void zq7260fp_spectrumView::setHiddenChannels(const QSet<int> &hidden)
+void zq7260fp_fftView::setHiddenChannels(const QSet<int> &hidden)
 {
     m_hidden = hidden;
     m_plot->setHiddenChannels(hidden);
 }
 
-void zq7260fp_spectrumView::settingsChanged()
+void zq7260fp_fftView::settingsChanged()
 {
     showAveragingControls();
     const Analysis::Settings old = m_analysis.settings();
@@ -220,7 +218,7 @@ void zq7260fp_spectrumView::settingsChanged()
         m_plot->showSpectrum(&m_analysis, m_record.channels, true);
 }
 
-void zq7260fp_spectrumView::computeSpectrum()
+void zq7260fp_fftView::computeSpectrum()
 {
     if (!m_hasRecord) {
         showAveraged();
@@ -255,7 +253,7 @@ void zq7260fp_spectrumView::computeSpectrum()
     showAveraged();
 }
 
-void zq7260fp_spectrumView::showAveraged()
+void zq7260fp_fftView::showAveraged()
 {
     const Analysis::Settings &s = m_analysis.settings();
     QString text;
@@ -268,7 +266,7 @@ void zq7260fp_spectrumView::showAveraged()
     averagedLabel->setVisible(!text.isEmpty());
 }
 
-bool zq7260fp_spectrumView::saveCsv(const QString &path, QString *error)
+bool zq7260fp_fftView::saveCsv(const QString &path, QString *error)
 {
     if (m_pending || !m_shown)
         computeSpectrum();
@@ -278,7 +276,7 @@ bool zq7260fp_spectrumView::saveCsv(const QString &path, QString *error)
         return false;
     }
     const Analysis::Settings &s = m_analysis.settings();
-    zq7260fp_spectrumCsv file;
+    zq7260fp_fftCsv file;
     QString averaging = tr("off");
     if (s.averaging == Analysis::Averaging::Count)
         averaging = tr("the last %1 acquisitions").arg(s.count);

@@ -8,8 +8,8 @@
 // The curves read the analysis's bins where they are, without a copy, against the frequencies of
 // the bins, which they share: after every add() to the analysis, showSpectrum() is called again
 // before the next paint.
-#ifndef PLOT_ZQ7260FP_SPECTRUMPLOT_H
-#define PLOT_ZQ7260FP_SPECTRUMPLOT_H
+#ifndef PLOT_ZQ7260FP_FFTPLOT_H
+#define PLOT_ZQ7260FP_FFTPLOT_H
 
 #include <qwt_plot.h>
 
@@ -26,7 +26,7 @@ class QwtPlotTextLabel;
 class QwtPlotZoomer;
 class zq7260fp_fftAnalysis;
 
-class zq7260fp_spectrumPlot : public QwtPlot
+class zq7260fp_fftPlot : public QwtPlot
 {
     Q_OBJECT
 
@@ -36,8 +36,8 @@ public:
     // lies some 300 dB down, and would squeeze every signal into the top of the canvas.
     static constexpr double DbvRange = 200.0;
 
-    explicit zq7260fp_spectrumPlot(QWidget *parent = nullptr);
-    ~zq7260fp_spectrumPlot() override;
+    explicit zq7260fp_fftPlot(QWidget *parent = nullptr);
+    ~zq7260fp_fftPlot() override;
 
     // Shows the spectrum of analysis, whose channel k is the channel id channels[k]; the curves
     // of hidden channels are hidden. With rescale the axes fit the spectrum (0 Hz to the Nyquist
@@ -93,4 +93,4 @@ private:
     QwtPlotZoomer *m_zoomer;
 };
 
-#endif // PLOT_ZQ7260FP_SPECTRUMPLOT_H
+#endif // PLOT_ZQ7260FP_FFTPLOT_H

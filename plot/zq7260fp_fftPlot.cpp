@@ -1,4 +1,4 @@
-#include "zq7260fp_spectrumPlot.h"
+#include "zq7260fp_fftPlot.h"
 
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_fftAnalysis.h"
@@ -69,7 +69,7 @@ private:
             low = v[i] < low ? v[i] : low;
             high = v[i] > high ? v[i] : high;
         }
-        low = m_dbv ? std::max(low, high - zq7260fp_spectrumPlot::DbvRange) : 0.0;
+        low = m_dbv ? std::max(low, high - zq7260fp_fftPlot::DbvRange) : 0.0;
         return QRectF(0.0, low, m_nyquist, high - low);
     }
 
@@ -81,7 +81,7 @@ private:
 class SpectrumZoomer : public QwtPlotZoomer
 {
 public:
-    SpectrumZoomer(const zq7260fp_spectrumPlot *plot, QWidget *canvas)
+    SpectrumZoomer(const zq7260fp_fftPlot *plot, QWidget *canvas)
         : QwtPlotZoomer(QwtPlot::xBottom, QwtPlot::yLeft, canvas, false)
         , m_plot(plot)
     {
@@ -97,7 +97,7 @@ protected:
     }
 
 private:
-    const zq7260fp_spectrumPlot *m_plot;
+    const zq7260fp_fftPlot *m_plot;
 };
 
 // A channel's peak: a diamond in the channel's colour, with its frequency and amplitude beside it.
@@ -105,7 +105,7 @@ private:
 class PeakMarker : public QwtPlotMarker
 {
 public:
-    PeakMarker(const zq7260fp_spectrumPlot *plot, int slot)
+    PeakMarker(const zq7260fp_fftPlot *plot, int slot)
         : m_plot(plot)
         , m_slot(slot)
         , m_font(QStringLiteral("courier"), 8)
@@ -140,14 +140,14 @@ protected:
     }
 
 private:
-    const zq7260fp_spectrumPlot *m_plot;
+    const zq7260fp_fftPlot *m_plot;
     int m_slot;
     QFont m_font;
 };
 
 } // namespace
 
-zq7260fp_spectrumPlot::zq7260fp_spectrumPlot(QWidget *parent)
+zq7260fp_fftPlot::zq7260fp_fftPlot(QWidget *parent)
     : QwtPlot(parent)
     , m_message(new QwtPlotTextLabel)
 {
@@ -201,14 +201,13 @@ zq7260fp_spectrumPlot::zq7260fp_spectrumPlot(QWidget *parent)
 
 // The library's destructor detaches the items, which signals their legend data: the connections
 // to this plot's own members go first.
-zq7260fp_spectrumPlot::~zq7260fp_spectrumPlot()
+zq7260fp_fftPlot::~zq7260fp_fftPlot()
 {
     disconnect(this, nullptr, this, nullptr);
     m_legend->disconnect(this);
 }
 
-void zq7260fp_spectrumPlot::showSpectrum(const zq7260fp_fftAnalysis *analysis, const QVector<int> &channels,
-                                         bool rescale)
+void zq7260fp_fftPlot::showSpectrum(const zq7260fp_fftAnalysis *analysis, const QVector<int> &channels, bool rescale)
 {
     const bool replots = autoReplot();
     setAutoReplot(false);
@@ -265,7 +264,7 @@ void zq7260fp_spectrumPlot::showSpectrum(const zq7260fp_fftAnalysis *analysis, c
         m_zoomer->setZoomBase(false);
 }
 
-void zq7260fp_spectrumPlot::showMessage(const QString &text)
+void zq7260fp_fftPlot::showMessage(const QString &text)
 {
     QwtText message(text);
     message.setColor(Qt::white);
@@ -288,12 +287,12 @@ void zq7260fp_spectrumPlot::showMessage(const QString &text)
     replot();
 }
 
-QString zq7260fp_spectrumPlot::message() const
+QString zq7260fp_fftPlot::message() const
 {
     return m_message->text().text();
 }
 
-void zq7260fp_spectrumPlot::setHiddenChannels(const QSet<int> &hidden)
+void zq7260fp_fftPlot::setHiddenChannels(const QSet<int> &hidden)
 {
     if (hidden == m_hidden)
         return;
@@ -301,7 +300,7 @@ void zq7260fp_spectrumPlot::setHiddenChannels(const QSet<int> &hidden)
     applyVisibility();
 }
 
-void zq7260fp_spectrumPlot::applyVisibility()
+void zq7260fp_fftPlot::applyVisibility()
 {
     for (int k = 0; k < MaxCurves; ++k) {
         if (!m_curves[k])
@@ -320,7 +319,7 @@ void zq7260fp_spectrumPlot::applyVisibility()
     }
 }
 
-void zq7260fp_spectrumPlot::syncLegendItem(int k)
+void zq7260fp_fftPlot::syncLegendItem(int k)
 {
     if (!m_curves[k])
         return;
@@ -330,14 +329,14 @@ void zq7260fp_spectrumPlot::syncLegendItem(int k)
     }
 }
 
-void zq7260fp_spectrumPlot::drawItems(QPainter *painter, const QRectF &canvasRect,
-                                      const QwtScaleMap maps[QwtPlot::axisCnt]) const
+void zq7260fp_fftPlot::drawItems(QPainter *painter, const QRectF &canvasRect,
+                                 const QwtScaleMap maps[QwtPlot::axisCnt]) const
 {
     m_labelRects.clear();
     QwtPlot::drawItems(painter, canvasRect, maps);
 }
 
-QRectF zq7260fp_spectrumPlot::placePeakLabel(const QRectF &wanted) const
+QRectF zq7260fp_fftPlot::placePeakLabel(const QRectF &wanted) const
 {
     QRectF rect = wanted;
     for (bool moved = true; moved;) {
@@ -353,17 +352,17 @@ QRectF zq7260fp_spectrumPlot::placePeakLabel(const QRectF &wanted) const
     return rect;
 }
 
-QwtPlotCurve *zq7260fp_spectrumPlot::curve(int k) const
+QwtPlotCurve *zq7260fp_fftPlot::curve(int k) const
 {
     return k >= 0 && k < m_channels.size() ? m_curves[k] : nullptr;
 }
 
-QwtPlotMarker *zq7260fp_spectrumPlot::peakMarker(int k) const
+QwtPlotMarker *zq7260fp_fftPlot::peakMarker(int k) const
 {
     return k >= 0 && k < m_channels.size() ? m_markers[k] : nullptr;
 }
 
-QString zq7260fp_spectrumPlot::readoutText(const QPointF &point) const
+QString zq7260fp_fftPlot::readoutText(const QPointF &point) const
 {
     const zq7260fp_fftAnalysis::Scale scale =
         m_analysis ? m_analysis->settings().scale : zq7260fp_fftAnalysis::Scale::DBV;
@@ -373,7 +372,7 @@ QString zq7260fp_spectrumPlot::readoutText(const QPointF &point) const
     return tr("%1, %2 RMS").arg(frequency, zq7260fp_plotFormat::significant(point.y(), QStringLiteral("V")));
 }
 
-QString zq7260fp_spectrumPlot::peakText(int k) const
+QString zq7260fp_fftPlot::peakText(int k) const
 {
     if (!m_analysis || k < 0 || k >= m_channels.size())
         return QString();

@@ -1,4 +1,4 @@
-#include "zq7260fp_spectrumCsv.h"
+#include "zq7260fp_fftCsv.h"
 
 #include "zq7260fp_export.h"
 
@@ -26,7 +26,7 @@ QString oneLine(QString text)
 
 } // namespace
 
-QByteArray zq7260fp_spectrumCsv::csv() const
+QByteArray zq7260fp_fftCsv::csv() const
 {
     QByteArray out;
     out.reserve(1024 + int(qMin<qint64>(qint64(bins) * (columns.size() + 1) * 25, 1 << 30)));
@@ -54,7 +54,7 @@ QByteArray zq7260fp_spectrumCsv::csv() const
     return out;
 }
 
-bool zq7260fp_spectrumCsv::save(const QString &path, QString *error) const
+bool zq7260fp_fftCsv::save(const QString &path, QString *error) const
 {
     const QByteArray text = csv();
     return zq7260fp_export::saveFile(

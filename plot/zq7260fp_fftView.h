@@ -2,7 +2,7 @@
 // settings beside it: the window, the scale (dBV or V RMS) and the averaging over repeated
 // acquisitions (off, the last N acquisitions, or exponential). It keeps the spectrum
 // (zq7260fp_fftAnalysis) of the last completed acquisition and shows it in its plot
-// (zq7260fp_spectrumPlot) in place of the time plot.
+// (zq7260fp_fftPlot) in place of the time plot.
 //
 // The spectrum is computed only while it is shown: an acquisition completed in the time view is
 // transformed when the view is switched to the spectrum, and only the acquisitions shown enter
@@ -13,12 +13,12 @@
 //
 // The spectrum needs equally spaced scans: only with the clock divider as the input trigger.
 // With any other trigger, or without scans, the canvas says why there is none.
-#ifndef PLOT_ZQ7260FP_SPECTRUMVIEW_H
-#define PLOT_ZQ7260FP_SPECTRUMVIEW_H
+#ifndef PLOT_ZQ7260FP_FFTVIEW_H
+#define PLOT_ZQ7260FP_FFTVIEW_H
 
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_fftAnalysis.h"
-#include "zq7260fp_spectrumPlot.h"
+#include "zq7260fp_fftPlot.h"
 
 #include <qwt_plot.h>
 
@@ -34,7 +34,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
-class zq7260fp_spectrumView : public QWidget
+class zq7260fp_fftView : public QWidget
 {
     Q_OBJECT
 
@@ -44,8 +44,8 @@ public:
     // switch, with the window and the scale while the spectrum is shown; the spectrum's area (the
     // averaging above the spectrum's plot) is made without a parent, for the panel's layout to
     // adopt beside the time plot, whose place it takes.
-    zq7260fp_spectrumView(QwtPlot *timePlot, QAbstractButton *autoscaleSwitch, QWidget *parent = nullptr);
-    ~zq7260fp_spectrumView() override;
+    zq7260fp_fftView(QwtPlot *timePlot, QAbstractButton *autoscaleSwitch, QWidget *parent = nullptr);
+    ~zq7260fp_fftView() override;
 
     QPushButton *timeButton;     // "Time"
     QPushButton *spectrumButton; // "Spectrum"
@@ -56,7 +56,7 @@ public:
     QDoubleSpinBox *weightBox;   // the exponential average's weight of a new acquisition
     QLabel *averagedLabel;       // "3 of 8 averaged"
 
-    zq7260fp_spectrumPlot *spectrumPlot() const { return m_plot; }
+    zq7260fp_fftPlot *spectrumPlot() const { return m_plot; }
     // The averaging's row above the spectrum's plot: what is shown in the time plot's place.
     QWidget *spectrumArea() const { return m_area; }
     bool isSpectrumShown() const { return m_shown; }
@@ -66,7 +66,7 @@ public:
     // Whether the spectrum plot shows a spectrum (it may say why there is none instead).
     bool hasSpectrum() const;
 
-    // The spectrum of the last acquisition as a CSV file (zq7260fp_spectrumCsv): the shown
+    // The spectrum of the last acquisition as a CSV file (zq7260fp_fftCsv): the shown
     // channels' values in the scale shown. Computed first when the time view is shown; false,
     // with the reason in *error, when there is no spectrum or the file cannot be written.
     bool saveCsv(const QString &path, QString *error);
@@ -96,8 +96,8 @@ private:
 
     QPointer<QwtPlot> m_timePlot;
     QPointer<QAbstractButton> m_autoscaleSwitch;
-    QPointer<QWidget> m_area;      // deleted here while no layout has adopted it
-    zq7260fp_spectrumPlot *m_plot; // in m_area
+    QPointer<QWidget> m_area; // deleted here while no layout has adopted it
+    zq7260fp_fftPlot *m_plot; // in m_area
     QWidget *m_settings;
     zq7260fp_fftAnalysis m_analysis;
     zq7260fp_daqRecord m_record; // the last completed acquisition; shares its values
@@ -107,4 +107,4 @@ private:
     QSet<int> m_hidden;
 };
 
-#endif // PLOT_ZQ7260FP_SPECTRUMVIEW_H
+#endif // PLOT_ZQ7260FP_FFTVIEW_H

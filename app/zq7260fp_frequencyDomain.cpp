@@ -7,8 +7,8 @@
 #include "zq7260fp_export.h"
 #include "zq7260fp_plotTools.h"
 #include "zq7260fp_plotView.h"
-#include "zq7260fp_spectrumPlot.h"
-#include "zq7260fp_spectrumView.h"
+#include "zq7260fp_fftPlot.h"
+#include "zq7260fp_fftView.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq5500fp_app_util.h"
@@ -20,7 +20,7 @@
 
 void zq7260fp_App::buildSpectrumView(QBoxLayout *panelLayout)
 {
-    spectrumView = new zq7260fp_spectrumView(plot, autoscaleButton, this);
+    spectrumView = new zq7260fp_fftView(plot, autoscaleButton, this);
     // The switch above the plot; the spectrum's area in the time plot's place.
     const int at = panelLayout->indexOf(plot);
     panelLayout->insertWidget(at, spectrumView);
@@ -31,13 +31,13 @@ void zq7260fp_App::buildSpectrumView(QBoxLayout *panelLayout)
 
     zq7260fp_plotView *view = plotTools->view();
     spectrumView->setHiddenChannels(view->hiddenChannels());
-    connect(view, &zq7260fp_plotView::hiddenChannelsChanged, spectrumView, &zq7260fp_spectrumView::setHiddenChannels);
+    connect(view, &zq7260fp_plotView::hiddenChannelsChanged, spectrumView, &zq7260fp_fftView::setHiddenChannels);
     // The spectrum's legend shows and hides channels as the time plot's does, in both views.
-    connect(spectrumView->spectrumPlot(), &zq7260fp_spectrumPlot::channelVisibilityRequested, view,
+    connect(spectrumView->spectrumPlot(), &zq7260fp_fftPlot::channelVisibilityRequested, view,
             &zq7260fp_plotView::setChannelVisible);
     connect(this, &zq7260fp_App::acquisitionCompleted, spectrumView,
             [this]() { spectrumView->acquisitionCompleted(lastAcquisition()); });
-    connect(spectrumView, &zq7260fp_spectrumView::viewChanged, this,
+    connect(spectrumView, &zq7260fp_fftView::viewChanged, this,
             [this]() { dataCtl->setPlot(spectrumView->shownPlot()); });
 
     // With the entries that save the acquisition, before the menu's first separator.

@@ -2,14 +2,14 @@
 // comment lines with how it was computed, a header row "Frequency [Hz]" then "<channel> [<unit>]",
 // and one row per bin from 0 Hz to the Nyquist frequency, the numbers in their shortest form that
 // reads back to the same double. pandas (read_csv(f, comment='#')) and NumPy read it as it is.
-#ifndef DATA_ZQ7260FP_SPECTRUMCSV_H
-#define DATA_ZQ7260FP_SPECTRUMCSV_H
+#ifndef DATA_ZQ7260FP_FFTCSV_H
+#define DATA_ZQ7260FP_FFTCSV_H
 
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 
-class zq7260fp_spectrumCsv
+class zq7260fp_fftCsv
 {
 public:
     struct Field
@@ -34,4 +34,4 @@ public:
     bool save(const QString &path, QString *error) const;
 };
 
-#endif // DATA_ZQ7260FP_SPECTRUMCSV_H
+#endif // DATA_ZQ7260FP_FFTCSV_H

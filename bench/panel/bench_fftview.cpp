@@ -17,8 +17,8 @@
 #include "zq7260fp_daqConfigWidget.h"
 #include "zq7260fp_fc.h"
 #include "zq7260fp_fftPlans.h"
-#include "zq7260fp_spectrumPlot.h"
-#include "zq7260fp_spectrumView.h"
+#include "zq7260fp_fftPlot.h"
+#include "zq7260fp_fftView.h"
 
 #include "zq5500fp_app_messages.h"
 #include "zq_resources.h"
@@ -150,7 +150,7 @@ double completion(BenchApplication &app, SpectrumPanel *panel, Watch *watch)
 // The spectrum there, with a peak marked for every channel that has one.
 bool spectrumShown(SpectrumPanel *panel, int channels)
 {
-    zq7260fp_spectrumPlot *plot = panel->spectrumView->spectrumPlot();
+    zq7260fp_fftPlot *plot = panel->spectrumView->spectrumPlot();
     if (!plot->message().isEmpty() || plot->channels().size() != channels) {
         std::fprintf(stderr, "the spectrum plot says: %s\n", qPrintable(plot->message()));
         return false;
@@ -176,7 +176,7 @@ bool measure(BenchApplication &app, SpectrumPanel *panel, int channels, int scan
     }
     Watch watch(panel);
     app.setWatcher(&watch);
-    zq7260fp_spectrumView *view = panel->spectrumView;
+    zq7260fp_fftView *view = panel->spectrumView;
     view->showSpectrumView(false);
     // The first completion of the size in the time view, then the first switch to the spectrum.
     if (completion(app, panel, &watch) < 0)
