@@ -71,7 +71,11 @@ zq7260fp_acquisitionHistory::Entry zq7260fp_acquisitionHistory::makeEntry(quint6
     // A copy of exactly the scans: the record's vector may be a read buffer many times larger,
     // which the acquisition writes again once the history no longer shares it.
     const int used = record.hasData() ? int(qint64(record.scans) * record.channelCount()) : 0;
-    entry.record.values = QVector<double>(record.values.cbegin(), record.values.cbegin() + used);
+    // Copied as one block: the vector's range constructor appends the values one at a time, at
+    // every completion.
+    QVector<double> values(used);
+    std::copy_n(record.values.cbegin(), used, values.begin());
+    entry.record.values = values;
     entry.record.channels = QVector<int>(record.channels.cbegin(), record.channels.cend());
     entry.title = title;
     return entry;

@@ -5,6 +5,7 @@
 #include <qwt_legend_label.h>
 #include <qwt_painter.h>
 #include <qwt_plot_curve.h>
+#include <qwt_plot_item.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -135,9 +136,38 @@ QWidget *zq7260fp_plotLegend::createWidget(const QwtLegendData &data) const
     return entry;
 }
 
+void zq7260fp_plotLegend::updateLegend(const QVariant &itemInfo, const QList<QwtLegendData> &data)
+{
+    QwtLegend::updateLegend(itemInfo, data);
+    const QwtPlotItem *item = itemInfo.value<QwtPlotItem *>();
+    if (!item)
+        return;
+    QList<QPointer<QWidget>> entries;
+    for (QWidget *entry : legendWidgets(itemInfo))
+        entries.append(entry);
+    if (entries.isEmpty())
+        m_entries.remove(item); // detached, or without entries
+    else
+        m_entries.insert(item, entries);
+}
+
+QList<QWidget *> zq7260fp_plotLegend::entriesOf(const QVariant &itemInfo) const
+{
+    const QwtPlotItem *item = itemInfo.value<QwtPlotItem *>();
+    const auto found = item ? m_entries.constFind(item) : m_entries.constEnd();
+    if (found == m_entries.constEnd())
+        return legendWidgets(itemInfo);
+    QList<QWidget *> entries;
+    for (const QPointer<QWidget> &entry : *found) {
+        if (entry)
+            entries.append(entry);
+    }
+    return entries;
+}
+
 void zq7260fp_plotLegend::setEntriesShown(const QVariant &itemInfo, bool shown, bool checked)
 {
-    for (QWidget *entry : legendWidgets(itemInfo)) {
+    for (QWidget *entry : entriesOf(itemInfo)) {
         auto *label = qobject_cast<QwtLegendLabel *>(entry);
         if (label && shown) {
             const QSignalBlocker quiet(label);

@@ -7,12 +7,16 @@
 
 #include <qwt_legend.h>
 
+#include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QStringList>
 #include <QVariant>
 
 class QPainter;
+class QwtPlotItem;
 
 class zq7260fp_plotLegend : public QwtLegend
 {
@@ -38,15 +42,22 @@ public:
     // the legend on screen would scroll to them. For pictures and printouts of the plot.
     void renderStrip(QPainter *painter, const QRectF &rect) const;
 
+public slots:
+    void updateLegend(const QVariant &itemInfo, const QList<QwtLegendData> &data) override;
+
 protected:
     QWidget *createWidget(const QwtLegendData &data) const override;
     void changeEvent(QEvent *event) override;
 
 private:
     QSize entrySize();
+    // The entries of a plot item, as legendWidgets() finds them by comparing its item with every
+    // other item's in turn, which costs each completion of 26 curves about 700 comparisons.
+    QList<QWidget *> entriesOf(const QVariant &itemInfo) const;
 
     QStringList m_titles;
     QSize m_entrySize; // measured when first needed, and again when the font or style change
+    QHash<const QwtPlotItem *, QList<QPointer<QWidget>>> m_entries; // as updateLegend() left them
 };
 
 #endif // PLOT_ZQ7260FP_PLOTLEGEND_H
