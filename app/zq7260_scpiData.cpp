@@ -41,15 +41,13 @@ QByteArray zq7260_scpiData::encode(const double *values, int count, Format forma
         }
         return out;
     }
-    QByteArray bytes(count * int(sizeof(double)), Qt::Uninitialized);
-    char *p = bytes.data();
+    QByteArray bytes;
+    bytes.reserve(count * int(sizeof(double)));
     for (int i = 0; i < count; ++i) {
         quint64 bits;
         std::memcpy(&bits, &values[i], sizeof bits);
-        if (order == Normal)
-            qToBigEndian(bits, p + i * 8);
-        else
-            qToLittleEndian(bits, p + i * 8);
+        bits = order == Normal ? qToBigEndian(bits) : qToLittleEndian(bits);
+        bytes.append(reinterpret_cast<const char *>(&bits), int(sizeof bits));
     }
     return block(bytes);
 }

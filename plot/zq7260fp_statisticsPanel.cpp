@@ -453,7 +453,10 @@ void zq7260fp_statisticsPanel::rebuildRows()
             put(row, MeanColumn, s.isValid(), s.mean);
             put(row, RmsColumn, s.isValid(), s.rms);
             putSpread(row, StdDevColumn, s.isValid(), s.stdDev);
-            const zq7260fp_measurements m = k < m_measurements.size() ? m_measurements.at(k) : zq7260fp_measurements();
+            // A reference, not a copy of a default: GCC takes the disengaged optionals of such a
+            // copy for uninitialised doubles.
+            static const zq7260fp_measurements none;
+            const zq7260fp_measurements &m = k < m_measurements.size() ? m_measurements.at(k) : none;
             putMeasured(row, FrequencyColumn, m.frequency, frequencyText);
             putMeasured(row, PeriodColumn, m.period, timeText);
             putMeasured(row, DutyCycleColumn, m.dutyCycle, percentText, 100.0);
