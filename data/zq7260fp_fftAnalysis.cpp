@@ -194,6 +194,26 @@ ZQ_VECTOR_LOOP void toDecibels(const double *__restrict p, double *__restrict v,
         v[k] = decibels(p[k] > floor ? p[k] : floor);
 }
 
+// The highest of p[from..to) and its first bin, in two passes: the highest with four maxima side
+// by side, then where it is; one pass that carries the bin along waits on every comparison.
+ZQ_VECTOR_LOOP double highestOf(const double *__restrict p, int from, int to, int *at)
+{
+    double hi[4] = {-1.0, -1.0, -1.0, -1.0};
+    int k = from;
+    for (; k + 4 <= to; k += 4) {
+        for (int i = 0; i < 4; ++i)
+            hi[i] = p[k + i] > hi[i] ? p[k + i] : hi[i];
+    }
+    for (; k < to; ++k)
+        hi[0] = p[k] > hi[0] ? p[k] : hi[0];
+    const double highest = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    int best = from;
+    while (best < to && p[best] != highest)
+        ++best;
+    *at = best < to ? best : -1;
+    return highest;
+}
+
 } // namespace
 
 bool zq7260fp_fftAnalysis::Settings::operator==(const Settings &other) const
@@ -465,23 +485,31 @@ void zq7260fp_fftAnalysis::findPeak(int channel)
     const auto level = [p, last](int k) { return k == 0 || k == last ? 2.0 * p[k] : p[k]; };
     // A local maximum under the window's sidelobes against the highest bin (a sine too low to be
     // told from 0 Hz, whose lobe holds the highest bin) is no peak: the highest bin is.
-    int best = -1;
-    double highest = -1.0;
-    int top = 0;
-    bool finite = true;
-    for (int k = 0; k < m_bins; ++k) {
-        finite = finite && std::isfinite(p[k]);
-        const double here = level(k);
-        if (here > level(top))
-            top = k;
-        if (k > 0 && here > highest && here >= level(k - 1) && (k + 1 == m_bins || here >= level(k + 1))) {
-            highest = here;
-            best = k;
-        }
+    // The highest bin above 0 Hz is the highest local maximum at once; only when 0 Hz is highest
+    // are the others looked through one by one.
+    const int inner = last > 0 ? last : m_bins;
+    int top = -1;
+    double highest = highestOf(p, 1, inner, &top);
+    if (last > 0 && level(last) > highest) {
+        top = last;
+        highest = level(last);
     }
-    if (best < 0 || highest < level(top) * sidelobePower(m_settings.window)) {
-        best = top;
-        highest = level(top);
+    bool finite = std::isfinite(highest) && std::isfinite(p[0]);
+    int best = top;
+    if (finite && level(0) > highest) {
+        best = -1;
+        highest = -1.0;
+        for (int k = 1; k < m_bins; ++k) {
+            const double here = level(k);
+            if (here > highest && here >= level(k - 1) && (k + 1 == m_bins || here >= level(k + 1))) {
+                highest = here;
+                best = k;
+            }
+        }
+        if (best < 0 || highest < level(0) * sidelobePower(m_settings.window)) {
+            best = 0;
+            highest = level(0);
+        }
     }
     // A power that overflowed (samples near the largest double) is no spectrum either.
     if (!finite) {
