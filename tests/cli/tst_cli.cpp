@@ -702,6 +702,8 @@ void tst_cli::interruptStopsAndKeepsWholeFiles()
         err += process.readAllStandardError();
     }
     QVERIFY2(err.contains("acquisition 1:"), err.constData());
+    // Some scans into the next one, most times; a stop before its first scan leaves no file of it.
+    QTest::qWait(30);
     ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -709,9 +711,15 @@ void tst_cli::interruptStopsAndKeepsWholeFiles()
     err += process.readAllStandardError();
     QVERIFY2(err.contains("interrupted"), err.constData());
     // Every file there is a whole acquisition (the one under way with the scans it had when it
-    // was stopped, the last); nothing half written is left, no temporary file either.
+    // was stopped, the last, unless it had none); nothing half written is left, no temporary file
+    // either.
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    QVERIFY(files.size() >= 2);
+    QVERIFY(!files.isEmpty());
+    // One file only when the stop came before the next acquisition had a scan, as the run says.
+    if (files.size() == 1)
+        QVERIFY2(err.contains("interrupted before acquisition 2")
+                     || err.contains("interrupted: the acquisition under way was stopped\n"),
+                 err.constData());
     for (int i = 0; i < files.size(); ++i) {
         const QString &name = files[i];
         QVERIFY2(name.endsWith(QLatin1String(".csv")), qPrintable(name));
