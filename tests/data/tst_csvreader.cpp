@@ -10,10 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@ private slots:
     void roundTrip();
     void otherProgram_data();
     void otherProgram();
+    void writtenByPandas();
     void malformed_data();
     void malformed();
     void notBounded_data();
@@ -113,6 +116,46 @@ void tst_csvreader::otherProgram()
     QVERIFY(read.hasData());
     QVERIFY(!read.timeAxis()); // the row number is the sample
     QCOMPARE(read.x(1), 1.0);
+}
+
+// A file pandas writes (Debian's python3-pandas): a header row and every double as repr gives it;
+// the reader takes the columns as channels with the very doubles that were written.
+void tst_csvreader::writtenByPandas()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pandas.csv"));
+    const char *const script = "import sys, math\n"
+                               "import pandas as pd\n"
+                               "n = 500\n"
+                               "t = [i / 3000.0 for i in range(n)]\n"
+                               "df = pd.DataFrame({'temperature': [20 + math.sin(x) / 7 for x in t],\n"
+                               "                   'Ch 3': [math.exp(-x) * 1e-5 for x in t]})\n"
+                               "df.to_csv(sys.argv[1], index=False)\n"
+                               "for column in df.columns:\n"
+                               "    print(' '.join(v.hex() for v in df[column]))\n";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    QVERIFY(python.waitForFinished(60000));
+    const QByteArray output = python.readAllStandardOutput();
+    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
+             (python.readAllStandardError() + " (python3-pandas is installed by scripts/zq install)").constData());
+    zq7260fp_daqRecord read;
+    QString error;
+    QVERIFY2(zq7260fp_csvReader::read(path, &read, &error), qPrintable(error));
+    // "temperature" is the first free channel, "Ch 3" keeps its name.
+    QCOMPARE(read.channels, QVector<int>({0, 2}));
+    QCOMPARE(read.scans, 500);
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const QList<QByteArray> hex = lines.at(k).split(' ');
+        QCOMPARE(hex.size(), read.scans);
+        for (int j = 0; j < read.scans; ++j) {
+            const double written = std::strtod(hex.at(j).constData(), nullptr);
+            QCOMPARE(read.channelValues(k)[j], written);
+        }
+    }
 }
 
 void tst_csvreader::malformed_data()

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -110,6 +111,7 @@ private slots:
     void validTextReads();
     void faults_data();
     void faults();
+    void pyyamlRoundTrip();
     void setupFromCsv();
     void olderCsvIsRefused();
     void setupFromRecording();
@@ -287,6 +289,43 @@ void tst_setupfile::faults()
     QCOMPARE(error, line);
     QVERIFY(!error.contains(QLatin1Char('\n')));
     QCOMPARE(zq7260fp_setupFile::yaml(setup), before); // nothing taken
+}
+
+// A script's YAML library takes a saved setup, and a setup it writes opens: PyYAML (Debian's
+// python3-yaml) loads the panel's file, checks values a script would read, and dumps it again in
+// its own style (sorted keys, false for off, escaped units), which the reader takes as the same
+// setup.
+void tst_setupfile::pyyamlRoundTrip()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString saved = dir.filePath(QStringLiteral("panel.yaml"));
+    const QString dumped = dir.filePath(QStringLiteral("script.yaml"));
+    QString error;
+    QVERIFY2(zq7260fp_setupFile::save(saved, fullSetup(), &error), qPrintable(error));
+    const char *const script =
+        "import sys, yaml\n"
+        "with open(sys.argv[1]) as f:\n"
+        "    setup = yaml.safe_load(f)\n"
+        "a = setup['acquisition']\n"
+        "assert setup['version'] == 1, setup['version']\n"
+        "assert a['channels'] == ['Ch 1', 'Ch 3', 'Ch 24', 'Gnd', 'Vref'], a['channels']\n"
+        "assert a['scans'] == 250 and a['scan_interval_s'] == 0.0026624, a\n"
+        "assert setup['view']['cursors'] == [0.0026624, None], setup['view']\n"
+        "assert setup['channel_settings']['Ch 1']['unit'] == '\\u00b0C', setup['channel_settings']\n"
+        "with open(sys.argv[2], 'w') as f:\n"
+        "    yaml.safe_dump(setup, f)\n";
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), saved, dumped});
+    QVERIFY(python.waitForFinished(30000));
+    const QByteArray output = python.readAll();
+    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
+             (output + " (python3-yaml is installed by scripts/zq install)").constData());
+    zq7260fp_setup read;
+    QVERIFY2(zq7260fp_setupFile::read(dumped, &read, &error), qPrintable(error));
+    QCOMPARE(zq7260fp_setupFile::yamlText(read), zq7260fp_setupFile::yamlText(fullSetup()));
 }
 
 void tst_setupfile::setupFromCsv()
