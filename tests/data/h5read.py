@@ -1,6 +1,9 @@
 # Reads a recording with h5py and prints all of it as JSON for the tests to compare: every
 # attribute, dataset shape, type, chunks and filter, and every value as an exact hexadecimal
-# float. With --swmr the file is opened as a reader of a file still being written.
+# float. With --swmr the file is opened as a reader of a file still being written. As the file
+# format says, an acquisition is complete once /statistics has its rows: a group without them (the
+# one being written when the file was read, or when its writer was killed) is listed by its name
+# alone, since its attributes may not be all there.
 import json
 import sys
 
@@ -49,14 +52,19 @@ def main():
     swmr = "--swmr" in sys.argv[2:]
     with h5py.File(path, "r", swmr=swmr) as f:
         out = {"root": {k: value(f.attrs[k]) for k in f.attrs}, "acquisitions": [], "members": sorted(f.keys())}
-        for name in f["acquisitions"]:
-            out["acquisitions"].append(group(name, f["acquisitions"][name]))
         s = f["statistics"]
+        rows = s[()]
+        complete = {int(a) for a in rows["acquisition"]} if len(rows) else set()
+        for name in f["acquisitions"]:
+            if int(name) in complete:
+                out["acquisitions"].append(group(name, f["acquisitions"][name]))
+            else:
+                out["acquisitions"].append({"name": name, "incomplete": True})
         out["statistics"] = {
             "names": list(s.dtype.names),
             "types": [str(s.dtype[n]) for n in s.dtype.names],
             "maxshape": list(s.maxshape),
-            "rows": [[value(row[n]) for n in s.dtype.names] for row in s[()]],
+            "rows": [[value(row[n]) for n in s.dtype.names] for row in rows],
         }
     json.dump(out, sys.stdout)
 
