@@ -401,6 +401,29 @@ void tst_hdf5recording::killDuringRecording()
     QVERIFY2(why.isEmpty(), qPrintable(why));
     // Besides them at most the one being written, told or not.
     QVERIFY(file.value(QLatin1String("acquisitions")).toArray().size() <= written + 2);
+
+    // The documentation's way to the complete acquisitions of a crashed recording, as written.
+    QFile doc(QStringLiteral(ZQ_SOURCE_DIR "/docs/file-formats.md"));
+    QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.errorString()));
+    const QString text = QString::fromUtf8(doc.readAll());
+    const QString fence = QStringLiteral("  ```python\n");
+    const int begin = text.indexOf(fence, text.indexOf(QStringLiteral("complete ones by their rows")));
+    const int end = begin < 0 ? -1 : text.indexOf(QStringLiteral("  ```"), begin + fence.size());
+    QVERIFY2(end > 0, "no python block after \"complete ones by their rows\" in docs/file-formats.md");
+    QString snippet;
+    for (const QString &line : text.mid(begin + fence.size(), end - begin - fence.size()).split(QLatin1Char('\n')))
+        snippet += line.mid(2) + QLatin1Char('\n');
+    QByteArray printed;
+    QString failure;
+    QVERIFY2(
+        zqtest::runPython(
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys\nimport h5py\nf = h5py.File(sys.argv[1], 'r', swmr=True)\n") + snippet, path},
+            &printed, &failure, dir.path()),
+        qPrintable(failure));
+    const QList<QByteArray> complete = printed.trimmed().split('\n');
+    QVERIFY2(complete.size() >= written && complete.size() <= written + 1, printed.constData());
+    QVERIFY2(complete.first().startsWith("000001 "), printed.constData());
 }
 
 void tst_hdf5recording::fileSizeLimitDuringRecording_data()
