@@ -1,5 +1,6 @@
 // The measurements of the simulated card's square, sine and steps against their formulas, and
 // what the signal does not allow shown as "–".
+#include "expectedvalue.h"
 #include "simacquisition.h"
 #include "zq7260fp_measurements.h"
 
@@ -8,32 +9,6 @@
 #include <cmath>
 #include <optional>
 #include <vector>
-
-namespace {
-
-// What a row expects of one measurement: a value within a tolerance, or none (NaN).
-struct Expected
-{
-    double value;
-    double tolerance;
-};
-
-QString verdict(const char *name, const std::optional<double> &got, const Expected &expected)
-{
-    if (std::isnan(expected.value))
-        return got ? QStringLiteral("%1: %2, expected none").arg(QLatin1String(name)).arg(*got, 0, 'g', 12) : QString();
-    if (!got)
-        return QStringLiteral("%1: none, expected %2").arg(QLatin1String(name)).arg(expected.value, 0, 'g', 12);
-    if (!(std::fabs(*got - expected.value) <= expected.tolerance))
-        return QStringLiteral("%1: %2, expected %3 +- %4")
-            .arg(QLatin1String(name))
-            .arg(*got, 0, 'g', 12)
-            .arg(expected.value, 0, 'g', 12)
-            .arg(expected.tolerance);
-    return QString();
-}
-
-} // namespace
 
 Q_DECLARE_METATYPE(Expected)
 

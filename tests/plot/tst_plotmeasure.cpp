@@ -3,6 +3,7 @@
 // the cursors too), in the table and its copy; and the channels' scaling set in its dialog from
 // the legend's context menu, driven as a user does, shown by the plot, its axis, readout and
 // statistics, kept by the acquisition the files are written from.
+#include "expectedvalue.h"
 #include "zqtest_plot.h"
 
 #include "zqsim.h"
@@ -52,29 +53,6 @@ constexpr double Interval = 2.048e-4; // the scan interval of these acquisitions
 constexpr int Scans = 2000;
 // Five whole periods in the acquisition: 400 scans a period.
 constexpr double Frequency = 5.0 / (Scans * Interval);
-
-// What a measurement is expected to be: a value within a tolerance, or none (NaN).
-struct Expected
-{
-    double value;
-    double tolerance;
-};
-
-// Empty when got is what expected says.
-QString verdict(const char *name, const std::optional<double> &got, const Expected &expected)
-{
-    if (std::isnan(expected.value))
-        return got ? QStringLiteral("%1: %2, expected none").arg(QLatin1String(name)).arg(*got, 0, 'g', 12) : QString();
-    if (!got)
-        return QStringLiteral("%1: none, expected %2").arg(QLatin1String(name)).arg(expected.value, 0, 'g', 12);
-    if (!(std::fabs(*got - expected.value) <= expected.tolerance))
-        return QStringLiteral("%1: %2, expected %3 +- %4")
-            .arg(QLatin1String(name))
-            .arg(*got, 0, 'g', 12)
-            .arg(expected.value, 0, 'g', 12)
-            .arg(expected.tolerance);
-    return QString();
-}
 
 // Empty when the table's cell shows the measurement: its dash when there is none, otherwise a
 // text with the number and the copy the number itself (times factor).
