@@ -3,6 +3,7 @@
 // are checked against those written, bit for bit. The floor, in the same run on the same file:
 // the file read whole with read(2) and every number of its rows parsed with a bare loop of
 // std::from_chars into one array, nothing checked, nothing kept by channel.
+#include "benchacquisition.h"
 #include "zq7260fp_csvReader.h"
 #include "zq7260fp_daqRecord.h"
 #include "zq7260fp_export.h"
@@ -33,27 +34,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// channels x scans of volts at every magnitude, with all their digits, as a card gives them.
-zq7260fp_daqRecord acquisition(int channels, int scans)
-{
-    zq7260fp_daqRecord r;
-    for (int k = 0; k < channels; ++k)
-        r.channels.append(k);
-    r.scansAsked = scans;
-    r.scans = scans;
-    r.scanInterval = 1.024e-3;
-    r.conversionTime = 5.12e-5;
-    r.model = QStringLiteral("7260-AB");
-    r.started = QDateTime::currentDateTime();
-    std::mt19937_64 random(7260);
-    std::uniform_real_distribution<double> volts(-10.0, 10.0);
-    std::uniform_int_distribution<int> exponent(-6, 0);
-    r.values.resize(channels * scans);
-    for (double &v : r.values)
-        v = volts(random) * std::pow(10.0, exponent(random));
-    return r;
 }
 
 bool sameValues(const zq7260fp_daqRecord &read, const zq7260fp_daqRecord &written)
@@ -139,7 +119,7 @@ int main(int argc, char *argv[])
         return 1;
     int status = 0;
     for (const auto &size : {std::make_pair(1, 16382), std::make_pair(26, 630)}) {
-        const zq7260fp_daqRecord written = acquisition(size.first, size.second);
+        const zq7260fp_daqRecord written = benchAcquisition(size.first, size.second);
         const QString path = dir.filePath(QStringLiteral("open.csv"));
         QString error;
         if (!zq7260fp_export::saveCsv(path, written, &error)) {

@@ -7,6 +7,7 @@
 //                      bare loop of std::from_chars, nothing checked or kept by channel;
 //   bare parse + plot  that, and the panel's plot of the same record (updatePlot, drawn), what
 //                      showing any acquisition costs.
+#include "benchacquisition.h"
 #include "benchpanel.h"
 
 #include "zq7260fp_dataOpener.h"
@@ -39,26 +40,6 @@
 namespace {
 
 constexpr int Rounds = 21;
-
-zq7260fp_daqRecord acquisition(int channels, int scans)
-{
-    zq7260fp_daqRecord r;
-    for (int k = 0; k < channels; ++k)
-        r.channels.append(k);
-    r.scansAsked = scans;
-    r.scans = scans;
-    r.scanInterval = 1.024e-3;
-    r.conversionTime = 5.12e-5;
-    r.model = QStringLiteral("7260-AB");
-    r.started = QDateTime::currentDateTime();
-    std::mt19937_64 random(7260);
-    std::uniform_real_distribution<double> volts(-10.0, 10.0);
-    std::uniform_int_distribution<int> exponent(-6, 0);
-    r.values.resize(channels * scans);
-    for (double &v : r.values)
-        v = volts(random) * std::pow(10.0, exponent(random));
-    return r;
-}
 
 // Every curve of the plot holds the record's values, bit for bit.
 bool plotted(const BenchPanel &panel, const zq7260fp_daqRecord &record)
@@ -130,7 +111,7 @@ int main(int argc, char *argv[])
 
     int status = 0;
     for (const auto &size : {std::make_pair(1, 16382), std::make_pair(26, 630)}) {
-        const zq7260fp_daqRecord written = acquisition(size.first, size.second);
+        const zq7260fp_daqRecord written = benchAcquisition(size.first, size.second);
         const QString path = dir.filePath(QStringLiteral("open-%1.csv").arg(size.first));
         QString error;
         if (!zq7260fp_export::saveCsv(path, written, &error)) {
